@@ -4,7 +4,9 @@
 
 namespace quorvane {
 
-bool is_valid_utf8(const std::string& text) {
+namespace {
+
+bool is_utf8_text(const std::string& text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
@@ -40,6 +42,8 @@ bool is_valid_utf8(const std::string& text) {
     return true;
 }
 
+}  // namespace
+
 std::filesystem::path make_absolute_lexically(const std::string& arg) {
     if (arg.empty()) return {};
     std::error_code ec;
@@ -56,13 +60,13 @@ std::variant<CommandLine, CommandLineError> parse_command_line(const std::vector
     CommandLine line;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool text = is_valid_utf8(arg);
+        const bool text = is_utf8_text(arg);
         const bool has_next = i + 1 < args.size();
         if (text && arg == "--screenshot") {
             if (!has_next) return CommandLineError{"--screenshot precisa de um arquivo .png"};
             line.screenshot = std::filesystem::path(args[++i]);
         } else if (text && arg == "--dialog") {
-            if (!has_next || !is_valid_utf8(args[i + 1])) return CommandLineError{"--dialog precisa de um nome"};
+            if (!has_next || !is_utf8_text(args[i + 1])) return CommandLineError{"--dialog precisa de um nome"};
             line.dialog = args[++i];
         } else if (text && arg == "--view") {
             const std::string* value = has_next ? &args[i + 1] : nullptr;

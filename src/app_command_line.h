@@ -31,6 +31,4 @@ std::variant<CommandLine, CommandLineError> parse_command_line(const std::vector
 // disk touched; an argument that cannot be made absolute (the empty one) is kept as it is.
 std::filesystem::path make_absolute_lexically(const std::string& arg);
 
-bool is_valid_utf8(const std::string& text);
-
 }  // namespace quorvane

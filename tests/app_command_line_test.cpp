@@ -21,6 +21,9 @@ TEST(CommandLine, MalformedOptionsGiveTheirMessage) {
         {{"repo", "--screenshot"}, "--screenshot precisa de um arquivo .png"},
         {{"--dialog"}, "--dialog precisa de um nome"},
         {{"--dialog", bad_utf8}, "--dialog precisa de um nome"},
+        {{"--dialog", "\xc3"}, "--dialog precisa de um nome"},          // cut short
+        {{"--dialog", "\xc0\xaf"}, "--dialog precisa de um nome"},      // overlong
+        {{"--dialog", "\xed\xa0\x80"}, "--dialog precisa de um nome"},  // surrogate
         {{"--view"}, "--view aceita status, history ou search"},
         {{"--view", "History"}, "--view aceita status, history ou search"},
         {{"--view", "log"}, "--view aceita status, history ou search"},
@@ -68,13 +71,6 @@ TEST(CommandLine, OptionsAndFolders) {
         EXPECT_EQ(line.dialog, c.dialog);
         EXPECT_EQ(line.view, c.view);
     }
-}
-
-TEST(CommandLine, Utf8Check) {
-    EXPECT_TRUE(is_valid_utf8("Ações 🙂"));
-    EXPECT_FALSE(is_valid_utf8("\xc3"));          // cut short
-    EXPECT_FALSE(is_valid_utf8("\xc0\xaf"));      // overlong
-    EXPECT_FALSE(is_valid_utf8("\xed\xa0\x80"));  // surrogate
 }
 
 }  // namespace
