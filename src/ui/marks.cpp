@@ -73,3 +73,135 @@ bool identicon_cell(std::uint32_t hash, int column, int row) {
 }
 
 }  // namespace quorvane::ui
+
+namespace quorvane::ui {
+
+namespace {
+
+using paint::Point2;
+using paint::Rect;
+using paint::Shape;
+using paint::Srgba8;
+
+constexpr Srgba8 rgb(std::uint32_t hex) {
+    return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8), static_cast<std::uint8_t>(hex), 255};
+}
+
+void add_segment(ShapeList& out, Point2 a, Point2 b, float width, Srgba8 colour) {
+    out.push_back(Shape{Shape::Segment{{a, b}, {width, colour}}});
+}
+
+void add_disc(ShapeList& out, Point2 centre, float radius, Srgba8 colour) {
+    out.push_back(Shape{Shape::Circle{centre, radius, colour, {}}});
+}
+
+std::uint8_t rounded_radius(float r) {
+    if (!(r > 0)) return 0;
+    return static_cast<std::uint8_t>(std::min(std::round(r), 255.f));
+}
+
+}  // namespace
+
+void paint_app_mark(ShapeList& out, const paint::Rect& rect, bool with_background) {
+    const Point2 c = rect.center();
+    const float s = std::isnan(rect.height()) ? rect.width() : std::min(rect.width(), rect.height());
+    const float g = s / 32.f;
+    if (with_background) {
+        Shape::Rectangle square;
+        square.rect = Rect::from_center_size(c, {s, s});
+        square.corner_radii = Shape::CornerRadii::same(rounded_radius(7.f * g));
+        square.fill = rgb(0x00a3bf);
+        out.push_back(Shape{square});
+    }
+    const auto at = [&](float gx, float gy) { return Point2{c.x + (gx - 16.f) * g, c.y + (gy - 16.f) * g}; };
+    const Point2 p0 = at(8.5f, 25.f), p1 = at(8.5f, 7.f), p2 = at(23.5f, 25.f), p3 = at(23.5f, 7.f);
+    add_segment(out, p0, p1, 3.f * g, Srgba8::white());
+    add_segment(out, p1, p2, 3.f * g, Srgba8::white());
+    add_segment(out, p2, p3, 3.f * g, Srgba8::white());
+    add_disc(out, p0, 3.6f * g, Srgba8::white());
+    add_disc(out, p1, 3.6f * g, Srgba8::white());
+    add_disc(out, p2, 3.6f * g, Srgba8::white());
+    add_disc(out, p3, 4.6f * g, rgb(0xffc400));
+}
+
+paint::Srgba8 status_badge_fill(char32_t letter) {
+    switch (letter) {
+        case U'?': return rgb(0x6554c0);
+        case U'A': return rgb(0x36b37e);
+        case U'C':
+        case U'R': return rgb(0x0065ff);
+        case U'D':
+        case U'U': return rgb(0xde350b);
+        default: return rgb(0xffab00);
+    }
+}
+
+std::optional<char32_t> status_badge_character(char32_t letter) {
+    if (letter == U'?') return U'?';
+    if (letter == U'U') return U'!';
+    return std::nullopt;
+}
+
+void paint_status_badge(ShapeList& out, float x, float y, char32_t letter) {
+    Shape::Rectangle square;
+    square.rect = Rect{{x - 7.f, y - 7.f}, {x + 7.f, y + 7.f}};
+    square.corner_radii = Shape::CornerRadii::same(3);
+    square.fill = status_badge_fill(letter);
+    out.push_back(Shape{square});
+    const auto line = [&](float ax, float ay, float bx, float by) {
+        add_segment(out, {x + ax, y + ay}, {x + bx, y + by}, 1.8f, Srgba8::white());
+    };
+    switch (letter) {
+        case U'?':
+        case U'U': break;  // a character, laid out by the caller
+        case U'A':
+            line(-3.5f, 0, 3.5f, 0);
+            line(0, -3.5f, 0, 3.5f);
+            break;
+        case U'D': line(-3.5f, 0, 3.5f, 0); break;
+        case U'C':
+        case U'R':
+            line(-3.5f, 0, 3.f, 0);
+            line(0.5f, -3.f, 3.5f, 0);
+            line(0.5f, 3.f, 3.5f, 0);
+            break;
+        default:
+            line(-3.f, 3.f, 2.5f, -2.5f);
+            line(-3.5f, 3.5f, -2.f, 3.f);
+            break;
+    }
+}
+
+void paint_disclosure_triangle(ShapeList& out, float x, float y, bool open, paint::Srgba8 colour) {
+    if (colour.is_transparent()) return;
+    Shape::Path path;
+    if (open) {
+        path.points = {{x - 3.5f, y - 1.8f}, {x, y + 1.8f}, {x + 3.5f, y - 1.8f}};
+    } else {
+        path.points = {{x - 1.8f, y - 3.5f}, {x + 1.8f, y}, {x - 1.8f, y + 3.5f}};
+    }
+    path.closed = false;
+    path.stroke.width = 1.6f;
+    path.stroke.colour = colour;
+    out.push_back(Shape{std::move(path)});
+}
+
+void paint_identicon(ShapeList& out, const paint::Rect& rect, std::string_view text) {
+    const std::uint32_t h = identicon_hash(text);
+    Shape::Rectangle back;
+    back.rect = rect;
+    back.fill = rgb(0xf0f0f0);
+    out.push_back(Shape{back});
+    const float c = rect.width() / 6.f;
+    for (int column = 0; column < 5; ++column) {
+        for (int row = 0; row < 5; ++row) {
+            if (!identicon_cell(h, column, row)) continue;
+            Shape::Rectangle cell;
+            cell.rect = Rect::from_min_size({rect.min.x + (column + 0.5f) * c, rect.min.y + (row + 0.5f) * c}, {c, c});
+            cell.fill = rgb(0x6c9bd9);
+            out.push_back(Shape{cell});
+        }
+    }
+}
+
+}  // namespace quorvane::ui
