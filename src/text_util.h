@@ -1,0 +1,48 @@
+#pragma once
+// Small text helpers shared by the engine: UTF-8 decoding with replacement, Unicode white space,
+// and splitting git's output into lines.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+// True when every byte sequence of `bytes` is valid UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
+// The bytes as UTF-8 text with every invalid sequence replaced by U+FFFD (each maximal invalid
+// subpart gives one replacement character). Valid input is moved through without a copy.
+std::string decode_utf8_lossy(std::string bytes);
+std::string decode_utf8_lossy(std::string_view bytes);
+
+// The code point at byte `i` and its length in bytes; an invalid sequence gives U+FFFD with the
+// length of its maximal invalid subpart.
+char32_t decode_code_point(std::string_view text, std::size_t i, std::size_t& length);
+
+// Unicode white space (the White_Space property), for one code point.
+bool is_unicode_whitespace(char32_t c);
+
+// The text without leading and/or trailing Unicode white space.
+std::string_view trim_whitespace(std::string_view text);
+std::string_view trim_start_whitespace(std::string_view text);
+std::string_view trim_end_whitespace(std::string_view text);
+
+// Lines of git output: split at "\n", a "\r" before it removed, no empty last line after a final
+// "\n". The views point into `text`.
+std::vector<std::string_view> split_lines(std::string_view text);
+
+// Calls fn(line) for each line as split_lines gives them, without building a list.
+template <class Fn>
+void for_each_line(std::string_view text, Fn&& fn) {
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        fn(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+
+}  // namespace quorvane
