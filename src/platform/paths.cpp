@@ -13,7 +13,7 @@ std::filesystem::path normalize_path_lexically(const std::filesystem::path& path
     out.reserve(text.size());
     std::size_t i = 0;
     bool rooted = !text.empty() && text[0] == '/';
-    if (rooted) out = "/";
+    if (rooted) out.push_back('/');
     bool first = true;
     while (i < text.size()) {
         while (i < text.size() && text[i] == '/') ++i;
