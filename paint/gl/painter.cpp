@@ -1,0 +1,396 @@
+#include "paint/gl/painter.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "paint/log.h"
+
+namespace quorvane::paint::gl {
+
+namespace {
+
+constexpr std::string_view kTarget = "paint_gl";
+
+std::string gl_string(const GlContext& gl, GLenum name) {
+    const GLubyte* s = gl.fn.glGetString(name);
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+std::string texture_id_text(TextureId id) {
+    return fmt::format("{}({})", id.kind == TextureId::Kind::Managed ? "Managed" : "User", id.id);
+}
+
+GLint filter(FilterMode mode) { return mode == FilterMode::Nearest ? kNearest : kLinear; }
+
+GLint min_filter(FilterMode minification, std::optional<FilterMode> mipmap) {
+    if (!mipmap) return filter(minification);
+    if (minification == FilterMode::Nearest)
+        return *mipmap == FilterMode::Nearest ? kNearestMipmapNearest : kNearestMipmapLinear;
+    return *mipmap == FilterMode::Nearest ? kLinearMipmapNearest : kLinearMipmapLinear;
+}
+
+GLint wrap(WrapMode mode) {
+    switch (mode) {
+        case WrapMode::ClampToEdge: return kClampToEdge;
+        case WrapMode::Repeat: return kRepeat;
+        case WrapMode::MirroredRepeat: return kMirroredRepeat;
+    }
+    return kClampToEdge;
+}
+
+}  // namespace
+
+void clear_screen(const GlContext& gl, ScreenSize size, std::array<float, 4> colour) {
+    gl.fn.glDisable(kScissorTest);
+    gl.fn.glViewport(0, 0, static_cast<GLsizei>(size[0]), static_cast<GLsizei>(size[1]));
+    gl.fn.glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    gl.fn.glClear(kColorBufferBit);
+}
+
+std::array<GLint, 4> scissor_box(ScreenSize size, float p, const Rect& clip) {
+    auto width = static_cast<std::int32_t>(size[0]);
+    auto height = static_cast<std::int32_t>(size[1]);
+    std::int32_t x0 = std::clamp(round_to_pixel(p, clip.min.x), 0, width);
+    std::int32_t y0 = std::clamp(round_to_pixel(p, clip.min.y), 0, height);
+    std::int32_t x1 = std::clamp(round_to_pixel(p, clip.max.x), x0, width);
+    std::int32_t y1 = std::clamp(round_to_pixel(p, clip.max.y), y0, height);
+    return {x0, height - y1, x1 - x0, y1 - y0};
+}
+
+std::variant<std::unique_ptr<Painter>, std::string> Painter::create(std::shared_ptr<GlContext> gl,
+                                                                    std::string_view shader_prefix,
+                                                                    std::optional<ShaderVersion> shader_version,
+                                                                    bool dithering) {
+    check_gl_error(*gl, __FILE__, __LINE__, "before Painter::new");
+    log_message(LogLevel::Debug, kTarget,
+                fmt::format("GL version: {}, renderer: {}, vendor: {}", gl_string(*gl, kVersion),
+                            gl_string(*gl, kRenderer), gl_string(*gl, kVendor)));
+    if (gl->major < 2) return std::string("vellix_ogl requires opengl 2.0+. ");
+
+    std::unique_ptr<Painter> p(new Painter());
+    p->gl_ = gl;
+    GLint max_side = 0;
+    gl->fn.glGetIntegerv(kMaxTextureSize, &max_side);
+    p->max_texture_side_ = static_cast<std::size_t>(std::max(max_side, 0));
+
+    p->shader_version_ = shader_version ? *shader_version : detect_shader_version(*gl);
+    p->es100_dialect_ = p->shader_version_ == ShaderVersion::Es100;
+    bool any_srgb = false, framebuffer_srgb = false;
+    for (const std::string& e : gl->extensions) {
+        if (e.find("sRGB") != std::string::npos) any_srgb = true;
+        if (e.size() >= 19 && e.compare(e.size() - 19, 19, "ARB_framebuffer_sRGB") == 0) framebuffer_srgb = true;
+    }
+    p->srgb_texture_formats_ = p->shader_version_ == ShaderVersion::Es300 || any_srgb;
+    p->has_framebuffer_srgb_ = framebuffer_srgb;
+    log_message(LogLevel::Debug, kTarget,
+                fmt::format("Shader header: {}; sRGB textures: {}; framebuffer sRGB: {}",
+                            shader_header(p->shader_version_), p->srgb_texture_formats_, framebuffer_srgb));
+
+    ShaderHeader header = choose_shader_header(p->shader_version_, gl->major, gl->minor);
+    GlBuildResult vertex = build_shader(*gl, kVertexShader, assemble_vertex_source(header, shader_prefix));
+    if (auto* error = std::get_if<std::string>(&vertex)) return *error;
+    GLuint vs = std::get<GLuint>(vertex);
+    GlBuildResult fragment = build_shader(
+        *gl, kFragmentShader, assemble_fragment_source(header, shader_prefix, dithering, p->srgb_texture_formats_));
+    if (auto* error = std::get_if<std::string>(&fragment)) {
+        gl->fn.glDeleteShader(vs);
+        return *error;
+    }
+    GLuint fs = std::get<GLuint>(fragment);
+    GlBuildResult program = build_program(*gl, vs, fs);
+    if (auto* error = std::get_if<std::string>(&program)) {
+        gl->fn.glDeleteShader(vs);
+        gl->fn.glDeleteShader(fs);
+        return *error;
+    }
+    p->program_ = std::get<GLuint>(program);
+    gl->fn.glDetachShader(p->program_, vs);
+    gl->fn.glDetachShader(p->program_, fs);
+    gl->fn.glDeleteShader(vs);
+    gl->fn.glDeleteShader(fs);
+
+    p->u_screen_size_ = gl->fn.glGetUniformLocation(p->program_, "u_screen_size");
+    p->u_sampler_ = gl->fn.glGetUniformLocation(p->program_, "u_sampler");
+    if (p->u_screen_size_ < 0 || p->u_sampler_ < 0) paint_fatal("the painter's shaders lack a uniform");
+    if (header.lcd) {
+        GLint location = gl->fn.glGetUniformLocation(p->program_, "u_glyph_atlas");
+        if (location >= 0) p->u_glyph_atlas_ = location;
+    }
+
+    gl->fn.glGenBuffers(1, &p->vertex_buffer_);
+    if (p->vertex_buffer_ == 0) {
+        gl->fn.glDeleteProgram(p->program_);
+        p->destroyed_ = true;
+        return std::string("Unable to create Buffer object");
+    }
+    GLint a_pos = gl->fn.glGetAttribLocation(p->program_, "a_pos");
+    GLint a_tc = gl->fn.glGetAttribLocation(p->program_, "a_tc");
+    GLint a_srgba = gl->fn.glGetAttribLocation(p->program_, "a_srgba");
+    if (a_pos < 0 || a_tc < 0 || a_srgba < 0) paint_fatal("the painter's shaders lack an attribute");
+    constexpr GLsizei stride = sizeof(Vertex);
+    p->vertex_array_ = VertexArray(*gl, p->vertex_buffer_,
+                                   {
+                                       {static_cast<GLuint>(a_pos), 2, kFloat, false, stride, 0},
+                                       {static_cast<GLuint>(a_tc), 2, kFloat, false, stride, 8},
+                                       {static_cast<GLuint>(a_srgba), 4, kUnsignedByte, false, stride, 16},
+                                   });
+    gl->fn.glGenBuffers(1, &p->element_buffer_);
+    if (p->element_buffer_ == 0) {
+        gl->fn.glDeleteProgram(p->program_);
+        gl->fn.glDeleteBuffers(1, &p->vertex_buffer_);
+        p->destroyed_ = true;
+        return std::string("Unable to create Buffer object");
+    }
+    check_gl_error(*gl, __FILE__, __LINE__, "after Painter::new");
+    return p;
+}
+
+Painter::~Painter() {
+    if (!destroyed_)
+        log_message(LogLevel::Warn, kTarget,
+                    "The painter was dropped without calling destroy(); its GL resources leak");
+}
+
+void Painter::assert_live(const char* what) const {
+    if (destroyed_) {
+        std::fprintf(stderr, "%s: the painter has already been destroyed\n", what);
+        std::abort();
+    }
+}
+
+std::optional<GLuint> Painter::texture_name(TextureId id) const {
+    auto it = textures_.find(id);
+    if (it == textures_.end()) return std::nullopt;
+    return it->second;
+}
+
+void Painter::clear_screen(ScreenSize size, std::array<float, 4> colour) const {
+    gl::clear_screen(*gl_, size, colour);
+}
+
+void Painter::prepare_painting(ScreenSize size, float pixels_per_point) {
+    const GlFunctions& f = gl_->fn;
+    f.glEnable(kScissorTest);
+    f.glDisable(kCullFace);
+    f.glDisable(kDepthTest);
+    f.glColorMask(1, 1, 1, 1);
+    f.glEnable(kBlend);
+    f.glBlendEquationSeparate(kFuncAdd, kFuncAdd);
+    f.glBlendFuncSeparate(kOne, u_glyph_atlas_ ? kOneMinusSrc1Color : kOneMinusSrcAlpha, kOneMinusDstAlpha, kOne);
+    if (has_framebuffer_srgb_) f.glDisable(kFramebufferSrgb);
+    f.glViewport(0, 0, static_cast<GLsizei>(size[0]), static_cast<GLsizei>(size[1]));
+    f.glUseProgram(program_);
+    f.glUniform2f(u_screen_size_, static_cast<float>(size[0]) / pixels_per_point,
+                  static_cast<float>(size[1]) / pixels_per_point);
+    f.glUniform1i(u_sampler_, 0);
+    f.glActiveTexture(kTexture0);
+    vertex_array_.bind(*gl_);
+    f.glBindBuffer(kElementArrayBuffer, element_buffer_);
+}
+
+void Painter::apply_clip_rect(ScreenSize size, float p, const Rect& clip) {
+    std::array<GLint, 4> box = scissor_box(size, p, clip);
+    gl_->fn.glScissor(box[0], box[1], box[2], box[3]);
+}
+
+void Painter::paint_frame(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes,
+                          const TextureChanges& changes) {
+    stats_ = {};
+    for (const auto& [id, update] : changes.updates) apply_texture_update(id, update);
+    paint_clipped_meshes(size, pixels_per_point, meshes);
+    for (TextureId id : changes.frees) delete_texture(id);
+}
+
+bool Painter::bind_mesh_texture(TextureId id) {
+    auto it = textures_.find(id);
+    if (it == textures_.end()) {
+        log_message(LogLevel::Warn, kTarget, "Failed to find texture " + texture_id_text(id));
+        return false;
+    }
+    gl_->fn.glBindTexture(kTexture2D, it->second);
+    if (u_glyph_atlas_) gl_->fn.glUniform1i(*u_glyph_atlas_, id == TextureId::managed(0) ? 1 : 0);
+    return true;
+}
+
+void Painter::paint_clipped_meshes(ScreenSize size, float p, std::span<const ClippedMesh> meshes) {
+    assert_live("paint_clipped_meshes");
+    const GlFunctions& f = gl_->fn;
+    // Every mesh of the frame goes up in one vertex and one index upload; each mesh's indices are
+    // moved by the number of vertices before it.
+    frame_vertices_.clear();
+    frame_indices_.clear();
+    for (const ClippedMesh& entry : meshes) {
+        const auto* mesh = std::get_if<Mesh>(&entry.content);
+        if (!mesh || mesh->indices.empty()) continue;
+        auto base = static_cast<std::uint32_t>(frame_vertices_.size());
+        frame_vertices_.insert(frame_vertices_.end(), mesh->vertices.begin(), mesh->vertices.end());
+        for (std::uint32_t i : mesh->indices) frame_indices_.push_back(i + base);
+    }
+    prepare_painting(size, p);
+    if (!frame_indices_.empty()) {
+        f.glBindBuffer(kArrayBuffer, vertex_buffer_);
+        f.glBufferData(kArrayBuffer, static_cast<std::ptrdiff_t>(frame_vertices_.size() * sizeof(Vertex)),
+                       frame_vertices_.data(), kStreamDraw);
+        f.glBufferData(kElementArrayBuffer,
+                       static_cast<std::ptrdiff_t>(frame_indices_.size() * sizeof(std::uint32_t)),
+                       frame_indices_.data(), kStreamDraw);
+        stats_.buffer_uploads += 2;
+        stats_.buffer_bytes += frame_vertices_.size() * sizeof(Vertex) + frame_indices_.size() * 4;
+    }
+    std::size_t index_offset = 0;
+    for (const ClippedMesh& entry : meshes) {
+        if (const auto* mesh = std::get_if<Mesh>(&entry.content)) {
+            if (mesh->indices.empty()) continue;
+            std::size_t offset = index_offset;
+            index_offset += mesh->indices.size();
+            apply_clip_rect(size, p, entry.clip);
+            if (!bind_mesh_texture(mesh->texture)) continue;
+            f.glDrawElements(kTriangles, static_cast<GLsizei>(mesh->indices.size()), kUnsignedInt,
+                             reinterpret_cast<const void*>(offset * sizeof(std::uint32_t)));
+            ++stats_.draw_calls;
+            continue;
+        }
+        const auto& callback = std::get<RenderCallback>(entry.content);
+        apply_clip_rect(size, p, entry.clip);
+        if (!(callback.rect.max.x > callback.rect.min.x && callback.rect.max.y > callback.rect.min.y)) continue;
+        PixelViewport v = PixelViewport::from_points(callback.rect, p, size);
+        f.glViewport(v.left, v.from_bottom, v.width, v.height);
+        if (auto* fn = dynamic_cast<CallbackFn*>(callback.callback.get()); fn && fn->function) {
+            fn->function(CallbackInfo{callback.rect, entry.clip, p, size}, *this);
+        } else {
+            log_message(LogLevel::Warn, kTarget,
+                        "Warning: Unsupported render callback. Expected vellix_ogl::CallbackFn");
+        }
+        prepare_painting(size, p);
+    }
+    vertex_array_.unbind(*gl_);
+    f.glBindBuffer(kElementArrayBuffer, 0);
+    f.glDisable(kScissorTest);
+}
+
+void Painter::paint_mesh(const Mesh& mesh) {
+    assert_live("paint_mesh");
+    const GlFunctions& f = gl_->fn;
+    if (!bind_mesh_texture(mesh.texture)) return;
+    f.glBindBuffer(kArrayBuffer, vertex_buffer_);
+    f.glBufferData(kArrayBuffer, static_cast<std::ptrdiff_t>(mesh.vertices.size() * sizeof(Vertex)),
+                   mesh.vertices.data(), kStreamDraw);
+    f.glBindBuffer(kElementArrayBuffer, element_buffer_);
+    f.glBufferData(kElementArrayBuffer, static_cast<std::ptrdiff_t>(mesh.indices.size() * sizeof(std::uint32_t)),
+                   mesh.indices.data(), kStreamDraw);
+    stats_.buffer_uploads += 2;
+    stats_.buffer_bytes += mesh.vertices.size() * sizeof(Vertex) + mesh.indices.size() * 4;
+    f.glDrawElements(kTriangles, static_cast<GLsizei>(mesh.indices.size()), kUnsignedInt, nullptr);
+    ++stats_.draw_calls;
+}
+
+void Painter::apply_texture_update(TextureId id, const TextureUpdate& update) {
+    assert_live("apply_texture_update");
+    auto it = textures_.find(id);
+    if (it == textures_.end()) {
+        GLuint name = 0;
+        gl_->fn.glGenTextures(1, &name);
+        if (name == 0) paint_fatal("Unable to create Texture object");
+        it = textures_.emplace(id, name).first;
+    }
+    gl_->fn.glBindTexture(kTexture2D, it->second);
+    std::array<std::size_t, 2> size = texture_image_size(update.image);
+    if (const auto* rgba = std::get_if<std::shared_ptr<const RgbaImage>>(&update.image)) {
+        const RgbaImage& image = **rgba;
+        if (size[0] * size[1] != image.pixels.size()) paint_fatal("Mismatch between texture size and texel count");
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.pixels.data());
+        upload_texture_pixels(update.position, size[0], size[1], update.options,
+                              std::span<const std::uint8_t>(bytes, image.pixels.size() * 4));
+    } else {
+        const auto& coverage = std::get<CoverageImage>(update.image);
+        if (size[0] * size[1] != coverage.texels.size())
+            paint_fatal("Mismatch between texture size and texel count");
+        font_image_to_srgba(coverage.texels, coverage_gamma_exponent, texture_bytes_);
+        upload_texture_pixels(update.position, size[0], size[1], update.options, texture_bytes_);
+    }
+}
+
+void Painter::upload_texture_pixels(const std::optional<std::array<std::size_t, 2>>& position, std::size_t width,
+                                    std::size_t height, const TextureSampling& options,
+                                    std::span<const std::uint8_t> bytes) {
+    if (bytes.size() != width * height * 4) paint_fatal("the texture bytes do not match the image size");
+    if (width > max_texture_side_ || height > max_texture_side_) {
+        std::string message = fmt::format(
+            "Got a texture image of size {}x{}, but the maximum supported texture side is only {}", width, height,
+            max_texture_side_);
+        paint_fatal(message.c_str());
+    }
+    const GlFunctions& f = gl_->fn;
+    f.glTexParameteri(kTexture2D, kTextureMagFilter, filter(options.magnification));
+    f.glTexParameteri(kTexture2D, kTextureMinFilter, min_filter(options.minification, options.mipmap));
+    f.glTexParameteri(kTexture2D, kTextureWrapS, wrap(options.wrap));
+    f.glTexParameteri(kTexture2D, kTextureWrapT, wrap(options.wrap));
+    f.glPixelStorei(kUnpackAlignment, 1);
+    GLenum source_format = es100_dialect_ && srgb_texture_formats_ ? kSrgbAlphaExt : kRgba;
+    GLenum internal_format = es100_dialect_ ? source_format : (srgb_texture_formats_ ? kSrgb8Alpha8 : kRgba8);
+    auto w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
+    if (position) {
+        f.glTexSubImage2D(kTexture2D, 0, static_cast<GLint>((*position)[0]), static_cast<GLint>((*position)[1]), w,
+                          h, source_format, kUnsignedByte, bytes.data());
+    } else {
+        f.glTexImage2D(kTexture2D, 0, static_cast<GLint>(internal_format), w, h, 0, source_format, kUnsignedByte,
+                       bytes.data());
+    }
+    ++stats_.texture_uploads;
+    stats_.texture_bytes += bytes.size();
+    if (options.mipmap) {
+        if (!f.glGenerateMipmap) paint_fatal("the OpenGL driver lacks glGenerateMipmap");
+        f.glGenerateMipmap(kTexture2D);
+    }
+}
+
+void Painter::delete_texture(TextureId id) {
+    auto it = textures_.find(id);
+    if (it == textures_.end()) return;
+    GLuint name = it->second;
+    textures_.erase(it);
+    gl_->fn.glDeleteTextures(1, &name);
+}
+
+TextureId Painter::adopt_gl_texture(GLuint name) {
+    assert_live("adopt_gl_texture");
+    TextureId id = TextureId::user(next_native_id_++);
+    textures_[id] = name;
+    return id;
+}
+
+RgbaImage Painter::read_screen_image(ScreenSize size) {
+    RgbaImage image;
+    image.size = {size[0], size[1]};
+    std::uint32_t row = size[0] * 4u;
+    std::uint32_t total = row * size[1];
+    if (total == 0) {
+        image.size = {size[0], size[1]};
+        return image;
+    }
+    std::vector<std::uint8_t> bytes(total);
+    gl_->fn.glPixelStorei(kPackAlignment, 1);
+    gl_->fn.glReadPixels(0, 0, static_cast<GLsizei>(size[0]), static_cast<GLsizei>(size[1]), kRgba, kUnsignedByte,
+                         bytes.data());
+    image.pixels.resize(static_cast<std::size_t>(size[0]) * size[1]);
+    auto* out = reinterpret_cast<std::uint8_t*>(image.pixels.data());
+    for (std::uint32_t y = 0; y < size[1]; ++y)
+        std::copy_n(bytes.data() + static_cast<std::size_t>(size[1] - 1 - y) * row, row,
+                    out + static_cast<std::size_t>(y) * row);
+    return image;
+}
+
+void Painter::destroy() {
+    if (destroyed_) return;
+    const GlFunctions& f = gl_->fn;
+    f.glDeleteProgram(program_);
+    for (const auto& [id, name] : textures_) f.glDeleteTextures(1, &name);
+    f.glDeleteBuffers(1, &vertex_buffer_);
+    f.glDeleteBuffers(1, &element_buffer_);
+    destroyed_ = true;
+}
+
+}  // namespace quorvane::paint::gl

@@ -1,0 +1,20 @@
+#pragma once
+// Hands a frame's input to the toolkit: pointer events from RawInput, keys by scancode.
+#include <cstddef>
+#include <vector>
+
+#include "shell/shell.h"
+
+struct ImGuiIO;
+
+namespace quorvane::shell {
+
+// The toolkit keeps one state per button per frame, so a button that changes twice in one frame
+// would lose a click: events from the second change of a button (and moves after any button
+// change) on are left for the next frame. Returns how many leading events were applied.
+std::size_t apply_pointer_events(ImGuiIO& io, const std::vector<RawEvent>& events);
+
+// The toolkit's key map over SDL scancodes: io.KeysDown is indexed by SDL_Scancode.
+void set_key_map(ImGuiIO& io);
+
+}  // namespace quorvane::shell
