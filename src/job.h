@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/channel.h"
+#include "platform/process.h"
 
 namespace quorvane {
 
@@ -54,5 +55,12 @@ bool poll_git_job(GitJob& job);
 
 // Asks the worker to stop: it kills the running command and runs no further one.
 void cancel_git_job(GitJob& job);
+
+enum class CommandEnd { Succeeded, Failed, Cancelled };
+
+// Waits for a started command as the worker does, polling every 40 ms and killing the child's
+// process group while a cancel is asked for. A command that had already exited with 0 when the
+// cancel came counts as a success.
+CommandEnd await_command(platform::Process& child, const std::atomic<bool>& cancel);
 
 }  // namespace quorvane
