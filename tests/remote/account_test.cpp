@@ -1,0 +1,142 @@
+#include "remote/account.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace quorvane;
+
+TEST(Account, StoredNamesReadBackAndNothingElse) {
+    for (ServiceKind kind : all_service_kinds) EXPECT_EQ(parse_service_kind(service_kind_name(kind)), kind);
+    for (AuthKind kind : all_auth_kinds) EXPECT_EQ(parse_auth_kind(auth_kind_name(kind)), kind);
+    for (const char* name : {"github", "GITHUB", "GitHub ", "", "Gitea"}) EXPECT_EQ(parse_service_kind(name), std::nullopt);
+    for (const char* name : {"token", "OAuth", ""}) EXPECT_EQ(parse_auth_kind(name), std::nullopt);
+}
+
+TEST(Account, KeyJoinsServiceUrlAndUser) {
+    Account a{ServiceKind::GitLabServer, "https://gl.example.com/", true, AuthKind::Token, "ana|b"};
+    EXPECT_EQ(format_account_key(a), "GitLabServer|https://gl.example.com/|ana|b");
+    Account other_server = a;
+    other_server.url = "https://gl2.example.com/";
+    Account other_auth = a;
+    other_auth.auth = AuthKind::Password;
+    other_auth.ssh = false;
+    EXPECT_NE(format_account_key(other_server), format_account_key(a));
+    EXPECT_EQ(format_account_key(other_auth), format_account_key(a));
+    EXPECT_EQ(account_from_legacy_github_user("ana"),
+              (Account{ServiceKind::GitHub, "https://github.com/", false, AuthKind::Public, "ana"}));
+}
+
+TEST(Account, ServiceAddresses) {
+    struct Case {
+        ServiceKind service;
+        std::string url, api, token_page;
+    };
+    const std::vector<Case> cases = {
+        {ServiceKind::GitHub, "https://github.com/", "https://api.github.com/", "https://github.com/settings/tokens"},
+        {ServiceKind::GitHubEnterprise, "https://ghe.example.com/", "https://ghe.example.com/api/v3/",
+         "https://ghe.example.com/settings/tokens"},
+        {ServiceKind::GitLab, "https://gitlab.com/", "https://gitlab.com/api/v4/",
+         "https://gitlab.com/-/user_settings/personal_access_tokens"},
+        {ServiceKind::GitLabServer, "https://gl.example.com/sub/", "https://gl.example.com/sub/api/v4/",
+         "https://gl.example.com/sub/-/user_settings/personal_access_tokens"},
+        {ServiceKind::Bitbucket, "https://bitbucket.org/", "https://api.bitbucket.org/2.0/",
+         "https://id.atlassian.com/manage-profile/security/api-tokens"},
+        {ServiceKind::BitbucketServer, "https://bb.example.com/", "https://bb.example.com/rest/api/1.0/",
+         "https://bb.example.com/account"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(service_kind_name(test.service));
+        EXPECT_EQ(api_base_url(test.service, test.url), test.api);
+        EXPECT_EQ(token_page_url(test.service, test.url), test.token_page);
+        if (auto base = fixed_web_base(test.service)) {
+            EXPECT_EQ(*base, test.url);
+        }
+        EXPECT_EQ(is_self_hosted(test.service), !fixed_web_base(test.service).has_value());
+    }
+    EXPECT_EQ(service_display_name(ServiceKind::GitLabServer), "GitLab (servidor próprio)");
+    EXPECT_EQ(auth_display_name(AuthKind::Public), "Sem login (só públicos)");
+}
+
+TEST(Account, ServerAddressValidation) {
+    const char* scheme = "O endereço precisa começar com https://";
+    const char* invalid = "Endereço de servidor inválido.";
+    const std::vector<std::pair<std::string, std::string>> accepted = {
+        {"  https://git.example.com  ", "https://git.example.com/"},
+        {"https://git.example.com///", "https://git.example.com/"},
+        {"\xE3\x80\x80https://git.example.com:8443/sub\t", "https://git.example.com:8443/sub/"},
+        {"https://git.example.com/sub/path/", "https://git.example.com/sub/path/"},
+    };
+    for (const auto& [text, url] : accepted) {
+        auto got = validate_server_url(text);
+        ASSERT_TRUE(got.ok()) << text << ": " << got.error();
+        EXPECT_EQ(*got, url);
+    }
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"http://git.example.com", scheme},      {"HTTPS://git.example.com", scheme},
+        {"git.example.com", scheme},             {"", scheme},
+        {"https://", invalid},                   {"https:///git", invalid},
+        {"https://git example.com", invalid},    {"https://ana@git.example.com", invalid},
+        {"https://git.example.com?x", invalid},  {"https://git.example.com#x", invalid},
+        {"https://git.example.com/\x7f", invalid}, {"https://a\xC2\xA0" "b", invalid},
+        {"https://a\xC2\x85" "b", invalid},      {"https://a{b}", invalid},
+        {"https://a[b]\"\\", invalid},
+    };
+    for (const auto& [text, error] : refused) {
+        auto got = validate_server_url(text);
+        ASSERT_FALSE(got.ok()) << text;
+        EXPECT_EQ(got.error(), error) << text;
+    }
+}
+
+TEST(Account, CloneAddresses) {
+    RemoteRepo repo;
+    repo.clone_url = "https://old@bitbucket.org/team/app.git";
+    repo.ssh_url = "git@bitbucket.org:team/app.git";
+    struct Case {
+        const char* name;
+        AuthKind auth;
+        bool ssh;
+        std::string username, ssh_url, clone_url, expected;
+    };
+    const std::vector<Case> cases = {
+        {"ssh preferred", AuthKind::Token, true, "ana", repo.ssh_url, repo.clone_url, repo.ssh_url},
+        {"ssh preferred but none listed", AuthKind::Token, true, "ana", "", "https://h.example/a/b.git",
+         "https://ana@h.example/a/b.git"},
+        {"public: unchanged", AuthKind::Public, false, "ana", "", repo.clone_url, repo.clone_url},
+        {"user information replaced", AuthKind::Password, false, "ana", "", repo.clone_url,
+         "https://ana@bitbucket.org/team/app.git"},
+        {"api token user", AuthKind::ApiToken, false, "ana@example.com", "", repo.clone_url,
+         "https://x-bitbucket-api-token-auth@bitbucket.org/team/app.git"},
+        {"e-mail and accents encoded", AuthKind::Password, false, "ána@x", "", "https://h.example/r",
+         "https://%C3%A1na%40x@h.example/r"},
+        {"no path", AuthKind::Token, false, "ana", "", "https://h.example", "https://ana@h.example/"},
+        {"not https: unchanged", AuthKind::Token, false, "ana", "", "http://h.example/r", "http://h.example/r"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RemoteRepo r = repo;
+        r.ssh_url = test.ssh_url;
+        r.clone_url = test.clone_url;
+        Account account{ServiceKind::Bitbucket, "https://bitbucket.org/", test.ssh, test.auth, test.username};
+        EXPECT_EQ(clone_url_for(r, account), test.expected);
+    }
+}
+
+TEST(Account, PercentEncoding) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        // text, path form, component form
+        {"", "", ""},
+        {"group/sub/name", "group/sub/name", "group%2Fsub%2Fname"},
+        {"a-b.c_d~e", "a-b.c_d%7Ee", "a-b.c_d~e"},
+        {"feature/ção", "feature/%C3%A7%C3%A3o", "feature%2F%C3%A7%C3%A3o"},
+        {"a b+c%d@e", "a%20b%2Bc%25d%40e", "a%20b%2Bc%25d%40e"},
+        {std::string("\0\x7f\xff", 3), "%00%7F%FF", "%00%7F%FF"},
+    };
+    for (const auto& [text, path, component] : cases) {
+        EXPECT_EQ(percent_encode_path(text), path);
+        EXPECT_EQ(percent_encode_component(text), component);
+    }
+}
