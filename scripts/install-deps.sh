@@ -9,7 +9,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev
   nlohmann-json3-dev libpng-dev libpugixml-dev libfmt-dev
   libgl-dev libgl1-mesa-dri xvfb xauth
-  fonts-dejavu-core fonts-symbola
+  fonts-dejavu-core fonts-symbola fonts-font-awesome
   zenity
 )
 missing=()

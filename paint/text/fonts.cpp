@@ -1,0 +1,367 @@
+#include "paint/text/fonts.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "paint/mesh.h"
+#include "paint/text/embedded_fonts.h"
+#include "paint/text/gdi.h"
+#include "paint/text/text_layout.h"
+#include "paint/text/text_layout_types.h"
+
+namespace quorvane::paint {
+
+FontData FontData::from_static(std::span<const std::uint8_t> bytes, FontTweak tweak) {
+    FontData data;
+    data.bytes = bytes;
+    data.tweak = tweak;
+    return data;
+}
+
+FontData FontData::from_owned(std::vector<std::uint8_t> bytes, FontTweak tweak) {
+    FontData data;
+    auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    data.bytes = std::span<const std::uint8_t>(owned->data(), owned->size());
+    data.owned = std::move(owned);
+    data.tweak = tweak;
+    return data;
+}
+
+std::string format_font_family(const FontFamily& family) {
+    switch (family.kind) {
+        case FontFamily::Kind::Proportional: return "Proportional";
+        case FontFamily::Kind::Monospace: return "Monospace";
+        case FontFamily::Kind::Name: break;
+    }
+    std::string out = "Name(\"";
+    for (char c : family.name) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\")";
+}
+
+FontDefinitions default_font_definitions() {
+    FontDefinitions d;
+    const std::string mono(builtin_monospace_font), sans(builtin_proportional_font),
+        emoji(builtin_emoji_font), icons(builtin_icon_font);
+    d.font_data[mono] = std::make_shared<const FontData>(FontData::from_static(embedded::dejavu_sans_mono()));
+    d.font_data[sans] = std::make_shared<const FontData>(FontData::from_static(embedded::dejavu_sans()));
+    FontTweak emoji_tweak;
+    emoji_tweak.scale = 0.81f;
+    d.font_data[emoji] = std::make_shared<const FontData>(FontData::from_static(embedded::symbola(), emoji_tweak));
+    FontTweak icon_tweak;
+    icon_tweak.scale = 0.9f;
+    d.font_data[icons] = std::make_shared<const FontData>(FontData::from_static(embedded::font_awesome(), icon_tweak));
+    d.families[FontFamily::monospace()] = {mono, sans, emoji, icons};
+    d.families[FontFamily::proportional()] = {sans, emoji, icons};
+    return d;
+}
+
+std::shared_ptr<OutlineFont> load_font(std::string_view name, const FontData& data) {
+    std::string error;
+    std::shared_ptr<OutlineFont> font = OutlineFont::load(data.bytes, data.index, data.owned, &error);
+    if (!font) {
+        std::string message = "Error parsing \"" + std::string(name) + "\" TTF/OTF font file: " + error;
+        paint_fatal(message.c_str());
+    }
+    // Where GDI is absent its faces are these very files.
+    register_gdi_font_file(name, data.bytes, data.index, data.owned);
+    return font;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FontInstanceCache::FontInstanceCache(std::shared_ptr<SharedAtlas> atlas, float pixels_per_point)
+    : atlas_(std::move(atlas)), pixels_per_point_(pixels_per_point) {}
+
+void FontInstanceCache::add_font(const std::string& name, FontTweak tweak, std::shared_ptr<OutlineFont> font) {
+    fonts_[name] = {tweak, std::move(font)};
+}
+
+std::shared_ptr<FontInstance> FontInstanceCache::font_instance(float size, const std::string& name) {
+    auto it = fonts_.find(name);
+    if (it == fonts_.end()) {
+        std::string message = "No font data found for \"" + name + "\"";
+        paint_fatal(message.c_str());
+    }
+    const auto& [tweak, font] = it->second;
+    const std::optional<std::uint16_t> units = font->units_per_em();
+    if (!units) {
+        std::string message = "The font unit size of \"" + name + "\" exceeds the expected range (16..=16384)";
+        paint_fatal(message.c_str());
+    }
+    const float scale_in_pixels =
+        size * pixels_per_point_ * (font->ascent() - font->descent()) / static_cast<float>(*units);
+    const double scaled = std::round(static_cast<double>(scale_in_pixels) * tweak.scale);
+    const std::uint32_t whole = !(scaled > 0) ? 0u
+                                : scaled >= 4294967295.0 ? 0xFFFFFFFFu
+                                                         : static_cast<std::uint32_t>(scaled);
+    Key key{whole, name};
+    auto found = instances_.find(key);
+    if (found != instances_.end()) return found->second;
+    auto instance = std::make_shared<FontInstance>(atlas_, pixels_per_point_, name, font, scale_in_pixels, tweak);
+    instances_.emplace(std::move(key), instance);
+    return instance;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<SharedAtlas> make_atlas(float pixels_per_point, std::size_t max_texture_side) {
+    if (!(pixels_per_point > 0.0f && pixels_per_point < 100.0f)) {
+        std::string message = "pixels_per_point out of range: " + std::to_string(pixels_per_point);
+        paint_fatal(message.c_str());
+    }
+    return std::make_shared<SharedAtlas>(std::min<std::size_t>(max_texture_side, 16384), 32);
+}
+
+}  // namespace
+
+FontStore::FontStore(float pixels_per_point, std::size_t max_texture_side, FontDefinitions definitions)
+    : pixels_per_point_(pixels_per_point),
+      max_texture_side_(max_texture_side),
+      definitions_(std::move(definitions)),
+      atlas_(make_atlas(pixels_per_point, max_texture_side)),
+      instances_(atlas_, pixels_per_point) {
+    for (const auto& [name, data] : definitions_.font_data)
+        instances_.add_font(name, data->tweak, load_font(name, *data));
+}
+
+FontChain& FontStore::font(const FontSpec& spec) {
+    float size = spec.size;
+    if (std::isnan(size)) size = 0.1f;
+    size = std::clamp(size, 0.1f, 2048.0f);
+    ChainKey key{std::bit_cast<std::uint32_t>(size), spec.family};
+    auto it = chains_.find(key);
+    if (it != chains_.end()) return *it->second;
+    auto family = definitions_.families.find(spec.family);
+    if (family == definitions_.families.end()) {
+        std::string message = "FontFamily::" + format_font_family(spec.family) + " is not bound to any fonts";
+        paint_fatal(message.c_str());
+    }
+    std::vector<std::shared_ptr<FontInstance>> list;
+    list.reserve(family->second.size());
+    for (const std::string& name : family->second) list.push_back(instances_.font_instance(size, name));
+    auto chain = std::make_unique<FontChain>(std::move(list));
+    FontChain& ref = *chain;
+    chains_.emplace(std::move(key), std::move(chain));
+    return ref;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The job hash: fixed keys, so that one job gives one hash for the whole run.
+
+namespace {
+
+class JobHasher {
+public:
+    void add_u64(std::uint64_t v) {
+        h_ ^= v + 0x9E3779B97F4A7C15ull + (h_ << 6) + (h_ >> 2);
+        h_ *= 0xFF51AFD7ED558CCDull;
+        h_ ^= h_ >> 32;
+    }
+    void add_bytes(std::string_view s) {
+        std::size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            add_u64(w);
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, s.data() + i, s.size() - i);
+        add_u64(tail ^ (static_cast<std::uint64_t>(s.size() - i) << 56));
+        add_u64(s.size());
+    }
+    // ±0 enter nothing, every NaN enters 1.
+    void add_float(float f) {
+        if (f == 0.0f) return;
+        if (std::isnan(f)) return add_u64(1);
+        add_u64(std::bit_cast<std::uint32_t>(f));
+    }
+    void add_colour(Srgba8 c) {
+        add_u64(static_cast<std::uint64_t>(c.r) | static_cast<std::uint64_t>(c.g) << 8 |
+                static_cast<std::uint64_t>(c.b) << 16 | static_cast<std::uint64_t>(c.a) << 24);
+    }
+    void add_stroke(const StrokeSpec& s) {
+        add_float(s.width);
+        add_colour(s.colour);
+    }
+    std::uint64_t finish() const {
+        std::uint64_t h = h_;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return h;
+    }
+
+private:
+    std::uint64_t h_ = 0x243F6A8885A308D3ull;
+};
+
+void hash_text_sections(JobHasher& h, const std::vector<TextSection>& sections) {
+    for (const TextSection& s : sections) {
+        h.add_float(s.indent);
+        h.add_u64(s.span.start);
+        h.add_u64(s.span.end);
+        const SectionFormat& f = s.format;
+        h.add_float(f.font.size);
+        h.add_u64(static_cast<std::uint64_t>(f.font.family.kind));
+        if (f.font.family.kind == FontFamily::Kind::Name) h.add_bytes(f.font.family.name);
+        h.add_float(f.letter_spacing);
+        h.add_u64(f.line_height.has_value());
+        if (f.line_height) h.add_float(*f.line_height);
+        h.add_colour(f.color);
+        h.add_colour(f.background);
+        h.add_u64(f.italics);
+        h.add_stroke(f.underline);
+        h.add_stroke(f.strikethrough);
+        h.add_u64(static_cast<std::uint64_t>(f.vertical_align));
+    }
+}
+
+}  // namespace
+
+std::uint64_t hash_text_job(const TextJob& job) {
+    JobHasher h;
+    h.add_bytes(job.text);
+    hash_text_sections(h, job.sections);
+    h.add_float(job.wrap_width);
+    h.add_u64(job.row_limit);
+    h.add_u64(job.break_inside_words);
+    h.add_u64(job.overflow_char.has_value());
+    if (job.overflow_char) h.add_u64(*job.overflow_char);
+    h.add_float(job.min_first_row_height);
+    h.add_u64(job.newline_breaks);
+    h.add_u64(static_cast<std::uint64_t>(job.row_align));
+    h.add_u64(job.justify);
+    h.add_u64(job.round_output);
+    return h.finish();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Fonts::Fonts(float pixels_per_point, std::size_t max_texture_side, FontDefinitions definitions)
+    : state_(std::make_shared<State>()) {
+    state_->store = std::make_unique<FontStore>(pixels_per_point, max_texture_side, std::move(definitions));
+}
+
+void Fonts::begin_pass(float pixels_per_point, std::size_t max_texture_side) {
+    std::lock_guard lock(state_->mutex);
+    FontStore& store = *state_->store;
+    bool start_over = false;
+    {
+        std::lock_guard atlas_lock(store.atlas()->mutex);
+        const TextureAtlas& atlas = store.atlas()->atlas;
+        const auto size = atlas.size();
+        const float fill = static_cast<float>(atlas.cursor()[1] + atlas.row_height()) /
+                           static_cast<float>(std::max(size[0], size[1]));
+        start_over = atlas.overflowed() || fill > 0.8f;
+    }
+    if (start_over || !(pixels_per_point == store.pixels_per_point()) ||
+        max_texture_side != store.max_texture_side()) {
+        FontDefinitions definitions = store.definitions();
+        state_->store = std::make_unique<FontStore>(pixels_per_point, max_texture_side, std::move(definitions));
+        state_->cache = TextCache{};
+        ++state_->store_generation;
+    }
+    TextCache& cache = state_->cache;
+    std::erase_if(cache.entries, [&](const auto& e) { return e.second.last_used != cache.generation; });
+    ++cache.generation;
+}
+
+std::shared_ptr<const LaidOutText> Fonts::layout_job_locked(TextJob job) {
+    if (std::isfinite(job.wrap_width)) job.wrap_width = std::round(job.wrap_width);
+    const std::uint64_t hash = hash_text_job(job);
+    TextCache& cache = state_->cache;
+    auto it = cache.entries.find(hash);
+    if (it != cache.entries.end()) {
+        it->second.last_used = cache.generation;
+        return it->second.text;
+    }
+    auto shared_job = std::make_shared<const TextJob>(std::move(job));
+    auto text = std::make_shared<const LaidOutText>(layout_text(*state_->store, std::move(shared_job)));
+    cache.entries.emplace(hash, TextCache::Entry{text, cache.generation});
+    return text;
+}
+
+std::shared_ptr<const LaidOutText> Fonts::layout_job(TextJob job) {
+    std::lock_guard lock(state_->mutex);
+    return layout_job_locked(std::move(job));
+}
+
+std::shared_ptr<const LaidOutText> Fonts::layout(std::string text, FontSpec font, Srgba8 colour, float wrap_width) {
+    return layout_job(TextJob::simple(std::move(text), std::move(font), colour, wrap_width));
+}
+
+std::shared_ptr<const LaidOutText> Fonts::layout_no_wrap(std::string text, FontSpec font, Srgba8 colour) {
+    return layout(std::move(text), std::move(font), colour, std::numeric_limits<float>::infinity());
+}
+
+std::optional<TextureUpdate> Fonts::font_image_delta() {
+    std::lock_guard lock(state_->mutex);
+    std::lock_guard atlas_lock(state_->store->atlas()->mutex);
+    return state_->store->atlas()->atlas.take_delta();
+}
+
+std::shared_ptr<SharedAtlas> Fonts::texture_atlas() {
+    std::lock_guard lock(state_->mutex);
+    return state_->store->atlas();
+}
+
+std::vector<PreparedDisc> Fonts::prepared_discs() {
+    std::lock_guard lock(state_->mutex);
+    std::lock_guard atlas_lock(state_->store->atlas()->mutex);
+    return state_->store->atlas()->atlas.prepared_discs();
+}
+
+AtlasState Fonts::atlas_state() {
+    std::lock_guard lock(state_->mutex);
+    std::lock_guard atlas_lock(state_->store->atlas()->mutex);
+    return AtlasState{state_->store_generation, state_->store->atlas()->atlas.size()};
+}
+
+float Fonts::pixels_per_point() {
+    std::lock_guard lock(state_->mutex);
+    return state_->store->pixels_per_point();
+}
+
+float Fonts::row_height(const FontSpec& spec) {
+    std::lock_guard lock(state_->mutex);
+    return state_->store->row_height(spec);
+}
+
+GlyphForToolkit Fonts::glyph_for_toolkit(const FontSpec& spec, char32_t c) {
+    std::lock_guard lock(state_->mutex);
+    FontStore& store = *state_->store;
+    FontChain& chain = store.font(spec);
+    const float p = store.pixels_per_point();
+    GlyphForToolkit out;
+    ChainGlyph cg = chain.instances().empty() ? chain.replacement() : chain.glyph_info(c);
+    float baseline = 0.0f;
+    if (!chain.instances().empty()) {
+        const FontInstance& inst = chain.instance(cg.instance);
+        baseline = std::round((inst.ascent() + 0.5f * (chain.row_height() - inst.height_in_points())) * p) / p;
+    }
+    const GlyphUvRect& uv = cg.glyph.uv_rect;
+    out.advance = cg.glyph.advance_width;
+    out.box.min = {uv.offset.x, baseline + uv.offset.y};
+    out.box.max = {out.box.min.x + uv.size.x, out.box.min.y + uv.size.y};
+    out.texel_min = uv.min;
+    out.texel_max = uv.max;
+    return out;
+}
+
+float Fonts::max_font_row_height(const TextJob& job) {
+    float height = 0.0f;
+    for (const TextSection& s : job.sections) {
+        std::lock_guard lock(state_->mutex);
+        height = std::fmax(height, state_->store->row_height(s.format.font));
+    }
+    return height;
+}
+
+}  // namespace quorvane::paint
