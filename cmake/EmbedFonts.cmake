@@ -2,18 +2,19 @@
 # linked into quorvane_paint, so that text is drawn on a machine without any of them installed.
 set(QUORVANE_FONT_DIRS /usr/share/fonts/truetype /usr/share/fonts/TTF /usr/share/fonts)
 
-# name; function; file; Debian package
+# function | file | Debian package
 set(QUORVANE_BUILTIN_FONTS
-  "dejavu_sans;DejaVuSans.ttf;fonts-dejavu-core"
-  "dejavu_sans_mono;DejaVuSansMono.ttf;fonts-dejavu-core"
-  "symbola;Symbola_hint.ttf;fonts-symbola"
-  "font_awesome;fontawesome-webfont.ttf;fonts-font-awesome")
+  "dejavu_sans|DejaVuSans.ttf|fonts-dejavu-core"
+  "dejavu_sans_mono|DejaVuSansMono.ttf|fonts-dejavu-core"
+  "symbola|Symbola_hint.ttf|fonts-symbola"
+  "font_awesome|fontawesome-webfont.ttf|fonts-font-awesome")
 
 add_executable(quorvane_embed_file ${CMAKE_SOURCE_DIR}/cmake/embed_file.cpp)
 
 set(embedded_dir ${CMAKE_BINARY_DIR}/generated/fonts)
 file(MAKE_DIRECTORY ${embedded_dir})
-foreach(entry IN LISTS QUORVANE_BUILTIN_FONTS)
+foreach(row IN LISTS QUORVANE_BUILTIN_FONTS)
+  string(REPLACE "|" ";" entry "${row}")
   list(GET entry 0 function)
   list(GET entry 1 file_name)
   list(GET entry 2 package)

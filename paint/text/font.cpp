@@ -301,7 +301,7 @@ FontChain::FontChain(std::vector<std::shared_ptr<FontInstance>> instances)
             }
         }
     }
-    log_message(LogLevel::Warn, "paint::text",
+    log_message(LogLevel::Warn, "Vellix::font",
                 "Failed to find replacement characters '\u25FB' or '?'. Will use empty glyph.");
 }
 

@@ -202,7 +202,9 @@ void register_gdi_font_file(std::string_view name, std::span<const std::uint8_t>
     auto it = std::find_if(r.faces.begin(), r.faces.end(),
                            [&](const RegisteredFace& f) { return f.name == name; });
     if (it == r.faces.end()) {
-        r.faces.push_back(RegisteredFace{std::string(name)});
+        RegisteredFace entry;
+        entry.name = std::string(name);
+        r.faces.push_back(std::move(entry));
         it = r.faces.end() - 1;
     } else if (it->bytes == bytes.data() && it->size == bytes.size() &&
                it->face_index == face_index) {

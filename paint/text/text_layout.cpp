@@ -473,10 +473,12 @@ void Layout::build_meshes(LaidOutText& out) {
         }
         mesh.reserve_more(4 * row.glyphs.size(), 6 * row.glyphs.size());
         if (any_background) {
-            std::optional<std::pair<Srgba8, Rect>> run;
+            bool open = false;
+            Srgba8 run_colour;
+            Rect run_box = Rect::nothing();
             auto emit = [&] {
-                if (run) mesh.add_textured_rect(run->second.expanded(1.0f), Rect{{0, 0}, {0, 0}}, run->first);
-                run.reset();
+                if (open) mesh.add_textured_rect(run_box.expanded(1.0f), Rect{{0, 0}, {0, 0}}, run_colour);
+                open = false;
             };
             for (const LaidGlyph& g : row.glyphs) {
                 const Srgba8 bg = sections[g.section_index].format.background;
@@ -485,12 +487,14 @@ void Layout::build_meshes(LaidOutText& out) {
                     continue;
                 }
                 const float top = g.pos.y - g.chain_ascent;
-                Rect box{{g.pos.x, top}, {g.max_x(), top + g.line_height}};
-                if (run && run->first == bg && run->second.min.y == box.min.y && run->second.max.y == box.max.y) {
-                    run->second.max.x = box.max.x;
+                const Rect box{{g.pos.x, top}, {g.max_x(), top + g.line_height}};
+                if (open && run_colour == bg && run_box.min.y == box.min.y && run_box.max.y == box.max.y) {
+                    run_box.max.x = box.max.x;
                 } else {
                     emit();
-                    run = std::make_pair(bg, box);
+                    open = true;
+                    run_colour = bg;
+                    run_box = box;
                 }
             }
             emit();
