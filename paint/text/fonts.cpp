@@ -341,14 +341,17 @@ GlyphForToolkit Fonts::glyph_for_toolkit(const FontSpec& spec, char32_t c) {
     const float p = store.pixels_per_point();
     GlyphForToolkit out;
     ChainGlyph cg = chain.instances().empty() ? chain.replacement() : chain.glyph_info(c);
+    // Placed as text layout places a glyph of this font in a row of its own font's height.
     float baseline = 0.0f;
     if (!chain.instances().empty()) {
         const FontInstance& inst = chain.instance(cg.instance);
-        baseline = std::round((inst.ascent() + 0.5f * (chain.row_height() - inst.height_in_points())) * p) / p;
+        const float row = chain.row_height();
+        const float h = std::round(row * p) / p;
+        baseline = std::round((inst.ascent() + (h - row) + 0.5f * (row - inst.height_in_points())) * p) / p;
     }
     const GlyphUvRect& uv = cg.glyph.uv_rect;
     out.advance = cg.glyph.advance_width;
-    out.box.min = {uv.offset.x, baseline + uv.offset.y};
+    out.box.min = {std::round(uv.offset.x * p) / p, std::round((baseline + uv.offset.y) * p) / p};
     out.box.max = {out.box.min.x + uv.size.x, out.box.min.y + uv.size.y};
     out.texel_min = uv.min;
     out.texel_max = uv.max;
