@@ -225,6 +225,17 @@ TEST(BackgroundFetch, AddsBatchModeSshOnlyWithoutTheUsersOwnSshCommand) {
         EXPECT_EQ(noninteractive_environment(repo.path()), base);
     }
     {
+        // The command itself gets it too.
+        ScopedEnv unset("GIT_SSH_COMMAND", std::nullopt);
+        EXPECT_TRUE(run_git_noninteractive(repo.path(), {"-c", "alias.env=!env > env.txt", "env"}));
+        std::string env = repo.read("env.txt");
+        for (const char* line : {"GCM_INTERACTIVE=never\n", "SSH_ASKPASS_REQUIRE=never\n",
+                                 "GIT_SSH_COMMAND=ssh -o BatchMode=yes\n", "GIT_TERMINAL_PROMPT=0\n"}) {
+            EXPECT_NE(env.find(line), std::string::npos) << line;
+        }
+        EXPECT_FALSE(run_git_noninteractive(repo.path(), {"no-such-command"}));
+    }
+    {
         ScopedEnv unset("GIT_SSH_COMMAND", std::nullopt);
         repo.git({"config", "core.sshCommand", "ssh -i key"});
         EXPECT_EQ(noninteractive_environment(repo.path()), base);

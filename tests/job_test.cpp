@@ -179,3 +179,11 @@ TEST(AwaitCommand, ASuccessStaysASuccessWhenTheCancelComesLate) {
     ASSERT_TRUE(running);
     EXPECT_EQ(await_command(running.value(), cancel), CommandEnd::Cancelled);
 }
+
+TEST(GitJob, RunsCommandsWithTheJobEnvironment) {
+    GitRepo repo;
+    GitJob job = start(repo.path(), {shell_alias("printf '%s|%s|%s\\n' \"$GCM_INTERACTIVE\" \"$GIT_TERMINAL_PROMPT\" \"$GIT_EDITOR\"")});
+    run_to_end(job);
+    EXPECT_EQ(job.state, kJobSucceeded) << job.output;
+    EXPECT_NE(job.output.find("\nauto|0|true\n"), std::string::npos) << job.output;
+}
