@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/known_folders.h"
+#include "text_util.h"
 
 namespace quorvane {
 
@@ -20,37 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
-
-constexpr char32_t invalid_byte = 0xFFFFFFFF;
-
-// Decodes the UTF-8 sequence at text[i] (shortest forms, no surrogates); a broken sequence gives
-// invalid_byte for its first byte alone.
-char32_t decode_utf8(std::string_view text, std::size_t i, std::size_t& length) {
-    auto b0 = static_cast<unsigned char>(text[i]);
-    length = 1;
-    if (b0 < 0x80) return b0;
-    int extra = 0;
-    char32_t cp = 0;
-    char32_t least = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1, cp = b0 & 0x1F, least = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2, cp = b0 & 0x0F, least = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3, cp = b0 & 0x07, least = 0x10000;
-    } else {
-        return invalid_byte;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        if (i + k >= text.size()) return invalid_byte;
-        auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return invalid_byte;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return invalid_byte;
-    length = static_cast<std::size_t>(extra) + 1;
-    return cp;
-}
 
 void encode_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -70,31 +40,6 @@ void encode_utf8(std::string& out, char32_t cp) {
     }
 }
 
-bool valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = 0;
-        if (decode_utf8(text, i, length) == invalid_byte) return false;
-        i += length;
-    }
-    return true;
-}
-
-// Every broken sequence becomes U+FFFD.
-std::string lossy_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = 0;
-        char32_t cp = decode_utf8(text, i, length);
-        if (cp == invalid_byte)
-            out += "\xEF\xBF\xBD";
-        else
-            out.append(text.substr(i, length));
-        i += length;
-    }
-    return out;
-}
-
 // The path's bytes: the native bytes on POSIX, UTF-8 on Windows; none when not convertible.
 std::optional<std::string> path_bytes(const fs::path& path) {
     try {
@@ -107,13 +52,13 @@ std::optional<std::string> path_bytes(const fs::path& path) {
 
 std::optional<std::string> path_utf8(const fs::path& path) {
     auto bytes = path_bytes(path);
-    if (!bytes || !valid_utf8(*bytes)) return std::nullopt;
+    if (!bytes || !is_valid_utf8(*bytes)) return std::nullopt;
     return bytes;
 }
 
 std::string path_lossy_text(const fs::path& path) {
     auto bytes = path_bytes(path);
-    return bytes ? lossy_utf8(*bytes) : std::string();
+    return bytes ? decode_utf8_lossy(*bytes) : std::string();
 }
 
 fs::path path_from_utf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
@@ -157,11 +102,7 @@ std::string sort_key(std::string_view name) {
     key.reserve(name.size());
     for (std::size_t i = 0; i < name.size();) {
         std::size_t length = 0;
-        char32_t cp = decode_utf8(name, i, length);
-        if (cp == invalid_byte)
-            key.append(name.substr(i, length));
-        else
-            append_lower(key, cp);
+        append_lower(key, decode_code_point(name, i, length));
         i += length;
     }
     return key;
@@ -885,8 +826,8 @@ std::string path_display_name(const fs::path& path) {
     if (!text) return path_lossy_text(path);
     PathComponents components = split_path(*text);
     if (components.parts.empty() || components.parts.back() == ".." || components.parts.back() == ".")
-        return lossy_utf8(*text);
-    return lossy_utf8(components.parts.back());
+        return decode_utf8_lossy(*text);
+    return decode_utf8_lossy(components.parts.back());
 }
 
 void add_bookmark(Config& config, const fs::path& path) {

@@ -325,6 +325,8 @@ TEST(ConfigReading, RejectedInputsGiveTheDefaults) {
         {"account name object with a value", "{\"accounts\": [{\"service\": {\"GitHub\": 1}, " + account_tail},
         {"account name object with two members",
          "{\"accounts\": [{\"service\": {\"GitHub\": null, \"GitLab\": null}, " + account_tail},
+        {"account name object with the name twice",
+         "{\"accounts\": [{\"service\": {\"GitHub\": null, \"GitHub\": null}, " + account_tail},
         {"account array of four", "{\"accounts\": [[\"GitHub\", \"u\", false, \"Public\"]]}"},
         {"ssh as a string", "{\"accounts\": [{\"service\": \"GitHub\", \"ssh\": \"no\", " + account_tail},
     };

@@ -2,61 +2,13 @@
 
 #include <cstdint>
 
+#include "text_util.h"
+
 namespace quorvane {
 
 namespace {
 
-constexpr char32_t invalid_sequence = 0xFFFFFFFF;
-
-// Decodes the UTF-8 sequence at text[i]; a broken sequence gives invalid_sequence for one byte.
-char32_t decode_at(std::string_view text, std::size_t i, std::size_t& length) {
-    auto b0 = static_cast<unsigned char>(text[i]);
-    length = 1;
-    if (b0 < 0x80) return b0;
-    int extra = 0;
-    char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07;
-    } else {
-        return invalid_sequence;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        if (i + k >= text.size()) return invalid_sequence;
-        auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return invalid_sequence;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    length = static_cast<std::size_t>(extra) + 1;
-    return cp;
-}
-
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
 bool is_control(char32_t c) { return c <= 31 || (c >= 127 && c <= 159); }
-
-std::string_view trim_white_space(std::string_view text) {
-    std::size_t begin = text.size(), end = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t len = 0;
-        if (!is_white_space(decode_at(text, i, len))) {
-            if (begin == text.size()) begin = i;
-            end = i + len;
-        }
-        i += len;
-    }
-    return begin < end ? text.substr(begin, end - begin) : std::string_view();
-}
 
 std::string percent_encode(std::string_view text, std::string_view kept) {
     static constexpr char hex[] = "0123456789ABCDEF";
@@ -192,14 +144,14 @@ Account account_from_legacy_github_user(std::string_view name) {
 
 Result<std::string> validate_server_url(std::string_view text) {
     constexpr std::string_view scheme = "https://";
-    std::string_view address = trim_white_space(text);
+    std::string_view address = trim_whitespace(text);
     if (address.substr(0, scheme.size()) != scheme) return make_error("O endereço precisa começar com https://");
     std::string_view rest = address.substr(scheme.size());
     if (rest.empty() || rest.front() == '/') return make_error("Endereço de servidor inválido.");
     for (std::size_t i = 0; i < rest.size();) {
         std::size_t len = 0;
-        char32_t c = decode_at(rest, i, len);
-        if (is_white_space(c) || is_control(c) || (c < 0x80 && std::string_view("@?#\"\\{}[]").find(static_cast<char>(c)) != std::string_view::npos))
+        char32_t c = decode_code_point(rest, i, len);
+        if (is_unicode_whitespace(c) || is_control(c) || (c < 0x80 && std::string_view("@?#\"\\{}[]").find(static_cast<char>(c)) != std::string_view::npos))
             return make_error("Endereço de servidor inválido.");
         i += len;
     }
