@@ -18,7 +18,7 @@ void Mesh::merge(const Mesh& other) {
         paint_fatal("Can't merge Mesh using different textures");
     }
     const std::uint32_t base = vertex_count_u32();
-    indices.reserve(indices.size() + other.indices.size());
+    reserve_more(other.vertices.size(), other.indices.size());
     for (std::uint32_t i : other.indices) indices.push_back(base + i);
     vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
 }

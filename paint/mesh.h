@@ -56,11 +56,19 @@ struct Mesh {
         indices.push_back(b);
         indices.push_back(c);
     }
+    // Room for that many more, growing geometrically so that many small shapes stay linear.
     void reserve_more(std::size_t vertex_count, std::size_t index_count) {
-        vertices.reserve(vertices.size() + vertex_count);
-        indices.reserve(indices.size() + index_count);
+        grow(vertices, vertex_count);
+        grow(indices, index_count);
     }
     std::uint32_t vertex_count_u32() const { return static_cast<std::uint32_t>(vertices.size()); }
+
+private:
+    template <typename T>
+    static void grow(std::vector<T>& v, std::size_t more) {
+        const std::size_t need = v.size() + more;
+        if (need > v.capacity()) v.reserve(need > 2 * v.capacity() ? need : 2 * v.capacity());
+    }
 };
 
 // Stops the program with a message: a programming error of a caller.
