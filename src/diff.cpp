@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "runner.h"
+#include "text_util.h"
+
 namespace quorvane {
 namespace {
 
@@ -91,51 +94,23 @@ bool starts_with(std::string_view s, std::string_view prefix) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        // Eight ASCII bytes at a time.
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        bool valid;
-        i += utf8_sequence(p + i, n - i, valid);
-        if (!valid) return false;
-    }
-    return true;
-}
-
-std::string decode_utf8_lossy(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t n = bytes.size();
-    std::string out;
-    out.reserve(n);
-    std::size_t i = 0;
-    while (i < n) {
-        bool valid;
-        std::size_t len = utf8_sequence(p + i, n - i, valid);
-        if (valid) {
-            out.append(bytes.data() + i, len);
-        } else {
-            out += "\xEF\xBF\xBD";
-        }
-        i += len;
-    }
-    return out;
-}
-
 std::vector<std::string> build_diff_args(const DiffOptions& options) {
     std::vector<std::string> args = {"diff", "--no-color", "--no-ext-diff", "--no-textconv", "-M",
                                      "--unified=" + std::to_string(options.context_lines)};
     if (options.ignore_whitespace) args.push_back("-w");
     return args;
+}
+
+DiffResult run_diff(const std::filesystem::path& repo_folder, std::vector<std::string> args,
+                    const std::vector<std::string>& paths) {
+    args.push_back("--");
+    args.insert(args.end(), paths.begin(), paths.end());
+    auto output = run_git(repo_folder, args);
+    if (!output) return make_error(output.error());
+    if (is_valid_utf8(*output)) return parse_diff(*output);
+    Diff diff = parse_diff(decode_utf8_lossy(std::move(*output)));
+    diff.lossy = true;
+    return diff;
 }
 
 Diff parse_diff(std::string_view text) {
@@ -144,6 +119,7 @@ Diff parse_diff(std::string_view text) {
     std::uint32_t old_counter = 0;
     std::uint32_t new_counter = 0;
     std::size_t stored = 0;
+    bool seen_file_header = false;
     const char* cursor = text.data();
     const char* end = text.data() + text.size();
     bool more = true;
@@ -167,6 +143,12 @@ Diff parse_diff(std::string_view text) {
             }
         }
         if (diff.hunks.empty()) {
+            // A second file begins: only the first one is kept, also when it had no hunk (a
+            // pure rename or copy), so no patch built from this diff can reach the second file.
+            if (starts_with(line, "diff --git")) {
+                if (seen_file_header) break;
+                seen_file_header = true;
+            }
             if (starts_with(line, "Binary files") || starts_with(line, "GIT binary patch")) diff.binary = true;
             if (!line.empty()) diff.header.emplace_back(line);
             continue;

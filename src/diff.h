@@ -59,10 +59,4 @@ DiffResult run_diff(const std::filesystem::path& repo_folder, std::vector<std::s
 // Parses the diff text of one file; never fails. `lossy` is left false.
 Diff parse_diff(std::string_view text);
 
-// True when the bytes are valid UTF-8.
-bool is_valid_utf8(std::string_view bytes);
-
-// The bytes as UTF-8, each maximal invalid sequence replaced by U+FFFD.
-std::string decode_utf8_lossy(std::string_view bytes);
-
 }  // namespace quorvane

@@ -2,7 +2,29 @@
 
 #include <fmt/format.h>
 
+#include "platform/process.h"
+#include "runner.h"
+
 namespace quorvane {
+
+namespace {
+
+struct Written {
+    char prefix;
+    const std::string* text;
+    const std::string* note = nullptr;  // the "\ No newline at end of file" line after it
+};
+
+bool on_old_side(char prefix) { return prefix == ' ' || prefix == '-'; }
+bool on_new_side(char prefix) { return prefix == ' ' || prefix == '+'; }
+
+void append_line(std::string& body, char prefix, const std::string& text) {
+    body += prefix;
+    body += text;
+    body += '\n';
+}
+
+}  // namespace
 
 std::optional<std::string> build_hunk_patch(const Diff& diff, std::size_t hunk_index,
                                             const std::optional<LineSelection>& selection, bool reverse) {
@@ -10,62 +32,69 @@ std::optional<std::string> build_hunk_patch(const Diff& diff, std::size_t hunk_i
     const DiffHunk& hunk = diff.hunks[hunk_index];
     if (hunk.lines.empty()) return std::nullopt;
 
-    std::uint32_t old_count = 0;
-    std::uint32_t new_count = 0;
+    std::vector<Written> written;
     std::size_t changed = 0;
     bool previous_written = false;
-    std::string body;
-    auto write = [&](char prefix, const std::string& text) {
-        body += prefix;
-        body += text;
-        body += '\n';
-        previous_written = true;
-    };
-
     for (std::size_t i = 0; i < hunk.lines.size(); ++i) {
         const DiffLine& line = hunk.lines[i];
         if (line.kind == DiffLineKind::Note) {
-            if (previous_written) write('\\', line.text);
+            if (previous_written && !written.back().note) written.back().note = &line.text;
             continue;
         }
         bool chosen = !selection || selection->count(i) > 0;
+        char prefix = 0;
         switch (line.kind) {
             case DiffLineKind::Context:
-                write(' ', line.text);
-                ++old_count;
-                ++new_count;
+                prefix = ' ';
                 break;
             case DiffLineKind::Added:
-                if (chosen) {
-                    write('+', line.text);
-                    ++new_count;
-                    ++changed;
-                } else if (reverse) {
-                    write(' ', line.text);
-                    ++old_count;
-                    ++new_count;
-                } else {
-                    previous_written = false;
-                }
+                prefix = chosen ? '+' : reverse ? ' ' : 0;
                 break;
             case DiffLineKind::Removed:
-                if (chosen) {
-                    write('-', line.text);
-                    ++old_count;
-                    ++changed;
-                } else if (!reverse) {
-                    write(' ', line.text);
-                    ++old_count;
-                    ++new_count;
-                } else {
-                    previous_written = false;
-                }
+                prefix = chosen ? '-' : reverse ? 0 : ' ';
                 break;
             case DiffLineKind::Note:
                 break;
         }
+        if ((prefix == '+' || prefix == '-') && chosen) ++changed;
+        previous_written = prefix != 0;
+        if (previous_written) written.push_back({prefix, &line.text});
     }
     if (changed == 0) return std::nullopt;
+
+    // A line marked as having no line end must stay the last line of its side. Leaving out other
+    // lines can put a line behind it on one side; git would then join the two lines, so the line
+    // gets its line end back on that side.
+    std::vector<bool> later_old(written.size() + 1, false), later_new(written.size() + 1, false);
+    for (std::size_t i = written.size(); i-- > 0;) {
+        later_old[i] = later_old[i + 1] || on_old_side(written[i].prefix);
+        later_new[i] = later_new[i + 1] || on_new_side(written[i].prefix);
+    }
+
+    std::uint32_t old_count = 0;
+    std::uint32_t new_count = 0;
+    std::string body;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const Written& w = written[i];
+        if (on_old_side(w.prefix)) ++old_count;
+        if (on_new_side(w.prefix)) ++new_count;
+        bool old_continues = on_old_side(w.prefix) && later_old[i + 1];
+        bool new_continues = on_new_side(w.prefix) && later_new[i + 1];
+        if (!w.note || (!old_continues && !new_continues)) {
+            append_line(body, w.prefix, *w.text);
+            if (w.note) append_line(body, '\\', *w.note);
+        } else if (w.prefix != ' ' || (old_continues && new_continues)) {
+            append_line(body, w.prefix, *w.text);
+        } else if (new_continues) {
+            append_line(body, '-', *w.text);
+            append_line(body, '\\', *w.note);
+            append_line(body, '+', *w.text);
+        } else {
+            append_line(body, '-', *w.text);
+            append_line(body, '+', *w.text);
+            append_line(body, '\\', *w.note);
+        }
+    }
 
     std::string patch;
     for (const auto& line : diff.header) {
@@ -75,6 +104,21 @@ std::optional<std::string> build_hunk_patch(const Diff& diff, std::size_t hunk_i
     patch += fmt::format("@@ -{},{} +{},{} @@\n", hunk.old_start, old_count, hunk.new_start, new_count);
     patch += body;
     return patch;
+}
+
+Result<void> apply_patch(const std::filesystem::path& repo_folder, const std::vector<std::string>& extra_args,
+                         const std::string& patch) {
+    GitCommand command = build_git_command(repo_folder);
+    command.arguments.insert(command.arguments.end(), {"apply", "--recount", "--whitespace=nowarn"});
+    command.arguments.insert(command.arguments.end(), extra_args.begin(), extra_args.end());
+    command.arguments.push_back("-");
+    command.stdin_mode = platform::StdioMode::Pipe;
+    command.stdout_mode = platform::StdioMode::Pipe;
+    command.stderr_mode = platform::StdioMode::Pipe;
+    auto output = platform::run_process(command, patch);
+    if (!output) return make_error(output.error());
+    if (output->exit_code != 0) return make_error(git_failure_text(output->stderr_bytes));
+    return {};
 }
 
 }  // namespace quorvane

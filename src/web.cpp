@@ -2,27 +2,10 @@
 
 #include <string_view>
 
+#include "remote/account.h"
+
 namespace quorvane {
 namespace {
-
-// Kept here until the account module's encoder is available to the engine.
-std::string encode_branch(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '-' || c == '.' || c == '_' || c == '/';
-        if (keep) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -77,7 +60,7 @@ std::optional<std::string> make_pull_request_url(const std::string& web_url, con
     if (!starts_with(url, "https://")) return std::nullopt;
     std::string_view host = url.substr(8);
     host = host.substr(0, host.find('/'));
-    std::string encoded = encode_branch(branch);
+    std::string encoded = percent_encode_path(branch);
     if (host == "github.com") return web_url + "/compare/" + encoded + "?expand=1";
     if (host == "gitlab.com") return web_url + "/-/merge_requests/new?merge_request%5Bsource_branch%5D=" + encoded;
     if (host == "bitbucket.org") return web_url + "/pull-requests/new?source=" + encoded;

@@ -135,6 +135,15 @@ TEST(DiffParse, SecondFileIsIgnored) {
     EXPECT_FALSE(diff.truncated);
 }
 
+TEST(DiffParse, SecondFileAfterAFileWithoutHunksIsIgnored) {
+    Diff diff = parse_diff(
+        "diff --git a/source b/copy\nsimilarity index 100%\ncopy from source\ncopy to copy\n"
+        "diff --git a/source b/source\n--- a/source\n+++ b/source\n@@ -1 +1,2 @@\n x\n+y\n");
+    EXPECT_EQ(diff.header,
+              (std::vector<std::string>{"diff --git a/source b/copy", "similarity index 100%", "copy from source", "copy to copy"}));
+    EXPECT_TRUE(diff.hunks.empty());
+}
+
 TEST(DiffParse, BinaryMarks) {
     Diff binary = parse_diff(
         "diff --git a/img.png b/img.png\nindex 1..2 100644\nBinary files a/img.png and b/img.png differ\n");
@@ -180,30 +189,6 @@ TEST(DiffParse, ContextLineStartingWithAMultiByteCharacterLosesTheWholeCharacter
     Diff diff = parse_diff("@@ -1 +1 @@\n\xC3\xA4rest\n");
     ASSERT_EQ(diff.hunks.size(), 1u);
     expect_lines(diff.hunks[0], {{K::Context, "rest", 1, 1}});
-}
-
-TEST(Utf8, ValidityAndLossyDecoding) {
-    struct Case {
-        std::string bytes;
-        bool valid;
-        std::string decoded;
-    };
-    const std::string fffd = "\xEF\xBF\xBD";
-    const Case cases[] = {
-        {"plain ascii text, longer than eight", true, "plain ascii text, longer than eight"},
-        {"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", true, "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"},
-        {"a\xFF" "b", false, "a" + fffd + "b"},
-        {"\xC0\xAF", false, fffd + fffd},                 // overlong
-        {"\xED\xA0\x80", false, fffd + fffd + fffd},      // surrogate
-        {"\xE2\x82", false, fffd},                        // cut short at the end
-        {"\xE2\x82x", false, fffd + "x"},                 // cut short before ASCII
-        {"\xF4\x90\x80\x80", false, fffd + fffd + fffd + fffd},  // above U+10FFFF
-        {"latin-1 caf\xE9!", false, "latin-1 caf" + fffd + "!"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
-        EXPECT_EQ(decode_utf8_lossy(c.bytes), c.decoded) << c.bytes;
-    }
 }
 
 TEST(DiffArgs, OptionsShapeTheCommand) {
