@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "refs.h"
+#include "status.h"
 
 #include <string_view>
 #include <system_error>
@@ -214,6 +216,44 @@ ArgVector build_unstage_args(const std::vector<std::string>& paths, bool head_ex
     return build_pathspec_command({"rm", "-q", "--cached", "-f", "-r"}, paths);
 }
 
+CommandList build_discard_commands(const std::vector<StatusEntry>& entries, bool include_staged, bool head_exists) {
+    std::vector<std::string> remove_from_index, unstage, restore_from_head, restore_from_index, clean;
+    for (const auto& e : entries) {
+        char32_t x = e.index_status;
+        char32_t y = e.worktree_status;
+        if (x == U'?') {
+            clean.push_back(e.path);
+        } else if (x == U'U' || y == U'U' || (x == U'D' && y == U'D') || (x == U'A' && y == U'A')) {
+            unstage.push_back(e.path);
+            bool in_head = (x == U'A' && (y == U'U' || y == U'A')) || (x == U'U' && (y == U'D' || y == U'U'));
+            if (in_head) restore_from_head.push_back(e.path);
+        } else if (!include_staged) {
+            restore_from_index.push_back(e.path);
+        } else if (e.orig_path) {
+            unstage.push_back(e.path);
+            unstage.push_back(*e.orig_path);
+            if (x == U'R') {
+                restore_from_head.push_back(*e.orig_path);
+                clean.push_back(e.path);
+            }
+        } else if (x == U'A') {
+            remove_from_index.push_back(e.path);
+        } else {
+            unstage.push_back(e.path);
+            restore_from_head.push_back(e.path);
+        }
+    }
+    CommandList commands;
+    if (!remove_from_index.empty())
+        commands.push_back(build_pathspec_command({"rm", "-q", "--cached", "-f"}, remove_from_index));
+    if (!unstage.empty()) commands.push_back(build_unstage_args(unstage, head_exists));
+    if (!restore_from_head.empty())
+        commands.push_back(build_pathspec_command({"checkout", "-q", "HEAD"}, restore_from_head));
+    if (!restore_from_index.empty()) commands.push_back(build_pathspec_command({"checkout", "-q"}, restore_from_index));
+    if (!clean.empty()) commands.push_back(build_pathspec_command({"clean", "-f", "-q"}, clean));
+    return commands;
+}
+
 bool check_ref_name_chars(const std::string& name) {
     std::size_t i = 0;
     while (i < name.size()) {
@@ -287,6 +327,61 @@ fs::path suggest_worktree_folder(const fs::path& repo_folder, const std::string&
     fs::path candidate = parent / first;
     for (unsigned long n = 2; !is_folder_free(candidate); ++n) candidate = parent / fmt::format("{}-{}", first, n);
     return candidate;
+}
+
+namespace {
+
+// Lower-case ASCII letters, for comparing paths without regard to case.
+std::string fold_case(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// True when `inner` is `outer` or lies below it, component by component, ignoring case.
+bool is_inside(const fs::path& inner, const fs::path& outer) {
+    std::vector<std::string> a, b;
+    for (const auto& part : inner.lexically_normal()) {
+        if (!part.empty()) a.push_back(fold_case(part.string()));
+    }
+    for (const auto& part : outer.lexically_normal()) {
+        if (!part.empty()) b.push_back(fold_case(part.string()));
+    }
+    if (b.size() > a.size()) return false;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> validate_worktree_form(const RepoRefs& refs, const std::string& branch,
+                                                  const std::string& folder, bool new_branch) {
+    if (!refs.head_commit) return "O repositório ainda não tem commits.";
+    if (branch.empty()) return new_branch ? "Dê um nome ao ramo." : "Escolha um ramo.";
+    bool exists = false;
+    for (const auto& local : refs.local_branches) exists = exists || local.name == branch;
+    if (new_branch) {
+        if (!is_valid_branch_name(branch)) return "Esse nome de ramo não é aceito pelo Git.";
+        if (exists) return "Já existe um ramo com esse nome.";
+    } else {
+        bool checked_out = false;
+        for (const auto& worktree : refs.worktrees) checked_out = checked_out || worktree.branch == branch;
+        if (!exists || checked_out) return "Escolha um ramo que não esteja aberto em outra pasta.";
+    }
+    fs::path place = fs::u8path(trim(folder));
+    if (!place.is_absolute()) return "Informe o caminho completo da pasta.";
+    std::error_code ec;
+    fs::path absolute = fs::absolute(place, ec);
+    if (ec) absolute = place;
+    for (const auto& worktree : refs.worktrees) {
+        if (!worktree.prunable && is_inside(absolute, worktree.path))
+            return "Escolha uma pasta fora do repositório e das outras worktrees.";
+    }
+    if (!is_folder_free(absolute)) return "A pasta já existe e não está vazia.";
+    return std::nullopt;
 }
 
 }  // namespace quorvane

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "records.h"
+#include "commit.h"
 #include "result.h"
 
 namespace quorvane {
