@@ -1,0 +1,298 @@
+#include "shell/bridge.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "paint/text/text_layout_types.h"
+
+namespace quorvane::shell {
+
+namespace {
+
+// Marks where a recorded shape goes in a draw list; never called.
+void shape_marker(const ImDrawList*, const ImDrawCmd*) {}
+
+Bridge& current() {
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    void* bridge = context ? ImGui::GetIO().BackendRendererUserData : nullptr;
+    if (!bridge) {
+        std::fprintf(stderr, "the toolkit bridge is used without a window\n");
+        std::abort();
+    }
+    return *static_cast<Bridge*>(bridge);
+}
+
+// Characters every toolkit font has from the start.
+std::u32string common_characters() {
+    std::u32string text;
+    for (char32_t c = 0x20; c < 0x7F; ++c) text.push_back(c);
+    for (char32_t c = 0xA0; c < 0x180; ++c) text.push_back(c);
+    for (char32_t c = 0x2010; c <= 0x2027; ++c) text.push_back(c);
+    for (char32_t c : {U'\u2030', U'\u2039', U'\u203A', U'\u20AC', U'\u2122', U'\u2190', U'\u2191', U'\u2192',
+                       U'\u2193', U'\u2713', U'\u2715', U'\u25B2', U'\u25BC', U'\u25B6', U'\uFFFD'})
+        text.push_back(c);
+    return text;
+}
+
+std::u32string decode_utf8(std::string_view s) {
+    std::u32string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto b = static_cast<unsigned char>(s[i]);
+        int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > s.size()) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        char32_t c = length == 1 ? b : b & (0x7F >> length);
+        bool ok = true;
+        for (int k = 1; k < length; ++k) {
+            auto cont = static_cast<unsigned char>(s[i + k]);
+            if ((cont >> 6) != 2) ok = false;
+            c = (c << 6) | (cont & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        out.push_back(c);
+        i += length;
+    }
+    return out;
+}
+
+paint::Srgba8 premultiplied(ImU32 colour) {
+    auto channel = [](ImU32 c, ImU32 a) { return static_cast<std::uint8_t>((c * a + 127) / 255); };
+    ImU32 r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF, a = colour >> 24;
+    return {channel(r, a), channel(g, a), channel(b, a), static_cast<std::uint8_t>(a)};
+}
+
+}  // namespace
+
+struct Bridge::FontView {
+    paint::FontSpec spec;
+    ImFont* font = nullptr;
+    std::set<char32_t> characters;
+};
+
+// --- Free functions --------------------------------------------------------------------------------
+
+paint::Fonts& fonts() { return current().fonts(); }
+void set_font_definitions(paint::FontDefinitions definitions) { current().set_font_definitions(std::move(definitions)); }
+ImFont* imgui_font(const paint::FontSpec& spec) { return current().font_view(spec); }
+void set_default_font(const paint::FontSpec& spec) { current().set_default_font(spec); }
+void ensure_glyphs(std::string_view utf8) { current().ensure_glyphs(decode_utf8(utf8)); }
+void add_shape(ImDrawList* list, paint::Shape shape) { current().add_shape(list, std::move(shape)); }
+void add_shape(paint::Shape shape) { current().add_shape(ImGui::GetWindowDrawList(), std::move(shape)); }
+const std::shared_ptr<paint::SharedTextureManager>& texture_manager() { return current().texture_manager(); }
+float pixels_per_point() { return current().pixels_per_point(); }
+
+ImTextureID imgui_texture(paint::TextureId id) {
+    // Never null: the toolkit treats a null id as no texture.
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id.id * 2 + static_cast<std::uint64_t>(id.kind) + 1));
+}
+
+paint::TextureId painting_texture(ImTextureID id) {
+    auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(id)) - 1;
+    return {static_cast<paint::TextureId::Kind>(value & 1), value >> 1};
+}
+
+// --- Bridge ----------------------------------------------------------------------------------------
+
+Bridge::Bridge(std::size_t max_texture_side, float pixels_per_point)
+    : max_texture_side_(max_texture_side), pixels_per_point_(pixels_per_point) {
+    previous_context_ = ImGui::GetCurrentContext();
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.BackendRendererUserData = this;
+    io.BackendRendererName = "quorvane";
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    // The toolkit's atlas holds only our font views: it never builds a texture of its own, and
+    // its glyph coordinates are texels of our atlas, divided by the atlas size at the frame's end.
+    ImFontAtlas& atlas = *io.Fonts;
+    atlas.Flags |= ImFontAtlasFlags_NoBakedLines | ImFontAtlasFlags_NoMouseCursors;
+    atlas.TexID = imgui_texture(paint::TextureId::managed(0));
+    atlas.TexUvWhitePixel = ImVec2(0.5f, 0.5f);
+    atlas.TexUvScale = ImVec2(1.0f, 1.0f);
+    atlas.TexReady = true;
+
+    textures_ = std::make_shared<paint::SharedTextureManager>();
+    fonts_ = std::make_unique<paint::Fonts>(pixels_per_point, max_texture_side, paint::default_font_definitions());
+    std::optional<paint::TextureUpdate> first = fonts_->font_image_delta();
+    paint::TextureUpdate image = first ? std::move(*first) : paint::TextureUpdate{};
+    textures_->manager.allocate("font_texture", std::move(image.image), image.options);
+    atlas_state_ = fonts_->atlas_state();
+    io.FontDefault = font_view(default_font_);
+}
+
+Bridge::~Bridge() {
+    ImGui::DestroyContext(context_);
+    if (previous_context_ != context_) ImGui::SetCurrentContext(previous_context_);
+}
+
+void Bridge::set_font_definitions(paint::FontDefinitions definitions) {
+    fonts_ = std::make_unique<paint::Fonts>(pixels_per_point_, max_texture_side_, std::move(definitions));
+    fonts_replaced_ = true;
+    refresh_font_views();
+}
+
+ImFont* Bridge::font_view(const paint::FontSpec& spec) {
+    for (const auto& view : views_)
+        if (view->spec == spec) return view->font;
+    auto view = std::make_unique<FontView>();
+    view->spec = spec;
+    view->font = IM_NEW(ImFont);
+    ImGui::GetIO().Fonts->Fonts.push_back(view->font);
+    std::u32string chars = common_characters();
+    view->characters.insert(chars.begin(), chars.end());
+    if (!views_.empty()) view->characters.insert(views_.front()->characters.begin(), views_.front()->characters.end());
+    fill_view(*view);
+    views_.push_back(std::move(view));
+    return views_.back()->font;
+}
+
+void Bridge::set_default_font(const paint::FontSpec& spec) {
+    default_font_ = spec;
+    ImGui::GetIO().FontDefault = font_view(spec);
+}
+
+void Bridge::ensure_glyphs(std::u32string_view text) {
+    for (const auto& view : views_) add_glyphs(*view, text, true);
+}
+
+void Bridge::add_glyphs(FontView& view, std::u32string_view text, bool rebuild) {
+    bool added = false;
+    for (char32_t c : text) {
+        if (c < 0x20 || c > 0xFFFF) continue;  // the toolkit's characters are 16 bits wide
+        added |= view.characters.insert(c).second;
+    }
+    if (added && rebuild) fill_view(view);
+}
+
+void Bridge::fill_view(FontView& view) {
+    ImFont& font = *view.font;
+    float row_height = fonts_->row_height(view.spec);
+    font.Glyphs.clear();
+    font.ContainerAtlas = ImGui::GetIO().Fonts;
+    font.FontSize = row_height;
+    font.Scale = 1.0f;
+    font.Ascent = row_height * 0.8f;
+    font.Descent = font.Ascent - row_height;
+    font.FallbackChar = static_cast<ImWchar>(0xFFFD);
+    font.EllipsisChar = static_cast<ImWchar>(-1);
+    font.DotChar = static_cast<ImWchar>(-1);
+    for (char32_t c : view.characters) {
+        paint::GlyphForToolkit g = fonts_->glyph_for_toolkit(view.spec, c);
+        bool ink = g.texel_min != g.texel_max;
+        font.AddGlyph(nullptr, static_cast<ImWchar>(c), g.box.min.x, g.box.min.y, ink ? g.box.max.x : g.box.min.x,
+                      ink ? g.box.max.y : g.box.min.y, g.texel_min[0], g.texel_min[1], g.texel_max[0],
+                      g.texel_max[1], g.advance);
+    }
+    font.BuildLookupTable();
+}
+
+void Bridge::refresh_font_views() {
+    for (const auto& view : views_) fill_view(*view);
+    atlas_state_ = fonts_->atlas_state();
+}
+
+void Bridge::begin_frame(float pixels_per_point, float width, float height, float delta_seconds) {
+    ImGui::SetCurrentContext(context_);
+    pixels_per_point_ = pixels_per_point;
+    fonts_->begin_pass(pixels_per_point, max_texture_side_);
+    if (fonts_replaced_ || fonts_->atlas_state() != atlas_state_) refresh_font_views();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(width, height);
+    io.DisplayFramebufferScale = ImVec2(pixels_per_point, pixels_per_point);
+    io.DeltaTime = std::max(delta_seconds, 1e-4f);
+    ImGui::NewFrame();
+}
+
+void Bridge::add_shape(ImDrawList* list, paint::Shape shape) {
+    recorded_.push_back(std::move(shape));
+    list->AddCallback(shape_marker, reinterpret_cast<void*>(static_cast<std::uintptr_t>(recorded_.size())));
+}
+
+const std::vector<paint::ClippedShape>& Bridge::collect_shapes() {
+    ImGui::SetCurrentContext(context_);
+    ImGui::Render();
+    convert_draw_data(ImGui::GetDrawData());
+    return shapes_;
+}
+
+void Bridge::convert_draw_data(ImDrawData* data) {
+    shapes_.clear();
+    pool_used_ = 0;
+    std::array<std::size_t, 2> atlas_size = fonts_->atlas_state().size;
+    float inv_w = atlas_size[0] ? 1.0f / static_cast<float>(atlas_size[0]) : 1.0f;
+    float inv_h = atlas_size[1] ? 1.0f / static_cast<float>(atlas_size[1]) : 1.0f;
+    ImTextureID atlas_id = imgui_texture(paint::TextureId::managed(0));
+    ImVec2 origin = data ? data->DisplayPos : ImVec2(0, 0);
+    for (int n = 0; data && n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            paint::Rect clip{{cmd.ClipRect.x - origin.x, cmd.ClipRect.y - origin.y},
+                             {cmd.ClipRect.z - origin.x, cmd.ClipRect.w - origin.y}};
+            if (cmd.UserCallback == shape_marker) {
+                auto index = reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData) - 1;
+                if (index < recorded_.size()) shapes_.push_back({clip, std::move(recorded_[index])});
+                continue;
+            }
+            if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+            // Only the vertices this command uses, its 16-bit indices rebased onto them.
+            const ImDrawIdx* indices = list->IdxBuffer.Data + cmd.IdxOffset;
+            ImDrawIdx low = indices[0], high = indices[0];
+            for (unsigned i = 1; i < cmd.ElemCount; ++i) {
+                low = std::min(low, indices[i]);
+                high = std::max(high, indices[i]);
+            }
+            if (pool_used_ == mesh_pool_.size() || mesh_pool_[pool_used_].use_count() > 1) {
+                if (pool_used_ == mesh_pool_.size())
+                    mesh_pool_.push_back(std::make_shared<paint::Mesh>());
+                else
+                    mesh_pool_[pool_used_] = std::make_shared<paint::Mesh>();
+            }
+            std::shared_ptr<paint::Mesh>& mesh = mesh_pool_[pool_used_++];
+            mesh->clear();
+            mesh->texture = painting_texture(cmd.TextureId);
+            bool on_atlas = cmd.TextureId == atlas_id;
+            const ImDrawVert* vertices = list->VtxBuffer.Data + cmd.VtxOffset;
+            mesh->vertices.reserve(static_cast<std::size_t>(high - low) + 1);
+            for (unsigned v = low; v <= high; ++v) {
+                const ImDrawVert& in = vertices[v];
+                paint::Point2 uv = on_atlas ? paint::Point2{in.uv.x * inv_w, in.uv.y * inv_h}
+                                            : paint::Point2{in.uv.x, in.uv.y};
+                mesh->vertices.push_back({{in.pos.x - origin.x, in.pos.y - origin.y}, uv, premultiplied(in.col)});
+            }
+            mesh->indices.reserve(cmd.ElemCount);
+            for (unsigned i = 0; i < cmd.ElemCount; ++i)
+                mesh->indices.push_back(static_cast<std::uint32_t>(indices[i] - low));
+            shapes_.push_back({clip, paint::Shape::Mesh{mesh}});
+        }
+    }
+    recorded_.clear();
+}
+
+FrameOutput Bridge::end_frame() {
+    collect_shapes();
+    paint::Tessellator tessellator(pixels_per_point_, paint::TessellationSettings{}, fonts_->atlas_state().size,
+                                   fonts_->prepared_discs());
+    paint::tessellate_frame(tessellator, shapes_, frame_meshes_);
+    shapes_.clear();
+    FrameOutput out{frame_meshes_.meshes, {}};
+    std::unique_lock lock(textures_->lock);
+    if (std::optional<paint::TextureUpdate> delta = fonts_->font_image_delta())
+        textures_->manager.queue_update(paint::TextureId::managed(0), std::move(*delta));
+    out.changes = textures_->manager.take_changes();
+    return out;
+}
+
+}  // namespace quorvane::shell

@@ -1,0 +1,168 @@
+#include "shell/bridge.h"
+
+#include <gtest/gtest.h>
+
+#include "../paint/gl/gl_fixture.h"
+#include "paint/gl/painter.h"
+
+namespace quorvane::shell {
+namespace {
+
+using paint::Shape;
+
+paint::Shape red_square(paint::Rect rect) {
+    Shape::Rectangle r;
+    r.rect = rect;
+    r.fill = {255, 0, 0, 255};
+    return r;
+}
+
+void open_window(const char* name, ImVec2 pos, ImVec2 size, ImGuiWindowFlags flags = 0) {
+    ImGui::SetNextWindowPos(pos);
+    ImGui::SetNextWindowSize(size);
+    ImGui::Begin(name, nullptr, flags | ImGuiWindowFlags_NoCollapse);
+}
+
+TEST(Bridge, OwnShapesLandBetweenToolkitMeshesInDrawOrder) {
+    Bridge bridge(4096, 1.0f);
+    bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
+    open_window("first", {0, 0}, {200, 100});
+    ImGui::Button("Ok");
+    add_shape(red_square({{10, 10}, {20, 20}}));
+    ImGui::Text("after");
+    ImGui::End();
+    const std::vector<paint::ClippedShape>& shapes = bridge.collect_shapes();
+
+    std::size_t square = shapes.size();
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        if (std::holds_alternative<Shape::Rectangle>(shapes[i].shape.value)) square = i;
+    ASSERT_LT(square, shapes.size());
+    ASSERT_GT(square, 0u);
+    ASSERT_LT(square + 1, shapes.size());
+    const auto* before = std::get_if<Shape::Mesh>(&shapes[square - 1].shape.value);
+    const auto* after = std::get_if<Shape::Mesh>(&shapes[square + 1].shape.value);
+    ASSERT_TRUE(before && after);
+    // The recorded shape keeps the clip rect of its place in the window.
+    EXPECT_EQ(shapes[square].clip, shapes[square + 1].clip);
+    EXPECT_LE(shapes[square].clip.max.x, 200.0f);
+
+    // Indices are rebased onto the command's own vertices; untextured toolkit geometry samples the
+    // atlas's covered texel (0, 0); colours arrive premultiplied.
+    std::array<std::size_t, 2> atlas = bridge.fonts().atlas_state().size;
+    for (const auto* mesh : {before, after}) {
+        EXPECT_EQ(mesh->mesh->texture, paint::TextureId::managed(0));
+        for (std::uint32_t i : mesh->mesh->indices) EXPECT_LT(i, mesh->mesh->vertices.size());
+        for (const paint::Vertex& v : mesh->mesh->vertices) {
+            EXPECT_LE(v.colour.r, v.colour.a);
+            EXPECT_LE(v.colour.b, v.colour.a);
+        }
+    }
+    const paint::Vertex& background = before->mesh->vertices.front();
+    EXPECT_FLOAT_EQ(background.uv.x, 0.5f / static_cast<float>(atlas[0]));
+    EXPECT_FLOAT_EQ(background.uv.y, 0.5f / static_cast<float>(atlas[1]));
+    // The text after the square samples glyph texels inside the atlas.
+    bool glyph = false;
+    for (const paint::Vertex& v : after->mesh->vertices) glyph |= v.uv.x > 1.0f / static_cast<float>(atlas[0]);
+    EXPECT_TRUE(glyph);
+    ImGui::NewFrame();  // the bridge reopens cleanly
+    ImGui::EndFrame();
+}
+
+TEST(Bridge, ToolkitFontsAreViewsOverTheFontStore) {
+    Bridge bridge(4096, 1.0f);
+    paint::FontSpec spec{12.4f, paint::FontFamily::proportional()};
+    ImFont* font = imgui_font(spec);
+    EXPECT_EQ(font, imgui_font(spec));
+    EXPECT_EQ(ImGui::GetIO().FontDefault, font);
+    EXPECT_FLOAT_EQ(font->FontSize, bridge.fonts().row_height(spec));
+
+    const ImFontGlyph* a = font->FindGlyphNoFallback('A');
+    ASSERT_TRUE(a);
+    paint::GlyphForToolkit want = bridge.fonts().glyph_for_toolkit(spec, U'A');
+    EXPECT_EQ(a->U0, want.texel_min[0]);
+    EXPECT_EQ(a->V1, want.texel_max[1]);
+    EXPECT_FLOAT_EQ(a->AdvanceX, want.advance);
+    EXPECT_TRUE(font->FindGlyphNoFallback(0x00E7));  // ç is there from the start
+    EXPECT_TRUE(font->FindGlyphNoFallback(0x2026));  // and the ellipsis
+    EXPECT_EQ(font->EllipsisChar, 0x2026);
+
+    EXPECT_FALSE(font->FindGlyphNoFallback(0x03A9));
+    ensure_glyphs("Ω");
+    EXPECT_TRUE(font->FindGlyphNoFallback(0x03A9));
+    // A font made later has it too.
+    ImFont* bold = imgui_font({19.0f, paint::FontFamily::proportional()});
+    EXPECT_TRUE(bold->FindGlyphNoFallback(0x03A9));
+    EXPECT_GT(bold->FontSize, font->FontSize);
+}
+
+TEST(Bridge, DrawsToolkitWidgetsThroughThePainter) {
+    paint::gl::testing::GlWindow window;
+    QUORVANE_OPEN_GL(window, 400, 300);
+    auto made = paint::gl::Painter::create(window.gl(), "", std::nullopt, true);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<paint::gl::Painter>>(made)) << std::get<std::string>(made);
+    auto painter = std::move(std::get<std::unique_ptr<paint::gl::Painter>>(made));
+    Bridge bridge(painter->max_texture_side(), 1.0f);
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.Colors[ImGuiCol_WindowBg] = {1, 1, 1, 1};
+    style.Colors[ImGuiCol_Text] = {0, 0, 0, 1};
+    style.Colors[ImGuiCol_Button] = {0, 1, 0, 1};
+    style.Colors[ImGuiCol_MenuBarBg] = {0, 0, 1, 1};
+    style.Colors[ImGuiCol_FrameBg] = {1, 1, 0, 1};
+
+    paint::RgbaImage image;
+    ImVec2 button_min, button_max, field_min, table_min, menu_min;
+    char text[64] = "texto";
+    // Two frames: the toolkit sizes its windows and tables in the first.
+    for (int frame = 0; frame < 2; ++frame) {
+        bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
+        open_window("janela", {0, 0}, {400, 300}, ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoTitleBar);
+        if (ImGui::BeginMenuBar()) {
+            if (ImGui::BeginMenu("Arquivo")) ImGui::EndMenu();
+            ImGui::EndMenuBar();
+        }
+        menu_min = ImGui::GetWindowPos();
+        ImGui::Button("Botão com texto", {160, 40});
+        button_min = ImGui::GetItemRectMin();
+        button_max = ImGui::GetItemRectMax();
+        ImGui::InputText("##campo", text, sizeof text);
+        field_min = ImGui::GetItemRectMin();
+        if (ImGui::BeginTable("tabela", 2, ImGuiTableFlags_Borders)) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            table_min = ImGui::GetCursorScreenPos();
+            ImGui::Text("célula");
+            ImGui::TableNextColumn();
+            ImGui::Text("outra");
+            ImGui::EndTable();
+        }
+        add_shape(red_square({{300, 250}, {320, 270}}));
+        ImGui::End();
+        FrameOutput out = bridge.end_frame();
+        painter->clear_screen(window.size(), {0.5f, 0.5f, 0.5f, 1});
+        painter->paint_frame(window.size(), 1.0f, out.meshes, out.changes);
+        image = painter->read_screen_image(window.size());
+    }
+    auto at = [&](float x, float y) { return image.pixels[static_cast<int>(y) * 400 + static_cast<int>(x)]; };
+    auto is = [](paint::Srgba8 p, int r, int g, int b) {
+        return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;
+    };
+    EXPECT_TRUE(is(at(menu_min.x + 200, menu_min.y + 8), 0, 0, 255)) << "menu bar";
+    EXPECT_TRUE(is(at(button_min.x + 3, button_min.y + 3), 0, 255, 0)) << "button";
+    EXPECT_TRUE(is(at(field_min.x + 100, field_min.y + 3), 255, 255, 0)) << "text field";
+    EXPECT_TRUE(is(at(310, 260), 255, 0, 0)) << "own shape";
+    // The labels are drawn with glyphs of our atlas: dark pixels inside the button's middle row,
+    // the text field and the first table cell.
+    auto has_ink = [&](ImVec2 min, float w, float h) {
+        for (float y = min.y; y < min.y + h; ++y)
+            for (float x = min.x; x < min.x + w; ++x)
+                if (at(x, y).g < 100) return true;
+        return false;
+    };
+    EXPECT_TRUE(has_ink({button_min.x + 10, (button_min.y + button_max.y) / 2 - 5}, 140, 10)) << "button label";
+    EXPECT_TRUE(has_ink({field_min.x + 2, field_min.y + 2}, 60, 14)) << "text field contents";
+    EXPECT_TRUE(has_ink(table_min, 60, 14)) << "table cell";
+    painter->destroy();
+}
+
+}  // namespace
+}  // namespace quorvane::shell
