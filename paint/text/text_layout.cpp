@@ -7,6 +7,7 @@
 #include <string>
 
 #include "paint/mesh.h"
+#include "paint/tessellator.h"
 
 namespace quorvane::paint {
 
@@ -624,24 +625,15 @@ LaidOutText layout_text(FontStore& store, std::shared_ptr<const TextJob> job) {
 float max_font_row_height(const TextJob& job, Fonts& fonts) { return fonts.max_font_row_height(job); }
 
 void stroke_row_line(float pixels_per_point, Point2 a, Point2 b, const StrokeSpec& stroke, Mesh& mesh) {
-    if (stroke.is_invisible()) return;
-    // A feathered band: a solid core of the stroke's width with a one-pixel fade on each side.
-    const float feather = 1.0f / pixels_per_point;
-    const float half = stroke.width / 2.0f;
-    const Srgba8 clear{0, 0, 0, 0};
-    const std::uint32_t i = mesh.vertex_count_u32();
-    const float x0 = a.x, x1 = b.x, y = a.y;
-    const float ys[4] = {y - half - feather / 2, y - half + feather / 2, y + half - feather / 2, y + half + feather / 2};
-    const Srgba8 cs[4] = {clear, stroke.colour, stroke.colour, clear};
-    for (int k = 0; k < 4; ++k) {
-        mesh.add_vertex({x0, ys[k]}, cs[k]);
-        mesh.add_vertex({x1, ys[k]}, cs[k]);
+    Polyline line;
+    push_segment(line, a, b);
+    OutlineSpec outline;
+    if (!stroke.is_invisible()) {
+        outline.width = stroke.width;
+        outline.colour = stroke.colour;
     }
-    for (std::uint32_t k = 0; k < 3; ++k) {
-        const std::uint32_t r0 = i + 2 * k, r1 = r0 + 2;
-        mesh.add_triangle(r0, r0 + 1, r1);
-        mesh.add_triangle(r1, r0 + 1, r1 + 1);
-    }
+    outline.placement = StrokePlacement::Middle;
+    paint_polyline(1.0f / pixels_per_point, line, false, outline, Srgba8{}, mesh);
 }
 
 }  // namespace quorvane::paint
