@@ -168,6 +168,11 @@ std::optional<std::string> Shell::open() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return std::string("não foi possível iniciar o SDL: ") + SDL_GetError();
     sdl_started_ = true;
+    // Without a display SDL falls back to a driver that shows nothing; that is only wanted when
+    // asked for by name.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER"))
+        return std::string("nenhuma tela disponível para abrir a janela");
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);

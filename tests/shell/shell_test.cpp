@@ -1,0 +1,214 @@
+#include "shell/shell.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "shell/bridge.h"
+
+namespace quorvane::shell {
+namespace {
+
+WindowOptions small_window() {
+    WindowOptions options;
+    options.title = "Quorvane teste";
+    options.inner_width = 320;
+    options.inner_height = 200;
+    options.min_width = 100;
+    options.min_height = 100;
+    options.active = false;
+    options.level = WindowLevel::AlwaysOnBottom;
+    return options;
+}
+
+bool has_display() { return std::getenv("DISPLAY") != nullptr; }
+
+// Quits the loop if a test would otherwise wait for ever; `fired` tells that it had to.
+struct Watchdog {
+    std::atomic<bool> done{false}, fired{false};
+    std::thread thread{[this] {
+        for (int i = 0; i < 400 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done) return;
+        fired = true;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }};
+    ~Watchdog() {
+        done = true;
+        thread.join();
+    }
+};
+
+struct ScreenshotApp : ShellApp {
+    int frames = 0;
+    bool clicked = false;
+    bool exited = false;
+    std::optional<WindowImage> image;
+    float pixels_per_point = 0;
+    ImVec2 button_centre{-1, -1};
+    std::vector<std::string> dropped;
+
+    void raw_input_hook(RawInput& input) override {
+        // Clicks the button the way a user would: press in one frame, release in the next.
+        if (frames == 3 || frames == 4) {
+            input.events.push_back(PointerMoved{button_centre.x, button_centre.y});
+            input.events.push_back(
+                PointerButtonEvent{button_centre.x, button_centre.y, PointerButton::Primary, frames == 3});
+        }
+    }
+
+    void update(const RawInput& input, ShellControl& control) override {
+        ++frames;
+        pixels_per_point = input.pixels_per_point;
+        dropped.insert(dropped.end(), input.dropped_files.begin(), input.dropped_files.end());
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({input.screen_width, input.screen_height});
+        ImGui::Begin("principal", nullptr, ImGuiWindowFlags_NoDecoration);
+        if (ImGui::Button("Clique aqui", {120, 30})) clicked = true;
+        ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+        button_centre = {(min.x + max.x) / 2, (min.y + max.y) / 2};
+        paint::Shape::Rectangle square;
+        square.rect = {{200, 100}, {240, 140}};
+        square.fill = {255, 0, 0, 255};
+        add_shape(square);
+        ImGui::End();
+        if (frames == 2) {
+            SDL_Event drop{};
+            drop.type = SDL_DROPFILE;
+            drop.drop.file = SDL_strdup("/tmp/pasta solta");
+            SDL_PushEvent(&drop);
+        }
+        if (input.screenshot) {
+            image = *input.screenshot;
+            control.close();
+            return;
+        }
+        if (frames == 8) control.request_screenshot();
+        control.request_repaint();
+    }
+
+    void on_exit() override { exited = true; }
+};
+
+TEST(Shell, RunsFramesTakesInjectedClicksAndDeliversTheWindowImage) {
+    if (!has_display()) GTEST_SKIP() << "no display";
+    Watchdog watchdog;
+    bool exited = false;
+    int frames = 0;
+    bool clicked = false;
+    std::optional<WindowImage> image;
+    float ppp = 0;
+    std::vector<std::string> dropped;
+    struct Probe : ScreenshotApp {
+        bool* exited;
+        int* frames;
+        bool* clicked;
+        std::optional<WindowImage>* image;
+        float* ppp;
+        std::vector<std::string>* dropped;
+        ~Probe() override {
+            *exited = ScreenshotApp::exited;
+            *frames = ScreenshotApp::frames;
+            *clicked = ScreenshotApp::clicked;
+            *image = ScreenshotApp::image;
+            *ppp = ScreenshotApp::pixels_per_point;
+            *dropped = ScreenshotApp::dropped;
+        }
+    };
+    auto error = run_shell(small_window(), [&](CreationContext& context) -> std::unique_ptr<ShellApp> {
+        EXPECT_TRUE(context.ui);
+        EXPECT_TRUE(context.request_repaint);
+        auto probe = std::make_unique<Probe>();
+        probe->exited = &exited;
+        probe->frames = &frames;
+        probe->clicked = &clicked;
+        probe->image = &image;
+        probe->ppp = &ppp;
+        probe->dropped = &dropped;
+        return probe;
+    });
+    ASSERT_FALSE(error) << *error;
+    EXPECT_FALSE(watchdog.fired);
+    EXPECT_TRUE(exited);
+    EXPECT_TRUE(clicked);
+    EXPECT_GT(frames, 8);
+    EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/pasta solta"});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, static_cast<int>(std::lround(320 * ppp)));
+    EXPECT_EQ(image->height, static_cast<int>(std::lround(200 * ppp)));
+    ASSERT_EQ(image->rgba.size(), static_cast<std::size_t>(image->width * image->height * 4));
+    auto pixel = [&](float x, float y) {
+        std::size_t at = (static_cast<std::size_t>(y * ppp) * image->width + static_cast<std::size_t>(x * ppp)) * 4;
+        return std::array<int, 3>{image->rgba[at], image->rgba[at + 1], image->rgba[at + 2]};
+    };
+    EXPECT_EQ(pixel(220, 120), (std::array<int, 3>{255, 0, 0})) << "the App's own shape";
+    EXPECT_NE(pixel(300, 20), (std::array<int, 3>{255, 0, 0}));
+}
+
+struct IdleApp : ShellApp {
+    RepaintRequest repaint;
+    std::thread worker;
+    int frames = 0;
+    explicit IdleApp(RepaintRequest r) : repaint(std::move(r)) {}
+    ~IdleApp() override {
+        if (worker.joinable()) worker.join();
+    }
+    void update(const RawInput&, ShellControl& control) override {
+        ++frames;
+        if (frames == 1) {
+            // Nothing asks for frames now; a worker's request must wake the loop.
+            worker = std::thread([r = repaint] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                r();
+                r();
+            });
+        }
+        if (frames >= 3) control.close();
+    }
+};
+
+TEST(Shell, AnotherThreadsRepaintRequestWakesTheIdleLoop) {
+    if (!has_display()) GTEST_SKIP() << "no display";
+    Watchdog watchdog;
+    RepaintRequest kept;
+    int frames = 0;
+    struct Counting : IdleApp {
+        int* out;
+        Counting(RepaintRequest r, int* o) : IdleApp(std::move(r)), out(o) {}
+        ~Counting() override { *out = frames; }
+    };
+    auto error = run_shell(small_window(), [&](CreationContext& context) -> std::unique_ptr<ShellApp> {
+        kept = context.request_repaint;
+        return std::make_unique<Counting>(context.request_repaint, &frames);
+    });
+    ASSERT_FALSE(error) << *error;
+    EXPECT_FALSE(watchdog.fired);
+    EXPECT_GE(frames, 3);
+    kept();  // harmless once the window is gone
+}
+
+TEST(Shell, ReportsAWindowThatCannotBeMade) {
+    const char* display = std::getenv("DISPLAY");
+    std::string saved = display ? display : "";
+    setenv("DISPLAY", ":9999", 1);
+    bool created = false;
+    auto error = run_shell(small_window(), [&](CreationContext&) -> std::unique_ptr<ShellApp> {
+        created = true;
+        return nullptr;
+    });
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->empty());
+    EXPECT_FALSE(created);
+}
+
+}  // namespace
+}  // namespace quorvane::shell
