@@ -77,14 +77,18 @@ public:
     struct Data;
 
 private:
-    friend CommitGraph build_commit_graph(const std::vector<Commit>&, const std::optional<std::vector<std::string>>&);
     std::unique_ptr<Data> data_;
+
+public:
+    // For the layout itself.
+    Data& data() { return *data_; }
 };
 
 // `uncommitted_parents`: absent without an uncommitted row; otherwise its parents (maybe none),
-// and that row comes first with the id "-1".
+// and that row comes first with the id "-1". The graph keeps what its rows' ids point into.
 CommitGraph build_commit_graph(const std::vector<Commit>& commits,
                                const std::optional<std::vector<std::string>>& uncommitted_parents);
+// Every row at once; the rows' ids point into `commits` and `uncommitted_parents`.
 std::vector<GraphRow> layout_graph(const std::vector<Commit>& commits,
                                    const std::optional<std::vector<std::string>>& uncommitted_parents);
 
