@@ -100,14 +100,19 @@ private:
                 if (found) found->push_back({WatchEventKind::Create, {child}});
                 std::error_code type_ec;
                 if (!it->is_directory(type_ec) || it->is_symlink(type_ec)) continue;
-                if (add_one_locked(child)) queue.push_back(child);
+                if (add_one_locked(child, found)) queue.push_back(child);
             }
         }
     }
 
-    bool add_one_locked(const fs::path& folder) {
+    // A folder that appears while running and cannot be watched for the system's watch limit
+    // is reported as a rescan: what happens inside it will not be seen.
+    bool add_one_locked(const fs::path& folder, std::vector<WatchEvent>* found) {
         int wd = ::inotify_add_watch(fd_, folder.c_str(), kWatchMask | IN_DONT_FOLLOW);
-        if (wd < 0) return false;  // gone again, no permission, or the watch limit
+        if (wd < 0) {
+            if (errno == ENOSPC && found) found->push_back({WatchEventKind::Rescan, {folder}});
+            return false;  // gone again, no permission, or the watch limit
+        }
         folders_[wd] = folder;
         return true;
     }
@@ -200,7 +205,7 @@ private:
         if (event.mask & IN_MOVED_FROM) {
             forget_below_locked(path);
         } else if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
-            if (add_one_locked(path)) add_below_locked(path, &out);
+            if (add_one_locked(path, &out)) add_below_locked(path, &out);
         }
     }
 
