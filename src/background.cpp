@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "args.h"
 #include "platform/process.h"
 #include "platform/watcher.h"
 #include "runner.h"
@@ -293,14 +294,6 @@ bool run_git_noninteractive(const fs::path& repo, const std::vector<std::string>
 
 namespace {
 
-std::vector<std::string> fetch_args(const std::string& remote, bool prune, bool tags) {
-    std::vector<std::string> args = {"fetch", "--progress"};
-    if (prune) args.push_back("--prune");
-    args.push_back(tags ? "--tags" : "--no-tags");
-    args.push_back(remote);
-    return args;
-}
-
 void run_auto_fetch_thread(Sender<FetchedRepo> sender, std::vector<fs::path> paths, std::function<void()> request_redraw,
                            bool prune, bool tags) {
     bool first = true;
@@ -310,7 +303,7 @@ void run_auto_fetch_thread(Sender<FetchedRepo> sender, std::vector<fs::path> pat
         auto remotes = split_lines(listed.value());
         if (remotes.empty()) continue;
         if (!first) std::this_thread::sleep_for(2s);
-        for (auto remote : remotes) (void)run_git_noninteractive(path, fetch_args(std::string(remote), prune, tags));
+        for (auto remote : remotes) (void)run_git_noninteractive(path, build_fetch_args(std::string(remote), prune, tags));
         if (!sender.send(FetchedRepo{path})) return;
         if (request_redraw) request_redraw();
         first = false;
