@@ -1,13 +1,10 @@
 #include "details.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string_view>
 #include <system_error>
 
-#include "platform/process.h"
+#include "platform/files.h"
 #include "status.h"
 #include "runner.h"
 #include "text_util.h"
@@ -31,7 +28,7 @@ std::vector<std::string> split_words(std::string_view text) {
     return words;
 }
 
-std::string os_error(int code) { return platform::describe_os_error(code); }
+std::string os_error(const std::error_code& code) { return platform::os_error_text(code); }
 
 // The whole added file, split into lines at "\n" or "\r\n".
 Diff untracked_text_diff(const std::string& bytes) {
@@ -58,24 +55,21 @@ Diff untracked_text_diff(const std::string& bytes) {
     return diff;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 DiffResult untracked_file_diff(const fs::path& file) {
     std::error_code ec;
     fs::file_status status = fs::symlink_status(file, ec);
-    if (ec) return make_error(os_error(ec.value()));
+    if (ec) return make_error(os_error(ec));
 
     if (status.type() == fs::file_type::symlink) {
         // A link is shown the way git stores it: its target path is its content.
         fs::path target = fs::read_symlink(file, ec);
-        if (ec) return make_error(os_error(ec.value()));
-        return untracked_text_diff(target.string());
+        if (ec) return make_error(os_error(ec));
+        auto text = target.u8string();
+        return untracked_text_diff(std::string(text.begin(), text.end()));
     }
     if (status.type() == fs::file_type::regular) {
         auto size = fs::file_size(file, ec);
-        if (ec) return make_error(os_error(ec.value()));
+        if (ec) return make_error(os_error(ec));
         if (size > UNTRACKED_FILE_LIMIT) {
             Diff diff;
             diff.truncated = true;
@@ -83,27 +77,15 @@ DiffResult untracked_file_diff(const fs::path& file) {
         }
     }
 
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
-    if (!in) return make_error(os_error(errno));
-    // Read at most one byte past the limit, so a file that grew since its size was read is
-    // still not loaded whole.
-    std::string bytes(UNTRACKED_FILE_LIMIT + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        std::size_t got = std::fread(bytes.data() + filled, 1, bytes.size() - filled, in.get());
-        filled += got;
-        if (got == 0) {
-            if (std::ferror(in.get())) return make_error(os_error(errno ? errno : EIO));
-            break;
-        }
-    }
-    if (filled > UNTRACKED_FILE_LIMIT) {
+    auto read = platform::read_file(file);
+    if (!read) return make_error(read.error());
+    std::string bytes = std::move(*read);
+    // The file may have grown since its size was read.
+    if (bytes.size() > UNTRACKED_FILE_LIMIT) {
         Diff diff;
         diff.truncated = true;
         return diff;
     }
-    bytes.resize(filled);
     std::size_t probe = std::min(bytes.size(), BINARY_PROBE_LENGTH);
     if (std::memchr(bytes.data(), '\0', probe) != nullptr) {
         Diff diff;

@@ -95,8 +95,11 @@ bool starts_with(std::string_view s, std::string_view prefix) {
 }  // namespace
 
 std::vector<std::string> build_diff_args(const DiffOptions& options) {
-    std::vector<std::string> args = {"diff", "--no-color", "--no-ext-diff", "--no-textconv", "-M",
-                                     "--unified=" + std::to_string(options.context_lines)};
+    // The prefixes are fixed so that a user's diff.noprefix cannot make the patches built from
+    // these diffs name other paths once git apply strips their first component.
+    std::vector<std::string> args = {"diff",         "--no-color",   "--no-ext-diff",
+                                     "--no-textconv", "-M",          "--unified=" + std::to_string(options.context_lines),
+                                     "--src-prefix=a/", "--dst-prefix=b/"};
     if (options.ignore_whitespace) args.push_back("-w");
     return args;
 }

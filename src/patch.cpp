@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+
 #include "platform/process.h"
 #include "runner.h"
 
@@ -22,6 +24,47 @@ void append_line(std::string& body, char prefix, const std::string& text) {
     body += prefix;
     body += text;
     body += '\n';
+}
+
+bool starts_with(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// The header lines of the patch. A patch holds lines of one file only: the lines of a rename or
+// copy are left out and both sides name the file's new path, so applying the patch (also in
+// reverse) never renames, re-creates or removes another path; a change of the file mode is left
+// out too, as it is no line of the hunk.
+std::vector<std::string> patch_header(const std::vector<std::string>& header) {
+    static constexpr std::string_view dropped[] = {"similarity index ", "dissimilarity index ", "rename from ",
+                                                   "rename to ", "copy from ", "copy to ", "old mode ",
+                                                   "new mode "};
+    std::optional<std::string> new_side;
+    bool renamed = false;
+    for (const auto& line : header) {
+        if (starts_with(line, "+++ ")) new_side = line.substr(4);
+        if (starts_with(line, "rename from ") || starts_with(line, "copy from ")) renamed = true;
+    }
+    // "b/path", or the same quoted by git: "\"b/pa\\\"th\"".
+    std::optional<std::string> old_side;
+    if (renamed && new_side) {
+        std::size_t at = (*new_side)[0] == '"' ? 1 : 0;
+        if (new_side->compare(at, 2, "b/") == 0) {
+            old_side = *new_side;
+            (*old_side)[at] = 'a';
+        }
+    }
+    std::vector<std::string> out;
+    for (const auto& line : header) {
+        bool drop = false;
+        for (auto prefix : dropped) drop = drop || starts_with(line, prefix);
+        if (drop) continue;
+        if (old_side && starts_with(line, "diff --git ")) {
+            out.push_back("diff --git " + *old_side + " " + *new_side);
+        } else if (old_side && starts_with(line, "--- ")) {
+            out.push_back("--- " + *old_side);
+        } else {
+            out.push_back(line);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -56,7 +99,7 @@ std::optional<std::string> build_hunk_patch(const Diff& diff, std::size_t hunk_i
             case DiffLineKind::Note:
                 break;
         }
-        if ((prefix == '+' || prefix == '-') && chosen) ++changed;
+        if (prefix == '+' || prefix == '-') ++changed;
         previous_written = prefix != 0;
         if (previous_written) written.push_back({prefix, &line.text});
     }
@@ -97,7 +140,7 @@ std::optional<std::string> build_hunk_patch(const Diff& diff, std::size_t hunk_i
     }
 
     std::string patch;
-    for (const auto& line : diff.header) {
+    for (const auto& line : patch_header(diff.header)) {
         patch += line;
         patch += '\n';
     }

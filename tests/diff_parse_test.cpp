@@ -193,9 +193,11 @@ TEST(DiffParse, ContextLineStartingWithAMultiByteCharacterLosesTheWholeCharacter
 
 TEST(DiffArgs, OptionsShapeTheCommand) {
     EXPECT_EQ(build_diff_args({3, false}),
-              (std::vector<std::string>{"diff", "--no-color", "--no-ext-diff", "--no-textconv", "-M", "--unified=3"}));
-    EXPECT_EQ(build_diff_args({0, true}), (std::vector<std::string>{"diff", "--no-color", "--no-ext-diff",
-                                                                   "--no-textconv", "-M", "--unified=0", "-w"}));
+              (std::vector<std::string>{"diff", "--no-color", "--no-ext-diff", "--no-textconv", "-M", "--unified=3",
+                                        "--src-prefix=a/", "--dst-prefix=b/"}));
+    EXPECT_EQ(build_diff_args({0, true}),
+              (std::vector<std::string>{"diff", "--no-color", "--no-ext-diff", "--no-textconv", "-M", "--unified=0",
+                                        "--src-prefix=a/", "--dst-prefix=b/", "-w"}));
 }
 
 }  // namespace

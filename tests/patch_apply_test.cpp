@@ -227,6 +227,69 @@ std::string mode_name(const ::testing::TestParamInfo<Mode>& info) {
 INSTANTIATE_TEST_SUITE_P(Modes, PartialPatch,
                          ::testing::Values(Mode::Stage, Mode::Unstage, Mode::Discard, Mode::Revert), mode_name);
 
+std::string whole_hunk_patch(const DiffResult& diff, bool reverse) {
+    EXPECT_TRUE(diff.ok()) << diff.error();
+    if (!diff.ok() || diff->hunks.empty()) return {};
+    return build_hunk_patch(*diff, 0, std::nullopt, reverse).value_or("");
+}
+
+TEST(ApplyPatch, RenamedFilesStayRenamed) {
+    GitRepo repo;
+    std::string body;
+    for (int i = 0; i < 30; ++i) body += "line " + std::to_string(i) + "\n";
+    repo.commit("base", {{"old name.txt", body}});
+    std::string edited = body;
+    edited.replace(edited.find("line 3\n"), 7, "LINE 3\n");
+    repo.remove("old name.txt");
+    repo.commit("rename", {{"new \"q\" ä.txt", edited}});
+
+    // Reverting the hunk of the commit changes the line and nothing else.
+    auto args = build_diff_args({});
+    args.insert(args.end(), {"HEAD~1", "HEAD"});
+    auto patch = whole_hunk_patch(run_diff(repo.path(), args, {"old name.txt", "new \"q\" ä.txt"}), true);
+    auto reverted = apply_patch(repo.path(), {"-R"}, patch);
+    ASSERT_TRUE(reverted.ok()) << reverted.error() << "\n" << patch;
+    EXPECT_EQ(repo.read("new \"q\" ä.txt"), body);
+    EXPECT_FALSE(std::filesystem::exists(repo / "old name.txt"));
+    EXPECT_EQ(repo.git({"status", "--porcelain"}), " M \"new \\\"q\\\" \\303\\244.txt\"\n");
+
+    // Unstaging the hunk of a staged rename keeps the rename staged.
+    repo.git({"checkout", "--", "."});
+    repo.git({"mv", "new \"q\" ä.txt", "third.txt"});
+    repo.write("third.txt", edited + "tail\n");
+    repo.git({"add", "third.txt"});
+    auto cached = build_diff_args({});
+    cached.push_back("--cached");
+    patch = whole_hunk_patch(run_diff(repo.path(), cached, {"new \"q\" ä.txt", "third.txt"}), true);
+    auto unstaged = apply_patch(repo.path(), {"--cached", "-R"}, patch);
+    ASSERT_TRUE(unstaged.ok()) << unstaged.error() << "\n" << patch;
+    EXPECT_EQ(repo.git({"show", ":third.txt"}), edited);
+    EXPECT_EQ(repo.git({"status", "--porcelain"}), "RM \"new \\\"q\\\" \\303\\244.txt\" -> third.txt\n");
+}
+
+TEST(ApplyPatch, StagingAHunkLeavesTheModeChangeUnstaged) {
+    GitRepo repo;
+    repo.commit("base", {{"run.sh", "echo a\n"}});
+    repo.write("run.sh", "echo b\n");
+    std::filesystem::permissions(repo / "run.sh", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    auto patch = whole_hunk_patch(run_diff(repo.path(), build_diff_args({}), {"run.sh"}), false);
+    auto staged = apply_patch(repo.path(), {"--cached"}, patch);
+    ASSERT_TRUE(staged.ok()) << staged.error() << "\n" << patch;
+    EXPECT_EQ(repo.git({"show", ":run.sh"}), "echo b\n");
+    EXPECT_EQ(repo.git_line({"ls-files", "-s", "run.sh"}).substr(0, 6), "100644");
+}
+
+TEST(DiffArgs, UsersNoPrefixSettingDoesNotChangeThePaths) {
+    GitRepo repo;
+    repo.commit("base", {{"docs/readme.md", "a\n"}, {"readme.md", "root\n"}});
+    repo.git({"config", "diff.noprefix", "true"});
+    repo.write("docs/readme.md", "b\n");
+    auto patch = whole_hunk_patch(run_diff(repo.path(), build_diff_args({}), {"docs/readme.md"}), false);
+    ASSERT_TRUE(apply_patch(repo.path(), {"--cached"}, patch).ok()) << patch;
+    EXPECT_EQ(repo.git({"show", ":docs/readme.md"}), "b\n");
+    EXPECT_EQ(repo.git({"show", ":readme.md"}), "root\n");
+}
+
 TEST(ApplyPatch, GitsComplaintIsReturned) {
     GitRepo repo;
     repo.commit("base", {{"f.txt", "a\nb\n"}});

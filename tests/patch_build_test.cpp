@@ -77,6 +77,20 @@ TEST(HunkPatch, LineWithoutLineEndNeverEndsUpBeforeAnotherLine) {
     for (const auto& c : cases) EXPECT_EQ(build_hunk_patch(diff, 0, c.selection, c.reverse), c.patch) << c.name;
 }
 
+TEST(HunkPatch, RenamesAndModeChangesStayOutOfThePatch) {
+    Diff diff = parse_diff(
+        "diff --git a/old name.txt \"b/new \\\"q\\\".txt\"\nold mode 100644\nnew mode 100755\n"
+        "similarity index 90%\nrename from old name.txt\nrename to \"new \\\"q\\\".txt\"\nindex 1..2\n"
+        "--- a/old name.txt\n+++ \"b/new \\\"q\\\".txt\"\n@@ -1 +1 @@\n-a\n+b\n");
+    EXPECT_EQ(build_hunk_patch(diff, 0, std::nullopt, true),
+              "diff --git \"a/new \\\"q\\\".txt\" \"b/new \\\"q\\\".txt\"\nindex 1..2\n"
+              "--- \"a/new \\\"q\\\".txt\"\n+++ \"b/new \\\"q\\\".txt\"\n@@ -1,1 +1,1 @@\n-a\n+b\n");
+
+    Diff deleted = parse_diff("diff --git a/d b/d\ndeleted file mode 100644\n--- a/d\n+++ /dev/null\n@@ -1 +0,0 @@\n-x\n");
+    EXPECT_EQ(build_hunk_patch(deleted, 0, std::nullopt, true),
+              "diff --git a/d b/d\ndeleted file mode 100644\n--- a/d\n+++ /dev/null\n@@ -1,1 +0,0 @@\n-x\n");
+}
+
 TEST(HunkPatch, HunkIndexAndEmptyHunks) {
     Diff diff = parse_diff("@@ -1 +1 @@\n-a\n+b\n@@ -9 +9 @@\n");
     EXPECT_FALSE(build_hunk_patch(diff, 2, std::nullopt, false));
