@@ -1,0 +1,172 @@
+#include "remote/hosting_api.h"
+
+#include <charconv>
+#include <thread>
+
+#include "platform/process.h"
+#include "text_util.h"
+
+namespace quorvane {
+
+namespace {
+
+bool uses_private_token_header(ServiceKind service) {
+    return service == ServiceKind::GitLab || service == ServiceKind::GitLabServer;
+}
+
+struct CurlOutput {
+    int exit_code = 0;
+    std::string out;
+    std::string err;
+};
+
+Result<CurlOutput> run_curl(const std::vector<std::string>& arguments, std::string_view input) {
+    platform::ProcessSpec spec;
+    spec.program = "curl";
+    spec.arguments = arguments;
+    spec.stdin_mode = platform::StdioMode::Pipe;
+    spec.stdout_mode = platform::StdioMode::Pipe;
+    spec.stderr_mode = platform::StdioMode::Pipe;
+    spec.no_window = true;
+    auto started = platform::Process::start(spec);
+    if (!started) return make_error("Não foi possível usar o curl: " + started.error());
+    platform::Process& child = *started;
+    platform::PipeWriter in = child.take_stdin();
+    if (!in.is_open()) return make_error("sem entrada para o curl");
+    if (!input.empty()) {
+        auto written = in.write_all(input);
+        // Dropping the process ends the child; there is nothing left to wait for.
+        if (!written) return make_error(written.error());
+    }
+    in.close();
+
+    platform::PipeReader out = child.take_stdout();
+    platform::PipeReader err = child.take_stderr();
+    CurlOutput result;
+    Result<void> err_read;
+    std::thread error_reader([&] { err_read = err.read_to_end(result.err); });
+    Result<void> out_read = out.read_to_end(result.out);
+    error_reader.join();
+    auto code = child.wait();
+    if (!code) return make_error(code.error());
+    if (!out_read) return make_error(out_read.error());
+    if (!err_read) return make_error(err_read.error());
+    result.exit_code = *code;
+    return result;
+}
+
+}  // namespace
+
+bool has_control_character(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 0;
+        char32_t c = decode_code_point(text, i, length);
+        if (c <= 31 || (c >= 127 && c <= 159)) return true;
+        i += length;
+    }
+    return false;
+}
+
+std::string escape_config_value(std::string_view value) {
+    std::string doubled;
+    doubled.reserve(value.size());
+    for (char c : value) {
+        if (c == '\\') doubled += '\\';
+        doubled += c;
+    }
+    std::string out;
+    out.reserve(doubled.size());
+    for (char c : doubled) {
+        if (c == '"') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string build_curl_credential_line(const Account& account, std::string_view token) {
+    std::string keyword;
+    std::string content;
+    switch (account.auth) {
+        case AuthKind::Public: return {};
+        case AuthKind::Token:
+            keyword = "header";
+            content = uses_private_token_header(account.service) ? "PRIVATE-TOKEN: " : "Authorization: Bearer ";
+            content += escape_config_value(token);
+            break;
+        case AuthKind::Password:
+        case AuthKind::ApiToken:
+            keyword = "user";
+            content = escape_config_value(account.username) + ":" + escape_config_value(token);
+            break;
+    }
+    return keyword + " = \"" + content + "\"\n";
+}
+
+std::vector<std::string> build_curl_arguments(std::string_view address) {
+    return {"--silent",
+            "--show-error",
+            "--max-time",
+            "30",
+            "--proto",
+            "=https",
+            "--header",
+            "Accept: application/json",
+            "--header",
+            "User-Agent: Quorvane",
+            "--write-out",
+            "\n%{http_code}",
+            "--config",
+            "-",
+            std::string(address)};
+}
+
+CurlResponse split_curl_output(std::string_view output) {
+    CurlResponse response;
+    std::string_view status_text = output;
+    std::size_t last = output.rfind('\n');
+    if (last != std::string_view::npos) {
+        response.body = std::string(output.substr(0, last));
+        status_text = output.substr(last + 1);
+    }
+    status_text = trim_whitespace(status_text);
+    std::uint32_t value = 0;
+    auto [end, ec] = std::from_chars(status_text.data(), status_text.data() + status_text.size(), value);
+    if (!status_text.empty() && ec == std::errc() && end == status_text.data() + status_text.size() && value <= 65535)
+        response.status = static_cast<std::uint16_t>(value);
+    return response;
+}
+
+std::string describe_http_status(std::uint16_t status, ServiceKind service) {
+    std::string name(service_display_name(service));
+    switch (status) {
+        case 401: return "O " + name + " recusou o login. Confira o usuário e o token.";
+        case 403: return "O " + name + " negou o acesso (permissão do token ou limite de consultas).";
+        case 404: return "O " + name + " não encontrou o que foi pedido.";
+        default: return "O " + name + " respondeu com o erro " + std::to_string(status) + ".";
+    }
+}
+
+std::string unexpected_response_error() { return "O servidor respondeu algo inesperado."; }
+
+ApiResult hosting_api_get(const Account& account, std::string_view token, std::string_view path) {
+    if (has_control_character(token) || has_control_character(account.username))
+        return make_error("Usuário ou token com caracteres inválidos.");
+    std::string line = build_curl_credential_line(account, token);
+    std::string address = api_base_url(account.service, account.url) + std::string(path);
+    // A server address from a hand-edited configuration must not turn into one of curl's options.
+    if (!address.empty() && address.front() == '-') return make_error("Endereço de servidor inválido.");
+
+    auto output = run_curl(build_curl_arguments(address), line);
+    if (!output) return make_error(output.error());
+    if (output->exit_code != 0)
+        return make_error("Sem resposta do servidor: " + std::string(trim_whitespace(decode_utf8_lossy(output->err))));
+
+    CurlResponse response = split_curl_output(decode_utf8_lossy(std::move(output->out)));
+    if (response.status < 200 || response.status > 299)
+        return make_error(describe_http_status(response.status, account.service));
+    nlohmann::json document = nlohmann::json::parse(response.body, nullptr, false);
+    if (document.is_discarded()) return make_error(unexpected_response_error());
+    return document;
+}
+
+}  // namespace quorvane

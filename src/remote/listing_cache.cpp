@@ -1,0 +1,132 @@
+#include "remote/listing_cache.h"
+
+#include <system_error>
+#include <thread>
+
+#include "remote/token_store.h"
+
+namespace quorvane {
+
+namespace {
+
+std::optional<std::string> cached_token(const RemoteListingCache& cache, const AccountKey& key) {
+    auto it = cache.tokens.find(key);
+    if (it == cache.tokens.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string thread_start_error(const std::system_error& e) {
+    return std::string("Não foi possível iniciar a consulta: ") + e.what();
+}
+
+}  // namespace
+
+void repo_page_request_thread(Account account, std::optional<std::string> token, ListingKey key,
+                              std::uint32_t page, Sender<RepoPageMessage> sender, FrameRequest request_frame) {
+    auto resolved = resolve_account_token(account, token);
+    RepoPageMessage message = resolved ? list_remote_repos(account, *resolved, key, page)
+                                       : RepoPageMessage(make_error(resolved.error()));
+    (void)sender.send(std::move(message));
+    if (request_frame) request_frame();
+}
+
+void owners_request_thread(Account account, std::optional<std::string> token, Sender<OwnersMessage> sender,
+                           FrameRequest request_frame) {
+    auto resolved = resolve_account_token(account, token);
+    OwnersMessage message =
+        resolved ? list_repo_owners(account, *resolved) : OwnersMessage(make_error(resolved.error()));
+    (void)sender.send(std::move(message));
+    if (request_frame) request_frame();
+}
+
+void start_repo_page_job(const FrameRequest& request_frame, RepoListing& listing, const Account& account,
+                         const std::optional<std::string>& token, const ListingKey& key) {
+    listing.error.reset();
+    auto [sender, receiver] = make_channel<RepoPageMessage>();
+    try {
+        std::thread(repo_page_request_thread, account, token, key, listing.page, std::move(sender), request_frame)
+            .detach();
+    } catch (const std::system_error& e) {
+        listing.job.reset();
+        listing.error = thread_start_error(e);
+        return;
+    }
+    listing.job = std::move(receiver);
+}
+
+const RepoListing& open_repo_listing(RemoteListingCache& cache, const FrameRequest& request_frame,
+                                     const Account& account, const ListingKey& key) {
+    auto it = cache.listings.find(key);
+    if (it == cache.listings.end()) {
+        it = cache.listings.emplace(key, RepoListing{}).first;
+        start_repo_page_job(request_frame, it->second, account, cached_token(cache, key.account_key), key);
+    }
+    RepoListing& listing = it->second;
+    if (listing.job) {
+        if (auto message = listing.job->try_receive()) {
+            listing.job.reset();
+            if (message->ok()) {
+                RepoPage& page = message->value();
+                listing.repos.insert(listing.repos.end(), std::make_move_iterator(page.repos.begin()),
+                                     std::make_move_iterator(page.repos.end()));
+                listing.has_more = page.has_more;
+                ++listing.page;
+            } else {
+                listing.error = message->error();
+            }
+        } else if (listing.job->disconnected()) {
+            listing.job.reset();
+        }
+    }
+    return listing;
+}
+
+void load_next_repo_page(RemoteListingCache& cache, const FrameRequest& request_frame, const Account& account,
+                         const ListingKey& key) {
+    auto it = cache.listings.find(key);
+    if (it == cache.listings.end() || it->second.job || !it->second.has_more) return;
+    start_repo_page_job(request_frame, it->second, account, cached_token(cache, key.account_key), key);
+}
+
+void cancel_repo_listing(RemoteListingCache& cache, const ListingKey& key) {
+    auto it = cache.listings.find(key);
+    if (it != cache.listings.end()) it->second.job.reset();
+}
+
+void clear_account_listings(RemoteListingCache& cache, const AccountKey& account_key) {
+    std::erase_if(cache.listings, [&](const auto& entry) { return entry.first.account_key == account_key; });
+    cache.owner_lists.erase(account_key);
+}
+
+void forget_account_listings(RemoteListingCache& cache, const AccountKey& account_key) {
+    clear_account_listings(cache, account_key);
+    cache.tokens.erase(account_key);
+}
+
+void cache_account_token(RemoteListingCache& cache, const Account& account, const std::string& token) {
+    cache.tokens[format_account_key(account)] = token;
+}
+
+std::optional<OwnersMessage> start_owners_job(RemoteListingCache& cache, const FrameRequest& request_frame,
+                                              const Account& account) {
+    AccountKey key = format_account_key(account);
+    auto it = cache.owner_lists.find(key);
+    if (it == cache.owner_lists.end()) {
+        auto [sender, receiver] = make_channel<OwnersMessage>();
+        try {
+            std::thread(owners_request_thread, account, cached_token(cache, key), std::move(sender), request_frame)
+                .detach();
+            it = cache.owner_lists.emplace(key, OwnerListPending{std::move(receiver)}).first;
+        } catch (const std::system_error& e) {
+            it = cache.owner_lists.emplace(key, OwnersMessage(make_error(thread_start_error(e)))).first;
+        }
+    }
+    if (auto* pending = std::get_if<OwnerListPending>(&it->second)) {
+        auto message = pending->job.try_receive();
+        if (!message) return std::nullopt;
+        it->second = std::move(*message);
+    }
+    return std::get<OwnersMessage>(it->second);
+}
+
+}  // namespace quorvane
