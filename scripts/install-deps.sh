@@ -5,7 +5,7 @@ PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config
   git curl
   libgtest-dev googletest
-  libsdl2-dev libimgui-dev
+  libsdl2-dev libimgui-dev libstb-dev
   libfreetype-dev libfontconfig-dev
   nlohmann-json3-dev libpng-dev libpugixml-dev libfmt-dev
   libgl-dev libgl1-mesa-dri xvfb xauth

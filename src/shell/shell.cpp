@@ -170,9 +170,21 @@ std::optional<std::string> Shell::open() {
     sdl_started_ = true;
     // Without a display SDL falls back to a driver that shows nothing; that is only wanted when
     // asked for by name.
-    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER"))
-        return std::string("nenhuma tela disponível para abrir a janela");
+    // SDL also picks it when an earlier start in the same process left a real driver unpicked,
+    // so every real driver is tried by name before giving up.
+    auto invisible = [] {
+        std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        return driver == "offscreen" || driver == "dummy";
+    };
+    if (invisible() && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_VideoQuit();
+        bool started = false;
+        for (int i = 0; i < SDL_GetNumVideoDrivers() && !started; ++i) {
+            std::string name = SDL_GetVideoDriver(i);
+            if (name != "offscreen" && name != "dummy") started = SDL_VideoInit(name.c_str()) == 0;
+        }
+        if (!started) return std::string("nenhuma tela disponível para abrir a janela");
+    }
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
