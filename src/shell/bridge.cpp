@@ -7,6 +7,7 @@
 #include <set>
 
 #include "paint/text/text_layout_types.h"
+#include "ui/style.h"
 
 namespace quorvane::shell {
 
@@ -140,8 +141,7 @@ Bridge::~Bridge() {
 
 void Bridge::set_font_definitions(paint::FontDefinitions definitions) {
     fonts_ = std::make_unique<paint::Fonts>(pixels_per_point_, max_texture_side_, std::move(definitions));
-    fonts_replaced_ = true;
-    refresh_font_views();
+    refresh_font_views();  // the new store's whole atlas goes up with the frame's changes
 }
 
 ImFont* Bridge::font_view(const paint::FontSpec& spec) {
@@ -207,8 +207,14 @@ void Bridge::refresh_font_views() {
 void Bridge::begin_frame(float pixels_per_point, float width, float height, float delta_seconds) {
     ImGui::SetCurrentContext(context_);
     pixels_per_point_ = pixels_per_point;
+    // Definitions installed for this context by the interface's font set-up replace the store's.
+    if (std::uint64_t version = ui::font_definitions_version(context_); version != font_definitions_version_) {
+        font_definitions_version_ = version;
+        if (std::optional<paint::FontDefinitions> definitions = ui::installed_font_definitions(context_))
+            set_font_definitions(std::move(*definitions));
+    }
     fonts_->begin_pass(pixels_per_point, max_texture_side_);
-    if (fonts_replaced_ || fonts_->atlas_state() != atlas_state_) refresh_font_views();
+    if (fonts_->atlas_state() != atlas_state_) refresh_font_views();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(width, height);
     io.DisplayFramebufferScale = ImVec2(pixels_per_point, pixels_per_point);

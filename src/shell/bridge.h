@@ -26,7 +26,8 @@ namespace quorvane::shell {
 
 // The font store of the running window: lay out text with fonts().layout_job(...).
 paint::Fonts& fonts();
-// Installs font definitions (the interface fonts); the store starts over at the next frame.
+// Installs font definitions (the interface fonts) at once. Definitions that ui::setup_fonts
+// installs for the context are taken up the same way at the start of the next frame.
 void set_font_definitions(paint::FontDefinitions definitions);
 // The toolkit font of a spec (for ImGui::PushFont), made on first use.
 ImFont* imgui_font(const paint::FontSpec& spec);
@@ -95,7 +96,7 @@ private:
     std::size_t max_texture_side_;
     float pixels_per_point_;
     std::unique_ptr<paint::Fonts> fonts_;
-    bool fonts_replaced_ = false;
+    std::uint64_t font_definitions_version_ = 0;
     paint::AtlasState atlas_state_{};
     std::shared_ptr<paint::SharedTextureManager> textures_;
     std::vector<std::unique_ptr<FontView>> views_;

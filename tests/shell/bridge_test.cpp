@@ -4,6 +4,7 @@
 
 #include "../paint/gl/gl_fixture.h"
 #include "paint/gl/painter.h"
+#include "ui/style.h"
 
 namespace quorvane::shell {
 namespace {
@@ -93,6 +94,30 @@ TEST(Bridge, ToolkitFontsAreViewsOverTheFontStore) {
     ImFont* bold = imgui_font({19.0f, paint::FontFamily::proportional()});
     EXPECT_TRUE(bold->FindGlyphNoFallback(0x03A9));
     EXPECT_GT(bold->FontSize, font->FontSize);
+}
+
+TEST(Bridge, TakesUpTheInterfaceFontsInstalledForItsContext) {
+    Bridge bridge(4096, 1.0f);
+    ImFont* body = imgui_font({12.4f, paint::FontFamily::proportional()});
+    auto has_ui_font = [&] {
+        return bridge.fonts().with_store([](paint::FontStore& store) { return store.definitions().font_data.count("ui"); });
+    };
+    EXPECT_EQ(has_ui_font(), 0u);
+    bridge.begin_frame(1.0f, 100, 100, 1.0f / 60);
+    bridge.end_frame();  // takes the first upload of the built-in store's atlas
+    ui::setup_fonts(bridge.context());
+    std::size_t expected = ui::installed_font_definitions(bridge.context())->font_data.count("ui");
+    bridge.begin_frame(1.0f, 100, 100, 1.0f / 60);
+    EXPECT_EQ(has_ui_font(), expected);
+    // The toolkit font views were refilled from the new store, and the atlas goes up whole.
+    EXPECT_TRUE(body->FindGlyphNoFallback('A'));
+    paint::GlyphForToolkit a = bridge.fonts().glyph_for_toolkit({12.4f, paint::FontFamily::proportional()}, U'A');
+    EXPECT_EQ(body->FindGlyphNoFallback('A')->U0, a.texel_min[0]);
+    FrameOutput out = bridge.end_frame();
+    bool whole_atlas = false;
+    for (const auto& [id, update] : out.changes.updates)
+        whole_atlas |= id == paint::TextureId::managed(0) && !update.position;
+    EXPECT_TRUE(whole_atlas);
 }
 
 TEST(Bridge, DrawsToolkitWidgetsThroughThePainter) {
