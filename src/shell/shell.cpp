@@ -13,6 +13,7 @@
 #include "shell/bridge.h"
 #include "shell/input.h"
 #include "shell/window_frame.h"
+#include "shell/window_level.h"
 
 namespace quorvane::shell {
 
@@ -123,6 +124,7 @@ private:
     std::optional<Clock::time_point> repaint_at_ = Clock::now();
     Clock::time_point last_frame_ = Clock::now();
     bool had_input_ = false;
+    bool mouse_captured_ = false;
 
     // Input gathered between frames.
     std::vector<RawEvent> raw_events_;
@@ -416,7 +418,10 @@ void Shell::frame(ShellApp& app) {
     io.KeyAlt = (mods & KMOD_ALT) != 0;
     io.KeySuper = (mods & KMOD_GUI) != 0;
     bool any_button = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
-    SDL_CaptureMouse(any_button ? SDL_TRUE : SDL_FALSE);
+    if (any_button != mouse_captured_) {
+        mouse_captured_ = any_button;
+        SDL_CaptureMouse(any_button ? SDL_TRUE : SDL_FALSE);
+    }
 
     bridge_->begin_frame(pixels_per_point_, width, height, dt);
     app.update(input, *this);
@@ -462,6 +467,7 @@ void Shell::frame(ShellApp& app) {
     if (!shown_) {
         shown_ = true;
         SDL_ShowWindow(window_);
+        if (options_.level == WindowLevel::AlwaysOnBottom) keep_window_below(window_);
         request_repaint();
     }
 }
