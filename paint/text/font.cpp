@@ -188,11 +188,6 @@ FontInstance::FontInstance(std::shared_ptr<SharedAtlas> atlas, float pixels_per_
     units_to_points_ = static_cast<float>(scale_in_pixels_) / (a - d) / pixels_per_point;
 }
 
-float FontInstance::pair_kerning(std::uint16_t left, std::uint16_t right) const {
-    if (is_gdi_) return 0.0f;
-    return font_->kerning(left, right) * units_to_points_;
-}
-
 void FontInstance::remember(char32_t c, const CachedGlyph& glyph) {
     std::unique_lock lock(cache_lock_);
     glyph_cache_[c] = glyph;

@@ -69,6 +69,7 @@ public:
     std::uint16_t glyph_index(char32_t c) const;  // 0 when missing
     float advance(std::uint16_t glyph) const;     // font units
     float kerning(std::uint16_t left, std::uint16_t right) const;  // font units
+    bool has_kerning() const { return has_kerning_; }
 
     // The glyph rendered at `f` pixels per font unit: its pixel box (left and top from the pen
     // origin, y down) and w × h grey coverage. No box without an outline or ink.
@@ -119,7 +120,10 @@ public:
     float pixels_per_point() const { return pixels_per_point_; }
     bool is_gdi() const { return is_gdi_; }
     // Pair kerning in points; 0 for the GDI fonts.
-    float pair_kerning(std::uint16_t left, std::uint16_t right) const;
+    float pair_kerning(std::uint16_t left, std::uint16_t right) const {
+        if (is_gdi_ || !font_->has_kerning()) return 0.0f;
+        return font_->kerning(left, right) * units_to_points_;
+    }
 
 private:
     std::optional<CachedGlyph> render(char32_t c, std::uint16_t index);

@@ -157,12 +157,26 @@ FontChain& FontStore::font(const FontSpec& spec) {
 
 namespace {
 
+// 128-bit multiply folded to 64 bits: the mixing step of the hash.
+inline std::uint64_t mum(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+}
+
+constexpr std::uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull, k2 = 0x8ebc6af09c88c6e3ull;
+
+// Words are mixed in pairs; fixed keys, so one job gives one hash for the whole run.
 class JobHasher {
 public:
     void add_u64(std::uint64_t v) {
-        h_ ^= v + 0x9E3779B97F4A7C15ull + (h_ << 6) + (h_ >> 2);
-        h_ *= 0xFF51AFD7ED558CCDull;
-        h_ ^= h_ >> 32;
+        if (!pending_) {
+            first_ = v;
+            pending_ = true;
+            return;
+        }
+        h_ = mum(first_ ^ k0, v ^ h_ ^ k1);
+        pending_ = false;
+        ++words_;
     }
     void add_bytes(std::string_view s) {
         std::size_t i = 0;
@@ -173,7 +187,7 @@ public:
         }
         std::uint64_t tail = 0;
         std::memcpy(&tail, s.data() + i, s.size() - i);
-        add_u64(tail ^ (static_cast<std::uint64_t>(s.size() - i) << 56));
+        add_u64(tail);
         add_u64(s.size());
     }
     // ±0 enter nothing, every NaN enters 1.
@@ -191,15 +205,15 @@ public:
         add_colour(s.colour);
     }
     std::uint64_t finish() const {
-        std::uint64_t h = h_;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 33;
-        return h;
+        const std::uint64_t h = pending_ ? mum(first_ ^ k0, h_ ^ k2) : h_;
+        return mum(h ^ k1, words_ ^ k2);
     }
 
 private:
     std::uint64_t h_ = 0x243F6A8885A308D3ull;
+    std::uint64_t first_ = 0;
+    std::uint64_t words_ = 0;
+    bool pending_ = false;
 };
 
 void hash_text_sections(JobHasher& h, const std::vector<TextSection>& sections) {
@@ -244,6 +258,59 @@ std::uint64_t hash_text_job(const TextJob& job) {
 
 // ---------------------------------------------------------------------------------------------
 
+TextCache::Entry* TextCache::find(std::uint64_t hash) {
+    if (slots_.empty()) return nullptr;
+    const std::uint64_t key = key_of(hash);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.key == key) return &slot.entry;
+        if (slot.key == 0) return nullptr;
+    }
+}
+
+void TextCache::insert(std::uint64_t hash, Entry entry) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    const std::uint64_t key = key_of(hash);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.key == key) {
+            slot.entry = std::move(entry);
+            return;
+        }
+        if (slot.key == 0) {
+            slot.key = key;
+            slot.entry = std::move(entry);
+            ++count_;
+            return;
+        }
+    }
+}
+
+void TextCache::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    count_ = 0;
+    for (Slot& slot : old)
+        if (slot.key != 0) insert(slot.key, std::move(slot.entry));
+}
+
+void TextCache::drop_unused() {
+    std::size_t used = 0;
+    for (const Slot& slot : slots_) used += slot.key != 0 && slot.entry.last_used == generation;
+    if (used == count_) return;
+    std::vector<Slot> old = std::move(slots_);
+    std::size_t size = 64;
+    while (size < used * 2 + 2) size *= 2;
+    slots_.assign(size, Slot{});
+    count_ = 0;
+    for (Slot& slot : old)
+        if (slot.key != 0 && slot.entry.last_used == generation) insert(slot.key, std::move(slot.entry));
+}
+
+// ---------------------------------------------------------------------------------------------
+
 Fonts::Fonts(float pixels_per_point, std::size_t max_texture_side, FontDefinitions definitions)
     : state_(std::make_shared<State>()) {
     state_->store = std::make_unique<FontStore>(pixels_per_point, max_texture_side, std::move(definitions));
@@ -269,7 +336,7 @@ void Fonts::begin_pass(float pixels_per_point, std::size_t max_texture_side) {
         ++state_->store_generation;
     }
     TextCache& cache = state_->cache;
-    std::erase_if(cache.entries, [&](const auto& e) { return e.second.last_used != cache.generation; });
+    cache.drop_unused();
     ++cache.generation;
 }
 
@@ -277,14 +344,13 @@ std::shared_ptr<const LaidOutText> Fonts::layout_job_locked(TextJob job) {
     if (std::isfinite(job.wrap_width)) job.wrap_width = std::round(job.wrap_width);
     const std::uint64_t hash = hash_text_job(job);
     TextCache& cache = state_->cache;
-    auto it = cache.entries.find(hash);
-    if (it != cache.entries.end()) {
-        it->second.last_used = cache.generation;
-        return it->second.text;
+    if (TextCache::Entry* hit = cache.find(hash)) {
+        hit->last_used = cache.generation;
+        return hit->text;
     }
     auto shared_job = std::make_shared<const TextJob>(std::move(job));
     auto text = std::make_shared<const LaidOutText>(layout_text(*state_->store, std::move(shared_job)));
-    cache.entries.emplace(hash, TextCache::Entry{text, cache.generation});
+    cache.insert(hash, TextCache::Entry{text, cache.generation});
     return text;
 }
 

@@ -148,14 +148,32 @@ struct AtlasState {
     friend bool operator==(const AtlasState&, const AtlasState&) = default;
 };
 
-// A hit-counting cache of laid-out texts keyed by the hash of their job.
-struct TextCache {
+// Laid-out texts keyed by the 64-bit hash of their job, with the pass that last asked for each.
+// Open addressing with linear probing, so that a lookup touches one slot in the common case.
+class TextCache {
+public:
     struct Entry {
         std::shared_ptr<const LaidOutText> text;
         std::uint32_t last_used = 0;
     };
+
     std::uint32_t generation = 0;
-    std::unordered_map<std::uint64_t, Entry> entries;
+
+    Entry* find(std::uint64_t hash);
+    void insert(std::uint64_t hash, Entry entry);
+    // Keeps only the entries used in the current generation.
+    void drop_unused();
+    std::size_t size() const { return count_; }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;  // 0: empty
+        Entry entry;
+    };
+    static std::uint64_t key_of(std::uint64_t hash) { return hash == 0 ? 1 : hash; }
+    void grow();
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
 };
 
 // The 64-bit hash of a job, as the cache keys it (the job's wrap width taken as it is).

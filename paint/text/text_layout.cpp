@@ -15,8 +15,18 @@ namespace {
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-float snap(float v, float p) { return std::round(v * p) / p; }
-float round32(float v) { return std::round(v * 32.0f) / 32.0f; }
+// round(x), halves away from zero, without a library call for ordinary values.
+inline float round_half_away(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return std::round(x);  // large, infinite or NaN
+    const float t = static_cast<float>(static_cast<std::int32_t>(x));
+    const float d = x - t;
+    return d >= 0.5f ? t + 1.0f : d <= -0.5f ? t - 1.0f : t;
+}
+// Maximum and minimum that ignore a NaN operand, inline.
+inline float max_of(float a, float b) { return b > a || a != a ? b : a; }
+inline float min_of(float a, float b) { return b < a || a != a ? b : a; }
+float snap(float v, float p) { return round_half_away(v * p) / p; }
+float round32(float v) { return round_half_away(v * 32.0f) / 32.0f; }
 
 bool is_cjk(char32_t c) {
     return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x2B740 && c <= 0x2B81F) ||
@@ -177,6 +187,8 @@ void Layout::place_glyphs() {
 
         std::size_t para = paragraphs_.size() - 1;
         if (paragraphs_[para].glyphs.empty()) paragraphs_[para].empty_height = font.line_height;
+        // At most one glyph per byte; a paragraph started inside the section reserves on its own.
+        paragraphs_[para].glyphs.reserve(paragraphs_[para].glyphs.size() + (section.span.end - section.span.start));
         paragraphs_[para].cursor_x += section.indent;
 
         std::optional<std::uint16_t> previous;
@@ -187,6 +199,7 @@ void Layout::place_glyphs() {
             if (c == U'\n' && job_.newline_breaks) {
                 paragraphs_.push_back(Paragraph{{}, 0.0f, s, font.line_height});
                 ++para;
+                paragraphs_[para].glyphs.reserve(section.span.end - i);
                 continue;
             }
             Paragraph& paragraph = paragraphs_[para];
@@ -412,8 +425,8 @@ void Layout::place_vertically() {
     for (std::size_t ri = 0; ri < rows_.size(); ++ri) {
         TextRow& row = rows_[ri];
         float h = row.rect.height();
-        if (ri == 0) h = std::fmax(h, job_.min_first_row_height);
-        for (const LaidGlyph& g : row.glyphs) h = std::fmax(h, g.line_height);
+        if (ri == 0) h = max_of(h, job_.min_first_row_height);
+        for (const LaidGlyph& g : row.glyphs) h = max_of(h, g.line_height);
         h = snap(h, p_);
         for (LaidGlyph& g : row.glyphs) {
             const float f = align_factor(job_.sections[g.section_index].format.vertical_align);
@@ -421,8 +434,8 @@ void Layout::place_vertically() {
         }
         row.rect.min.y = y;
         row.rect.max.y = y + h;
-        left_ = std::fmin(left_, row.rect.min.x);
-        right_ = std::fmax(right_, row.rect.max.x);
+        left_ = min_of(left_, row.rect.min.x);
+        right_ = max_of(right_, row.rect.max.x);
         y = snap(y + h, p_);
     }
     bottom_ = y;
@@ -502,25 +515,29 @@ void Layout::build_meshes(LaidOutText& out) {
         }
         row.first_glyph_index = mesh.indices.size();
         row.glyph_vertices.start = mesh.vertices.size();
+        std::size_t inked = 0;
+        for (const LaidGlyph& g : row.glyphs) inked += g.uv.is_nothing() ? 0 : 1;
+        std::size_t vi = mesh.vertices.size(), ii = mesh.indices.size();
+        mesh.vertices.resize(vi + 4 * inked);
+        mesh.indices.resize(ii + 6 * inked);
+        Vertex* vertex = mesh.vertices.data();
+        std::uint32_t* index = mesh.indices.data();
         for (const LaidGlyph& g : row.glyphs) {
             if (g.uv.is_nothing()) continue;
             const SectionFormat& format = sections[g.section_index].format;
             const Point2 lt{snap(g.pos.x + g.uv.offset.x, p_), snap(g.pos.y + g.uv.offset.y, p_)};
             const Point2 rb{lt.x + g.uv.size.x, lt.y + g.uv.size.y};
-            const Rect uv{{static_cast<float>(g.uv.min[0]), static_cast<float>(g.uv.min[1])},
-                          {static_cast<float>(g.uv.max[0]), static_cast<float>(g.uv.max[1])}};
-            if (!format.italics) {
-                mesh.add_textured_rect(Rect{lt, rb}, uv, format.color);
-                continue;
-            }
-            const std::uint32_t i = mesh.vertex_count_u32();
-            mesh.add_triangle(i, i + 1, i + 2);
-            mesh.add_triangle(i + 2, i + 1, i + 3);
-            const float d = 0.25f * (rb.y - lt.y);
-            mesh.vertices.push_back({{lt.x + d, lt.y}, {uv.min.x, uv.min.y}, format.color});
-            mesh.vertices.push_back({{rb.x + d, lt.y}, {uv.max.x, uv.min.y}, format.color});
-            mesh.vertices.push_back({{lt.x, rb.y}, {uv.min.x, uv.max.y}, format.color});
-            mesh.vertices.push_back({{rb.x, rb.y}, {uv.max.x, uv.max.y}, format.color});
+            const float u0 = g.uv.min[0], v0 = g.uv.min[1], u1 = g.uv.max[0], v1 = g.uv.max[1];
+            const auto i = static_cast<std::uint32_t>(vi);
+            const std::uint32_t quad[6] = {i, i + 1, i + 2, i + 2, i + 1, i + 3};
+            std::copy(std::begin(quad), std::end(quad), index + ii);
+            ii += 6;
+            // An italic quad leans right by a quarter of its height at the top.
+            const float d = format.italics ? 0.25f * (rb.y - lt.y) : 0.0f;
+            vertex[vi++] = {{lt.x + d, lt.y}, {u0, v0}, format.color};
+            vertex[vi++] = {{rb.x + d, lt.y}, {u1, v0}, format.color};
+            vertex[vi++] = {{lt.x, rb.y}, {u0, v1}, format.color};
+            vertex[vi++] = {{rb.x, rb.y}, {u1, v1}, format.color};
         }
         row.glyph_vertices.end = mesh.vertices.size();
         if (any_underline)
@@ -533,7 +550,13 @@ void Layout::build_meshes(LaidOutText& out) {
                 [&](const LaidGlyph& g) -> const StrokeSpec& { return sections[g.section_index].format.strikethrough; },
                 [](const LaidGlyph& g) { return g.pos.y - g.chain_ascent + 0.5f * g.line_height; }, mesh);
         Rect bounds = Rect::nothing();
-        for (const Vertex& v : mesh.vertices) bounds.extend(v.pos);
+        for (const Vertex& v : mesh.vertices) {
+            // NaN positions are ignored, as a minimum and maximum that skip NaN would.
+            if (v.pos.x < bounds.min.x) bounds.min.x = v.pos.x;
+            if (v.pos.x > bounds.max.x) bounds.max.x = v.pos.x;
+            if (v.pos.y < bounds.min.y) bounds.min.y = v.pos.y;
+            if (v.pos.y > bounds.max.y) bounds.max.y = v.pos.y;
+        }
         row.vertex_bounds = bounds;
     }
     for (const TextRow& row : rows_) {
