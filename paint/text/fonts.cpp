@@ -424,6 +424,11 @@ GlyphForToolkit Fonts::glyph_for_toolkit(const FontSpec& spec, char32_t c) {
     return out;
 }
 
+void Fonts::preload_common_characters(const FontSpec& spec) {
+    std::lock_guard lock(state_->mutex);
+    state_->store->font(spec).preload_common_characters();
+}
+
 float Fonts::max_font_row_height(const TextJob& job) {
     float height = 0.0f;
     for (const TextSection& s : job.sections) {

@@ -202,6 +202,8 @@ public:
     float row_height(const FontSpec& spec);
     // Renders the glyph into the atlas when it is not there yet.
     GlyphForToolkit glyph_for_toolkit(const FontSpec& spec, char32_t c);
+    // Puts ' ' to '~', '°' and '•' of the font into the atlas.
+    void preload_common_characters(const FontSpec& spec);
     // The row height of a job's tallest section font.
     float max_font_row_height(const TextJob& job);
 

@@ -205,6 +205,32 @@ TEST(FontsCache, SimpleJobHasTheProgramsPlainFormat) {
     EXPECT_TRUE(job.round_output);
 }
 
+TEST(FontsCache, TableKeepsExactlyTheEntriesOfThePass) {
+    TextCache cache;
+    auto text = std::make_shared<const LaidOutText>();
+    for (std::uint64_t k = 0; k < 1000; ++k) cache.insert(k * 0x10000, {text, 0});  // keys crowding few slots
+    EXPECT_EQ(cache.size(), 1000u);
+    cache.generation = 1;
+    for (std::uint64_t k = 0; k < 1000; k += 3) cache.find(k * 0x10000)->last_used = 1;
+    cache.drop_unused();
+    EXPECT_EQ(cache.size(), 334u);
+    for (std::uint64_t k = 0; k < 1000; ++k) EXPECT_EQ(cache.find(k * 0x10000) != nullptr, k % 3 == 0) << k;
+    cache.generation = 2;
+    cache.drop_unused();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.find(0), nullptr);
+}
+
+TEST(FontsToolkit, PreloadPutsCommonGlyphsIntoTheAtlas) {
+    Fonts fonts(1.0f, 4096, interface_definitions());
+    while (fonts.font_image_delta()) {
+    }
+    fonts.preload_common_characters(proportional(12.4f));
+    auto delta = fonts.font_image_delta();
+    ASSERT_TRUE(delta);
+    EXPECT_GT(texture_image_size(delta->image)[0], 100u);
+}
+
 TEST(FontsToolkit, GlyphsForTheToolkitBridge) {
     Fonts fonts(1.0f, 4096, interface_definitions());
     const FontSpec spec = proportional(12.4f);
