@@ -291,7 +291,10 @@ FrameOutput Bridge::end_frame() {
     collect_shapes();
     paint::Tessellator tessellator(pixels_per_point_, paint::TessellationSettings{}, fonts_->atlas_state().size,
                                    fonts_->prepared_discs());
+    tessellator.scratch_points.swap(tessellator_.scratch_points);
+    tessellator.scratch_path.swap(tessellator_.scratch_path);
     paint::tessellate_frame(tessellator, shapes_, frame_meshes_);
+    tessellator_ = std::move(tessellator);
     shapes_.clear();
     FrameOutput out{frame_meshes_.meshes, {}};
     std::unique_lock lock(textures_->lock);

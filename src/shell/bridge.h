@@ -108,6 +108,7 @@ private:
     std::vector<std::shared_ptr<paint::Mesh>> mesh_pool_;
     std::size_t pool_used_ = 0;
     paint::FrameMeshes frame_meshes_;
+    paint::Tessellator tessellator_;
 };
 
 }  // namespace quorvane::shell

@@ -129,6 +129,8 @@ private:
     // Input gathered between frames.
     std::vector<RawEvent> raw_events_;
     std::vector<RawEvent> deferred_events_;
+    std::vector<RawEvent> toolkit_events_;
+    RawInput input_;
     std::vector<std::string> dropped_files_;
     std::vector<SDL_Scancode> deferred_key_ups_;
     bool keys_down_this_frame_[SDL_NUM_SCANCODES] = {};
@@ -392,10 +394,10 @@ void Shell::frame(ShellApp& app) {
     float width = static_cast<float>(pixels[0]) / pixels_per_point_;
     float height = static_cast<float>(pixels[1]) / pixels_per_point_;
 
-    RawInput input;
-    input.events = std::move(raw_events_);
+    RawInput& input = input_;
+    input.events.swap(raw_events_);
     raw_events_.clear();
-    input.dropped_files = std::move(dropped_files_);
+    input.dropped_files.swap(dropped_files_);
     dropped_files_.clear();
     input.focused = focused_;
     input.focus_gained = focus_gained_;
@@ -407,11 +409,13 @@ void Shell::frame(ShellApp& app) {
     input.screen_height = height;
     app.raw_input_hook(input);
 
-    std::vector<RawEvent> events = std::move(deferred_events_);
+    std::vector<RawEvent>& events = toolkit_events_;
+    events.swap(deferred_events_);
     deferred_events_.clear();
     events.insert(events.end(), input.events.begin(), input.events.end());
     std::size_t applied = apply_pointer_events(io, events);
     deferred_events_.assign(events.begin() + static_cast<std::ptrdiff_t>(applied), events.end());
+    events.clear();
     SDL_Keymod mods = SDL_GetModState();
     io.KeyCtrl = (mods & KMOD_CTRL) != 0;
     io.KeyShift = (mods & KMOD_SHIFT) != 0;
@@ -464,6 +468,10 @@ void Shell::frame(ShellApp& app) {
     if (had_input_) request_repaint_after(std::chrono::milliseconds(0));
     had_input_ = false;
     if (io.WantTextInput) request_repaint_after(std::chrono::milliseconds(250));
+    // The input's lists go back to be filled again, keeping their memory.
+    input.events.clear();
+    input.dropped_files.clear();
+    input.screenshot.reset();
     if (!shown_) {
         shown_ = true;
         SDL_ShowWindow(window_);
