@@ -71,6 +71,38 @@ private:
     }
 };
 
+// Appends exactly vertex_count vertices and index_count indices to a mesh, written through
+// pointers without a capacity check each; the caller writes every one of them.
+class MeshAppender {
+public:
+    MeshAppender(Mesh& mesh, std::size_t vertex_count, std::size_t index_count) {
+        mesh.reserve_more(vertex_count, index_count);
+        const std::size_t v0 = mesh.vertices.size();
+        const std::size_t i0 = mesh.indices.size();
+        mesh.vertices.resize(v0 + vertex_count);
+        mesh.indices.resize(i0 + index_count);
+        base_ = static_cast<std::uint32_t>(v0);
+        vertex_ = mesh.vertices.data() + v0;
+        index_ = mesh.indices.data() + i0;
+    }
+    // The mesh's vertex count before the call; local vertex k is base() + k.
+    std::uint32_t base() const { return base_; }
+    void vertex(Point2 pos, Srgba8 colour) { *vertex_++ = Vertex{pos, {0.0f, 0.0f}, colour}; }
+    void vertex(Point2 pos, Point2 uv, Srgba8 colour) { *vertex_++ = Vertex{pos, uv, colour}; }
+    // Indices relative to base().
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        index_[0] = base_ + a;
+        index_[1] = base_ + b;
+        index_[2] = base_ + c;
+        index_ += 3;
+    }
+
+private:
+    std::uint32_t base_ = 0;
+    Vertex* vertex_ = nullptr;
+    std::uint32_t* index_ = nullptr;
+};
+
 // Stops the program with a message: a programming error of a caller.
 [[noreturn]] void paint_fatal(const char* message);
 

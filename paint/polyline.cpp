@@ -245,11 +245,13 @@ namespace {
 // Clockwise on screen (y down) is positive; anticlockwise outlines are turned round.
 void fix_orientation(Polyline& nodes) {
     const std::size_t n = nodes.size();
+    if (n == 0) return;
     double s = 0.0;
+    Point2 p = nodes[n - 1].pos;
     for (std::size_t i = 0; i < n; ++i) {
-        const Point2 p = nodes[i].pos;
-        const Point2 q = nodes[(i + 1) % n].pos;
+        const Point2 q = nodes[i].pos;
         s += static_cast<double>(p.x * q.y - p.y * q.x);
+        p = q;
     }
     if (s < 0.0) {
         std::reverse(nodes.begin(), nodes.end());
@@ -276,27 +278,41 @@ struct StrokePaint {
 void fill_convex_polyline(float feather, Polyline& nodes, Srgba8 fill, Mesh& mesh) {
     const std::size_t n = nodes.size();
     if (fill.is_transparent() || n < 3) return;
-    const std::uint32_t base = mesh.vertex_count_u32();
     const auto nn = static_cast<std::uint32_t>(n);
     if (feather > 0.0f) {
         fix_orientation(nodes);
-        mesh.reserve_more(2 * n, 9 * n);
-        for (std::uint32_t i = 2; i < nn; ++i) mesh.add_triangle(base + 2 * (i - 1), base, base + 2 * i);
+        MeshAppender out(mesh, 2 * n, 3 * (n - 2) + 6 * n);
+        for (std::uint32_t i = 2; i < nn; ++i) out.triangle(2 * (i - 1), 0, 2 * i);
         const float half = feather * 0.5f;
         for (std::uint32_t i = 0; i < nn; ++i) {
             const std::uint32_t j = i == 0 ? nn - 1 : i - 1;
             const PathNode& node = nodes[i];
-            mesh.add_vertex(node.pos - node.normal * half, fill);
-            mesh.add_vertex(node.pos + node.normal * half, Srgba8{});
-            mesh.add_triangle(base + 2 * i, base + 2 * j, base + 2 * j + 1);
-            mesh.add_triangle(base + 2 * j + 1, base + 2 * i + 1, base + 2 * i);
+            out.vertex(node.pos - node.normal * half, fill);
+            out.vertex(node.pos + node.normal * half, Srgba8{});
+            out.triangle(2 * i, 2 * j, 2 * j + 1);
+            out.triangle(2 * j + 1, 2 * i + 1, 2 * i);
         }
     } else {
-        mesh.reserve_more(n, 3 * (n - 2));
-        for (const PathNode& node : nodes) mesh.add_vertex(node.pos, fill);
-        for (std::uint32_t i = 2; i < nn; ++i) mesh.add_triangle(base, base + i - 1, base + i);
+        MeshAppender out(mesh, n, 3 * (n - 2));
+        for (const PathNode& node : nodes) out.vertex(node.pos, fill);
+        for (std::uint32_t i = 2; i < nn; ++i) out.triangle(0, i - 1, i);
     }
 }
+
+namespace {
+
+// The band between ring j and ring i of a thick stroke (four vertices per ring).
+[[gnu::always_inline]] inline void thick_band(MeshAppender& out, std::uint32_t j, std::uint32_t i) {
+    const std::uint32_t a = 4 * j, b = 4 * i;
+    out.triangle(a, a + 1, b);
+    out.triangle(a + 1, b, b + 1);
+    out.triangle(a + 1, a + 2, b + 1);
+    out.triangle(a + 2, b + 1, b + 2);
+    out.triangle(a + 2, a + 3, b + 2);
+    out.triangle(a + 3, b + 2, b + 3);
+}
+
+}  // namespace
 
 void paint_polyline(float feather, Polyline& nodes, bool closed, const OutlineSpec& outline, Srgba8 fill,
                     Mesh& mesh) {
@@ -342,33 +358,30 @@ void paint_polyline(float feather, Polyline& nodes, bool closed, const OutlineSp
     }
 
     const Srgba8 fill_edge = has_fill ? fill : Srgba8{};
-    const std::uint32_t base = mesh.vertex_count_u32();
     const auto nn = static_cast<std::uint32_t>(n);
+    const std::size_t fan = has_fill && n > 2 ? 3 * (n - 2) : 0;
 
     if (feather > 0.0f && w <= 0.9f * feather) {
         // Thin band: drawn one feather wide each side and faded by its width.
         if (has_fill && w < feather) shift_nodes(nodes, (feather - w) * 0.5f);
         const float factor = w / feather;
-        mesh.reserve_more(3 * n, 12 * n);
+        MeshAppender out(mesh, 3 * n, 12 * (closed ? n : n - 1) + fan);
         for (std::uint32_t i = 0; i < nn; ++i) {
             const std::uint32_t j = i == 0 ? nn - 1 : i - 1;
             const PathNode& node = nodes[i];
-            mesh.add_vertex(node.pos + node.normal * feather, Srgba8{});
-            mesh.add_vertex(node.pos, scale_colour(paint.at(node.pos), factor));
-            mesh.add_vertex(node.pos - node.normal * feather, fill_edge);
+            out.vertex(node.pos + node.normal * feather, Srgba8{});
+            out.vertex(node.pos, scale_colour(paint.at(node.pos), factor));
+            out.vertex(node.pos - node.normal * feather, fill_edge);
             if (i > 0 || closed) {
-                const std::uint32_t a = base + 3 * j, b = base + 3 * i;
-                mesh.add_triangle(a, a + 1, b);
-                mesh.add_triangle(a + 1, b, b + 1);
-                mesh.add_triangle(a + 1, a + 2, b + 1);
-                mesh.add_triangle(a + 2, b + 1, b + 2);
+                const std::uint32_t a = 3 * j, b = 3 * i;
+                out.triangle(a, a + 1, b);
+                out.triangle(a + 1, b, b + 1);
+                out.triangle(a + 1, a + 2, b + 1);
+                out.triangle(a + 2, b + 1, b + 2);
             }
         }
-        if (has_fill && n > 2) {
-            mesh.reserve_more(0, 3 * (n - 2));
-            for (std::uint32_t k = 0; k + 2 < nn; ++k) {
-                mesh.add_triangle(base + 3 * (k + 1) + 2, base + 2, base + 3 * (k + 2) + 2);
-            }
+        if (fan != 0) {
+            for (std::uint32_t k = 0; k + 2 < nn; ++k) out.triangle(3 * (k + 1) + 2, 2, 3 * (k + 2) + 2);
         }
         return;
     }
@@ -376,74 +389,63 @@ void paint_polyline(float feather, Polyline& nodes, bool closed, const OutlineSp
     if (feather > 0.0f) {
         const float outer = (w + feather) * 0.5f;
         const float inner = (w - feather) * 0.5f;
-        auto band = [&](std::uint32_t j, std::uint32_t i) {
-            const std::uint32_t a = base + 4 * j, b = base + 4 * i;
-            mesh.add_triangle(a, a + 1, b);
-            mesh.add_triangle(a + 1, b, b + 1);
-            mesh.add_triangle(a + 1, a + 2, b + 1);
-            mesh.add_triangle(a + 2, b + 1, b + 2);
-            mesh.add_triangle(a + 2, a + 3, b + 2);
-            mesh.add_triangle(a + 3, b + 2, b + 3);
-        };
-        auto ring = [&](const PathNode& node, Vector2 along, Srgba8 last) {
+        auto ring = [&](MeshAppender& out, const PathNode& node, Vector2 along, Srgba8 last) {
             const Point2 b = node.pos + node.normal * inner;
             const Point2 c = node.pos - node.normal * inner;
-            mesh.add_vertex(node.pos + node.normal * outer + along, Srgba8{});
-            mesh.add_vertex(b, paint.at(b));
-            mesh.add_vertex(c, paint.at(c));
-            mesh.add_vertex(node.pos - node.normal * outer + along, last);
+            out.vertex(node.pos + node.normal * outer + along, Srgba8{});
+            out.vertex(b, paint.at(b));
+            out.vertex(c, paint.at(c));
+            out.vertex(node.pos - node.normal * outer + along, last);
         };
         if (closed) {
             // Thick band around a closed outline; the D ring blends into the fill.
-            mesh.reserve_more(4 * n, 18 * n);
+            MeshAppender out(mesh, 4 * n, 18 * n + fan);
             for (std::uint32_t i = 0; i < nn; ++i) {
-                ring(nodes[i], {}, fill_edge);
-                band(i == 0 ? nn - 1 : i - 1, i);
+                ring(out, nodes[i], {}, fill_edge);
+                thick_band(out, i == 0 ? nn - 1 : i - 1, i);
             }
-            if (has_fill && n > 2) {
-                mesh.reserve_more(0, 3 * (n - 2));
-                for (std::uint32_t k = 0; k + 2 < nn; ++k) {
-                    mesh.add_triangle(base + 4 * (k + 1) + 3, base + 3, base + 4 * (k + 2) + 3);
-                }
+            if (fan != 0) {
+                for (std::uint32_t k = 0; k + 2 < nn; ++k) out.triangle(4 * (k + 1) + 3, 3, 4 * (k + 2) + 3);
             }
         } else {
             // Thick open line with feathered caps at both ends.
-            mesh.reserve_more(4 * n, 18 * n + 12);
+            MeshAppender out(mesh, 4 * n, 18 * n - 6);
             const PathNode& first = nodes[0];
-            ring(first, Vector2{first.normal.y, -first.normal.x} * feather, Srgba8{});
-            mesh.add_triangle(base, base + 1, base + 2);
-            mesh.add_triangle(base, base + 2, base + 3);
+            ring(out, first, Vector2{first.normal.y, -first.normal.x} * feather, Srgba8{});
+            out.triangle(0, 1, 2);
+            out.triangle(0, 2, 3);
             for (std::uint32_t i = 1; i + 1 < nn; ++i) {
-                ring(nodes[i], {}, Srgba8{});
-                band(i - 1, i);
+                ring(out, nodes[i], {}, Srgba8{});
+                thick_band(out, i - 1, i);
             }
             const std::uint32_t i = nn - 1;
             const PathNode& last = nodes[i];
-            ring(last, Vector2{-last.normal.y, last.normal.x} * feather, Srgba8{});
-            band(i - 1, i);
-            const std::uint32_t e = base + 4 * i;
-            mesh.add_triangle(e, e + 1, e + 2);
-            mesh.add_triangle(e, e + 2, e + 3);
+            ring(out, last, Vector2{-last.normal.y, last.normal.x} * feather, Srgba8{});
+            thick_band(out, i - 1, i);
+            out.triangle(4 * i, 4 * i + 1, 4 * i + 2);
+            out.triangle(4 * i, 4 * i + 2, 4 * i + 3);
         }
         return;
     }
 
     // Hard band: no feathering.
-    mesh.reserve_more(2 * n, 6 * n);
-    const std::uint32_t k = closed ? nn : nn - 1;
-    const std::uint32_t wrap = 2 * nn;
-    for (std::uint32_t i = 0; i < k; ++i) {
-        mesh.add_triangle(base + (2 * i) % wrap, base + (2 * i + 1) % wrap, base + (2 * i + 2) % wrap);
-        mesh.add_triangle(base + (2 * i + 2) % wrap, base + (2 * i + 1) % wrap, base + (2 * i + 3) % wrap);
-    }
-    const bool faded = w <= feather;
-    const float r = faded ? feather * 0.5f : w * 0.5f;
-    const float factor = faded ? w / feather : 1.0f;
-    for (const PathNode& node : nodes) {
-        const Point2 a = node.pos + node.normal * r;
-        const Point2 b = node.pos - node.normal * r;
-        mesh.add_vertex(a, faded ? scale_colour(paint.at(a), factor) : paint.at(a));
-        mesh.add_vertex(b, faded ? scale_colour(paint.at(b), factor) : paint.at(b));
+    {
+        const std::uint32_t k = closed ? nn : nn - 1;
+        MeshAppender out(mesh, 2 * n, 6 * static_cast<std::size_t>(k));
+        const std::uint32_t wrap = 2 * nn;
+        for (std::uint32_t i = 0; i < k; ++i) {
+            out.triangle((2 * i) % wrap, (2 * i + 1) % wrap, (2 * i + 2) % wrap);
+            out.triangle((2 * i + 2) % wrap, (2 * i + 1) % wrap, (2 * i + 3) % wrap);
+        }
+        const bool faded = w <= feather;
+        const float r = faded ? feather * 0.5f : w * 0.5f;
+        const float factor = faded ? w / feather : 1.0f;
+        for (const PathNode& node : nodes) {
+            const Point2 a = node.pos + node.normal * r;
+            const Point2 b = node.pos - node.normal * r;
+            out.vertex(a, faded ? scale_colour(paint.at(a), factor) : paint.at(a));
+            out.vertex(b, faded ? scale_colour(paint.at(b), factor) : paint.at(b));
+        }
     }
     if (has_fill) {
         shift_nodes(nodes, -w * 0.5f);

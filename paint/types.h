@@ -26,8 +26,11 @@ constexpr Vector2 operator*(float s, Vector2 a) { return {a.x * s, a.y * s}; }
 constexpr Vector2 operator/(Vector2 a, float s) { return {a.x / s, a.y / s}; }
 constexpr Vector2 operator*(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
 
-// Euclidean length, without overflow for large coordinates.
-inline float length(Vector2 v) { return std::hypot(v.x, v.y); }
+// Euclidean length, without overflow for large coordinates (squares summed in double).
+inline float length(Vector2 v) {
+    const double x = v.x, y = v.y;
+    return static_cast<float>(std::sqrt(x * x + y * y));
+}
 constexpr float length_sq(Vector2 v) { return v.x * v.x + v.y * v.y; }
 
 // A position.
@@ -82,12 +85,12 @@ struct Rect {
     }
     constexpr Rect expanded(float by) const { return {{min.x - by, min.y - by}, {max.x + by, max.y + by}}; }
     constexpr Rect translated(Vector2 d) const { return {min + d, max + d}; }
-    // Grows the box to hold p.
-    void extend(Point2 p) {
-        min.x = std::fmin(min.x, p.x);
-        min.y = std::fmin(min.y, p.y);
-        max.x = std::fmax(max.x, p.x);
-        max.y = std::fmax(max.y, p.y);
+    // Grows the box to hold p; a NaN coordinate is ignored.
+    constexpr void extend(Point2 p) {
+        if (p.x < min.x) min.x = p.x;
+        if (p.y < min.y) min.y = p.y;
+        if (p.x > max.x) max.x = p.x;
+        if (p.y > max.y) max.y = p.y;
     }
 };
 
