@@ -122,17 +122,27 @@ QuadFlattening plan_quad_flattening(const std::array<Point2, 3>& p, float tolera
     return plan;
 }
 
-std::vector<Point2> flatten_quad_curve(const std::array<Point2, 3>& p, std::optional<float> tolerance) {
-    const float tol = tolerance.value_or(std::abs(p[0].x - p[2].x) * 0.001f);
-    std::vector<Point2> out{p[0]};
+namespace {
+
+// Replaces out with the flattened quadratic.
+void flatten_quad_into(const std::array<Point2, 3>& p, float tol, std::vector<Point2>& out) {
+    out.clear();
+    out.push_back(p[0]);
     const QuadFlattening plan = plan_quad_flattening(p, tol);
-    if (plan.is_point) return out;
+    if (plan.is_point) return;
     const std::uint32_t count = saturating_u32(plan.count);
     if (count >= 2) {
         out.reserve(count + 1);
         for (std::uint32_t i = 1; i < count; ++i) out.push_back(quad_point(p, walk_t(plan, i)));
     }
     out.push_back(quad_point(p, 1.0f));
+}
+
+}  // namespace
+
+std::vector<Point2> flatten_quad_curve(const std::array<Point2, 3>& p, std::optional<float> tolerance) {
+    std::vector<Point2> out;
+    flatten_quad_into(p, tolerance.value_or(std::abs(p[0].x - p[2].x) * 0.001f), out);
     return out;
 }
 
@@ -177,16 +187,15 @@ Shape::CubicCurve cubic_sub_curve(const Shape::CubicCurve& curve, float t0, floa
     return out;
 }
 
-std::vector<std::vector<Point2>> flatten_cubic_curve(const Shape::CubicCurve& curve, std::optional<float> tolerance,
-                                                     std::optional<float> epsilon) {
-    const auto& p = curve.points;
-    const float tol = tolerance.value_or(std::abs(p[0].x - p[3].x) * 0.001f);
-    const float eps = epsilon.value_or(1.0e-5f);
+namespace {
 
-    std::vector<std::vector<Point2>> lists(1);
-    std::vector<Point2>& first = lists[0];
+// Replaces first and second with the flattened cubic; second stays empty without a split.
+void flatten_cubic_into(const Shape::CubicCurve& curve, float tol, float eps, std::vector<Point2>& first,
+                        std::vector<Point2>& second) {
+    const auto& p = curve.points;
+    first.clear();
+    second.clear();
     first.push_back(p[0]);
-    std::vector<Point2> second;
     const std::optional<float> crossing = curve.closed ? find_chord_crossing(p, eps) : std::nullopt;
     const bool split = crossing.has_value();
     const float crossing_t = crossing.value_or(0.0f);
@@ -230,7 +239,17 @@ std::vector<std::vector<Point2>> flatten_cubic_curve(const Shape::CubicCurve& cu
         }
         t0 = t1;
     }
-    if (!second.empty()) lists.push_back(std::move(second));
+}
+
+}  // namespace
+
+std::vector<std::vector<Point2>> flatten_cubic_curve(const Shape::CubicCurve& curve, std::optional<float> tolerance,
+                                                     std::optional<float> epsilon) {
+    const auto& p = curve.points;
+    std::vector<std::vector<Point2>> lists(2);
+    flatten_cubic_into(curve, tolerance.value_or(std::abs(p[0].x - p[3].x) * 0.001f), epsilon.value_or(1.0e-5f),
+                       lists[0], lists[1]);
+    if (lists[1].empty()) lists.pop_back();
     return lists;
 }
 
@@ -264,14 +283,16 @@ void paint_flattened(Tessellator& tess, const Curve& curve, std::span<const Poin
 
 void emit_quad_curve(Tessellator& tess, const Shape::QuadCurve& curve, Mesh& mesh) {
     if (!curve_visible(tess, curve, quad_bounds)) return;
-    const std::vector<Point2> points = flatten_quad_curve(curve.points, tess.settings.curve_tolerance);
-    paint_flattened(tess, curve, points, mesh);
+    flatten_quad_into(curve.points, tess.settings.curve_tolerance, tess.scratch_points);
+    paint_flattened(tess, curve, tess.scratch_points, mesh);
 }
 
 void emit_cubic_curve(Tessellator& tess, const Shape::CubicCurve& curve, Mesh& mesh) {
     if (!curve_visible(tess, curve, cubic_bounds)) return;
-    const auto lists = flatten_cubic_curve(curve, tess.settings.curve_tolerance, tess.settings.curve_epsilon);
-    for (const auto& points : lists) paint_flattened(tess, curve, points, mesh);
+    flatten_cubic_into(curve, tess.settings.curve_tolerance, tess.settings.curve_epsilon, tess.scratch_points,
+                       tess.scratch_split);
+    paint_flattened(tess, curve, tess.scratch_points, mesh);
+    paint_flattened(tess, curve, tess.scratch_split, mesh);
 }
 
 }  // namespace quorvane::paint

@@ -336,21 +336,24 @@ void emit_ellipse(Tessellator& tess, const Shape::Ellipse& ellipse, Mesh& mesh) 
     // Quarter points crowd towards the end where the ellipse bends most sharply.
     const float k = std::min(1.0f, (ry / rx) * 0.5f);
     std::vector<Point2>& pts = tess.scratch_points;
-    pts.clear();
-    pts.reserve(4 * static_cast<std::size_t>(n));
     auto quarter = [&](std::uint32_t i) {
         const float t = static_cast<float>(i) / static_cast<float>(n);
         const float theta = std::numbers::pi_v<float> * 0.5f * (t * t + 2.0f * k * (t - t * t));
         return Vector2{rx * std::cos(theta), ry * std::sin(theta)};
     };
-    pts.push_back({c.x + rx, c.y});
-    for (std::uint32_t i = 1; i < n; ++i) pts.push_back({c.x + quarter(i).x, c.y + quarter(i).y});
-    pts.push_back({c.x, c.y + ry});
-    for (std::uint32_t i = n - 1; i >= 1; --i) pts.push_back({c.x - quarter(i).x, c.y + quarter(i).y});
-    pts.push_back({c.x - rx, c.y});
-    for (std::uint32_t i = 1; i < n; ++i) pts.push_back({c.x - quarter(i).x, c.y - quarter(i).y});
-    pts.push_back({c.x, c.y - ry});
-    for (std::uint32_t i = n - 1; i >= 1; --i) pts.push_back({c.x + quarter(i).x, c.y - quarter(i).y});
+    // The first quarter's inner points, then the outline mirrored from them in place.
+    pts.resize(4 * static_cast<std::size_t>(n));
+    for (std::uint32_t i = 1; i < n; ++i) {
+        const Vector2 q = quarter(i);
+        pts[i] = {c.x + q.x, c.y + q.y};                 // right to bottom
+        pts[2 * n - i] = {c.x - q.x, c.y + q.y};         // bottom to left
+        pts[2 * n + i] = {c.x - q.x, c.y - q.y};         // left to top
+        pts[4 * n - i] = {c.x + q.x, c.y - q.y};         // top to right
+    }
+    pts[0] = {c.x + rx, c.y};
+    pts[n] = {c.x, c.y + ry};
+    pts[2 * n] = {c.x - rx, c.y};
+    pts[3 * n] = {c.x, c.y - ry};
 
     tess.scratch_path.clear();
     push_closed_polyline(tess.scratch_path, pts);

@@ -113,6 +113,7 @@ struct Tessellator {
     float feather_width = 0.0f;                   // points
     Rect clip_rect = Rect::everything();
     std::vector<Point2> scratch_points{};
+    std::vector<Point2> scratch_split{};  // the second outline of a closed cubic split at its chord
     Polyline scratch_path{};
 
     Tessellator() = default;
