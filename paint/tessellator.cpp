@@ -158,7 +158,7 @@ Tessellator::Tessellator(float pixels_per_point_, const TessellationSettings& se
       settings(settings_),
       atlas_size(atlas_size_),
       prepared_discs(std::move(prepared_discs_)),
-      feather_width(settings_.feather_edges ? settings_.feather_width_px / pixels_per_point_ : 0.0f) {}
+      feather_width(settings_.feather_edges ? (1.0f / pixels_per_point_) * settings_.feather_width_px : 0.0f) {}
 
 std::vector<ClippedMesh> tessellate_frame(Tessellator& tess, std::vector<ClippedShape> shapes) {
     std::vector<ClippedMesh> out;

@@ -116,7 +116,8 @@ struct Tessellator {
     std::vector<Point2> scratch_split{};  // the second outline of a closed cubic split at its chord
     Polyline scratch_path{};
 
-    Tessellator() = default;
+    // One pixel per point, default settings, no atlas.
+    Tessellator() : Tessellator(1.0f, TessellationSettings{}, {0, 0}, {}) {}
     Tessellator(float pixels_per_point, const TessellationSettings& settings,
                 std::array<std::size_t, 2> atlas_size, std::vector<PreparedDisc> prepared_discs);
 };
