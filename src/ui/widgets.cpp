@@ -239,8 +239,10 @@ MenuStyleScope::MenuStyleScope(float min_width) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {32.0f, 2.0f});
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     vars_ = 3;
+    // Entries at rest have no fill; a submenu entry whose menu is open counts as selected and
+    // takes the header colour, so it is light blue like a hovered one.
     const ImU32 blue = IM_COL32(0x91, 0xc9, 0xf7, 0xff);
-    ImGui::PushStyleColor(ImGuiCol_Header, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Header, blue);
     ImGui::PushStyleColor(ImGuiCol_HeaderHovered, blue);
     ImGui::PushStyleColor(ImGuiCol_HeaderActive, blue);
     ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
