@@ -232,11 +232,11 @@ WidgetResponse show_hover_button(const paint::Rect& rect, std::string_view id_te
 }
 
 MenuStyleScope::MenuStyleScope(float min_width) {
-    // Rows of at least 21 points with no gap between them: the toolkit adds its item spacing to a
-    // row of text height, so the spacing makes up the difference.
-    const float row_gap = std::max(21.0f - ImGui::GetTextLineHeight(), 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0f, row_gap});
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {32.0f, 2.0f});
+    // No gaps between entries. The toolkit has no minimum height for widgets, so the buttons'
+    // vertical padding (at least 2) makes a one-line entry 21 points high.
+    const float padding_y = std::max(2.0f, (menu_entry_height - ImGui::GetTextLineHeight()) / 2.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0f, 0.0f});
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {32.0f, padding_y});
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     vars_ = 3;
     // Entries at rest have no fill; a submenu entry whose menu is open counts as selected and

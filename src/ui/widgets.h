@@ -87,8 +87,11 @@ WidgetResponse show_search_field(std::string& text, std::string_view hint, float
 WidgetResponse show_hover_button(const paint::Rect& rect, std::string_view id_text,
                                  std::optional<std::string_view> tooltip = std::nullopt);
 
-// The look of one menu's entries: no gaps, rows 21 points high, plain text at rest and light blue
-// under the pointer. Holds until the returned scope ends; call it at the start of the menu.
+// The look of one menu's entries: no gaps, buttons with 32 points of padding left and right and
+// 21 points high for one line of text, plain text at rest and light blue (#91c9f7) when hovered,
+// pressed or open. Holds until the returned scope ends, which must be before the menu's
+// EndMenu/EndPopup; call it at the start of every menu and submenu.
+inline constexpr float menu_entry_height = 21.0f;
 class MenuStyleScope {
 public:
     explicit MenuStyleScope(float min_width);

@@ -346,27 +346,36 @@ TEST_F(WidgetFrames, HoverButtonShadesWhileHoveredAndReportsClicks) {
 }
 
 TEST_F(WidgetFrames, MenuSeparatorAndMenuStyle) {
-    ImVec2 start, after;
-    float spacing = -1, padding = -1;
+    ImVec2 start, after, spacing, padding;
+    Rect first, second;
     const auto shapes = frame([&] {
         {
             auto scope = apply_menu_style(0);
-            spacing = ImGui::GetStyle().ItemSpacing.x;
-            padding = ImGui::GetStyle().FramePadding.x;
+            spacing = ImGui::GetStyle().ItemSpacing;
+            padding = ImGui::GetStyle().FramePadding;
+            ImGui::Button("Abrir");
+            first = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+            ImGui::Button("Fechar");
+            second = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
             start = ImGui::GetCursorScreenPos();
             show_menu_separator();
             after = ImGui::GetCursorScreenPos();
         }
         EXPECT_NE(ImGui::GetStyle().ItemSpacing.x, 0);  // the scope restored the window's style
     });
-    EXPECT_EQ(spacing, 0);
-    EXPECT_EQ(padding, 32);
+    EXPECT_EQ(spacing.x, 0);
+    EXPECT_EQ(spacing.y, 0);
+    EXPECT_EQ(padding.x, 32);
+    EXPECT_GE(padding.y, 2);
+    // Entries are 21 high and follow each other without a gap.
+    EXPECT_NEAR(first.height(), menu_entry_height, 0.5f);
+    EXPECT_FLOAT_EQ(second.min.y, first.max.y);
     ASSERT_EQ(shapes.size(), 1u);
     const auto& line = std::get<Shape::Segment>(shapes[0].value);
     EXPECT_FLOAT_EQ(line.points[0].x, start.x + 10);
     EXPECT_FLOAT_EQ(line.points[0].y, start.y + 3.5f);
     EXPECT_EQ(line.stroke.colour, (Srgba8{0xbe, 0xbe, 0xbe, 0xff}));
-    EXPECT_GE(after.y, start.y + 7);
+    EXPECT_FLOAT_EQ(after.y, start.y + 7);
 }
 
 TEST_F(WidgetFrames, ComboEntryClickStoresTheValue) {
