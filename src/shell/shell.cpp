@@ -302,7 +302,6 @@ void Shell::follow_move() {
 
 void Shell::handle_event(const SDL_Event& event) {
     ImGuiIO& io = ImGui::GetIO();
-    had_input_ = true;
     if (event.type == signal_->event_type) {
         signal_->pending = false;
         request_repaint();
@@ -378,8 +377,9 @@ void Shell::handle_event(const SDL_Event& event) {
                 default: break;
             }
             break;
-        default: had_input_ = false; return;
+        default: return;
     }
+    had_input_ = true;
     request_repaint();
 }
 
