@@ -1,6 +1,8 @@
-// quorvane-bench text [ROWS]: lays out the texts of 10,000 (or ROWS) history rows (subject, author, date, short id)
-// the way the history table paints them, first with an empty laid-out-text cache, then again in
-// the next pass from the cache.
+// quorvane-bench text [ROWS]: lays out the texts of 10,000 (or ROWS) history rows (subject, author,
+// date, short id) the way the history table paints them while it is scrolled through, a screenful
+// of rows per frame: each screenful first with none of its texts in the laid-out-text cache (cold),
+// then again in the next frame from the cache (warm). Times are the thread's CPU time.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -12,7 +14,18 @@
 #include "paint/text/text_layout_types.h"
 #include "ui/style.h"
 
-using Clock = std::chrono::steady_clock;
+#include <ctime>
+
+// The thread's CPU time: the cost of the work itself, whatever else runs on the machine.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
 
 namespace quorvane::bench {
 
@@ -51,25 +64,39 @@ std::vector<HistoryRow> make_rows(std::size_t count) {
     return rows;
 }
 
-// One line cut with an ellipsis at a width, as the table's cells are painted.
-paint::TextJob cell_job(const std::string& text, const paint::FontSpec& font, float width) {
-    paint::TextJob job = paint::TextJob::simple(text, font, paint::Srgba8{30, 30, 30, 255}, width);
-    job.row_limit = 1;
-    job.break_inside_words = true;
-    job.newline_breaks = false;
-    return job;
-}
+// Lines cut with an ellipsis at a width, as the table's cells are painted; one job per column,
+// kept and refilled row after row.
+struct CellJob {
+    paint::TextJob job;
 
-void lay_out_rows(paint::Fonts& fonts, const std::vector<HistoryRow>& rows) {
-    const paint::FontSpec body{12.4f, paint::FontFamily::proportional()};
-    const paint::FontSpec mono{12.0f, paint::FontFamily::monospace()};
-    for (const HistoryRow& r : rows) {
-        fonts.layout_job(cell_job(r.subject, body, 520.0f));
-        fonts.layout_job(cell_job(r.author, body, 160.0f));
-        fonts.layout_job(cell_job(r.date, body, 120.0f));
-        fonts.layout_job(cell_job(r.id, mono, 70.0f));
+    CellJob(const paint::FontSpec& font, float width) {
+        job = paint::TextJob::simple("", font, paint::Srgba8{30, 30, 30, 255}, width);
+        job.row_limit = 1;
+        job.break_inside_words = true;
+        job.newline_breaks = false;
     }
-}
+    void lay_out(paint::Fonts& fonts, const std::string& text) {
+        job.text.assign(text);
+        job.sections[0].span = {0, text.size()};
+        fonts.layout_job(job);
+    }
+};
+
+struct Columns {
+    CellJob subject{{12.4f, paint::FontFamily::proportional()}, 520.0f};
+    CellJob author{{12.4f, paint::FontFamily::proportional()}, 160.0f};
+    CellJob date{{12.4f, paint::FontFamily::proportional()}, 120.0f};
+    CellJob id{{12.0f, paint::FontFamily::monospace()}, 70.0f};
+
+    void lay_out(paint::Fonts& fonts, const HistoryRow& r) {
+        subject.lay_out(fonts, r.subject);
+        author.lay_out(fonts, r.author);
+        date.lay_out(fonts, r.date);
+        id.lay_out(fonts, r.id);
+    }
+};
+
+constexpr std::size_t rows_per_frame = 40;
 
 double us_per_row(Clock::duration d, std::size_t rows) {
     return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(rows);
@@ -80,14 +107,19 @@ int run_text(const std::vector<std::string>& args) {
     if (count == 0) return 1;
     const std::vector<HistoryRow> rows = make_rows(count);
     paint::Fonts fonts(1.0f, 8192, ui::interface_font_definitions());
-    fonts.begin_pass(1.0f, 8192);
-    const auto cold_start = Clock::now();
-    lay_out_rows(fonts, rows);
-    const auto cold = Clock::now() - cold_start;
-    fonts.begin_pass(1.0f, 8192);
-    const auto warm_start = Clock::now();
-    lay_out_rows(fonts, rows);
-    const auto warm = Clock::now() - warm_start;
+    Columns columns;
+    Clock::duration cold{}, warm{};
+    for (std::size_t first = 0; first < rows.size(); first += rows_per_frame) {
+        const std::size_t last = std::min(rows.size(), first + rows_per_frame);
+        fonts.begin_pass(1.0f, 8192);
+        const auto cold_start = Clock::now();
+        for (std::size_t r = first; r < last; ++r) columns.lay_out(fonts, rows[r]);
+        cold += Clock::now() - cold_start;
+        fonts.begin_pass(1.0f, 8192);
+        const auto warm_start = Clock::now();
+        for (std::size_t r = first; r < last; ++r) columns.lay_out(fonts, rows[r]);
+        warm += Clock::now() - warm_start;
+    }
     const auto size = fonts.atlas_state().size;
     std::printf("cold_us_per_row: %.3f\n", us_per_row(cold, rows.size()));
     std::printf("warm_us_per_row: %.3f\n", us_per_row(warm, rows.size()));

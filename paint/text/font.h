@@ -39,7 +39,7 @@ struct GlyphUvRect {
     std::array<std::uint16_t, 2> min{0, 0};  // top-left texel
     std::array<std::uint16_t, 2> max{0, 0};  // one past the bottom-right texel
 
-    bool is_nothing() const { return min == max; }
+    bool is_nothing() const { return min[0] == max[0] && min[1] == max[1]; }
     friend bool operator==(const GlyphUvRect&, const GlyphUvRect&) = default;
 };
 

@@ -239,11 +239,13 @@ void hash_text_sections(JobHasher& h, const std::vector<TextSection>& sections) 
 
 }  // namespace
 
-std::uint64_t hash_text_job(const TextJob& job) {
+namespace {
+
+std::uint64_t hash_job_with_width(const TextJob& job, float wrap_width) {
     JobHasher h;
     h.add_bytes(job.text);
     hash_text_sections(h, job.sections);
-    h.add_float(job.wrap_width);
+    h.add_float(wrap_width);
     h.add_u64(job.row_limit);
     h.add_u64(job.break_inside_words);
     h.add_u64(job.overflow_char.has_value());
@@ -255,6 +257,13 @@ std::uint64_t hash_text_job(const TextJob& job) {
     h.add_u64(job.round_output);
     return h.finish();
 }
+
+// The wrap width the cache lays a job out with.
+float cache_wrap_width(float w) { return std::isfinite(w) ? std::round(w) : w; }
+
+}  // namespace
+
+std::uint64_t hash_text_job(const TextJob& job) { return hash_job_with_width(job, job.wrap_width); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -340,23 +349,85 @@ void Fonts::begin_pass(float pixels_per_point, std::size_t max_texture_side) {
     ++cache.generation;
 }
 
-std::shared_ptr<const LaidOutText> Fonts::layout_job_locked(TextJob job) {
-    if (std::isfinite(job.wrap_width)) job.wrap_width = std::round(job.wrap_width);
-    const std::uint64_t hash = hash_text_job(job);
+// Fixed-size blocks for the laid-out texts and their reference counts, so that the counts of the
+// texts of one pass lie close together rather than scattered over the heap.
+struct Fonts::TextPool {
+    std::mutex mutex;
+    std::size_t block = 0;
+    std::vector<void*> free;
+    std::vector<std::unique_ptr<std::max_align_t[]>> chunks;
+
+    void* take(std::size_t size) {
+        std::lock_guard lock(mutex);
+        constexpr std::size_t unit = sizeof(std::max_align_t);
+        if (block == 0) block = (size + unit - 1) / unit * unit;
+        if (size > block) return ::operator new(size);
+        if (free.empty()) {
+            constexpr std::size_t per_chunk = 256;
+            const std::size_t units = block / unit;
+            chunks.push_back(std::make_unique<std::max_align_t[]>(units * per_chunk));
+            for (std::size_t i = per_chunk; i-- > 0;) free.push_back(chunks.back().get() + i * units);
+        }
+        void* p = free.back();
+        free.pop_back();
+        return p;
+    }
+    void give(void* p, std::size_t size) {
+        std::lock_guard lock(mutex);
+        if (size > block) return ::operator delete(p);
+        free.push_back(p);
+    }
+};
+
+namespace {
+
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    std::shared_ptr<Fonts::TextPool> pool;
+
+    explicit PoolAllocator(std::shared_ptr<Fonts::TextPool> p) : pool(std::move(p)) {}
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>& other) : pool(other.pool) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(pool->take(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { pool->give(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PoolAllocator<U>& other) const { return pool == other.pool; }
+};
+
+}  // namespace
+
+std::shared_ptr<const LaidOutText> Fonts::cached(std::uint64_t hash) {
     TextCache& cache = state_->cache;
     if (TextCache::Entry* hit = cache.find(hash)) {
         hit->last_used = cache.generation;
         return hit->text;
     }
+    return nullptr;
+}
+
+std::shared_ptr<const LaidOutText> Fonts::lay_out_and_keep(std::uint64_t hash, TextJob job) {
+    job.wrap_width = cache_wrap_width(job.wrap_width);
     auto shared_job = std::make_shared<const TextJob>(std::move(job));
-    auto text = std::make_shared<const LaidOutText>(layout_text(*state_->store, std::move(shared_job)));
-    cache.insert(hash, TextCache::Entry{text, cache.generation});
+    if (!state_->pool) state_->pool = std::make_shared<TextPool>();
+    std::shared_ptr<const LaidOutText> text = std::allocate_shared<const LaidOutText>(
+        PoolAllocator<LaidOutText>(state_->pool), layout_text(*state_->store, std::move(shared_job)));
+    state_->cache.insert(hash, TextCache::Entry{text, state_->cache.generation});
     return text;
 }
 
-std::shared_ptr<const LaidOutText> Fonts::layout_job(TextJob job) {
+std::shared_ptr<const LaidOutText> Fonts::layout_job(TextJob&& job) {
     std::lock_guard lock(state_->mutex);
-    return layout_job_locked(std::move(job));
+    const std::uint64_t hash = hash_job_with_width(job, cache_wrap_width(job.wrap_width));
+    if (auto hit = cached(hash)) return hit;
+    return lay_out_and_keep(hash, std::move(job));
+}
+
+std::shared_ptr<const LaidOutText> Fonts::layout_job(const TextJob& job) {
+    std::lock_guard lock(state_->mutex);
+    const std::uint64_t hash = hash_job_with_width(job, cache_wrap_width(job.wrap_width));
+    if (auto hit = cached(hash)) return hit;
+    return lay_out_and_keep(hash, job);
 }
 
 std::shared_ptr<const LaidOutText> Fonts::layout(std::string text, FontSpec font, Srgba8 colour, float wrap_width) {

@@ -182,13 +182,17 @@ std::uint64_t hash_text_job(const TextJob& job);
 // Shared handle to one locked font store and its laid-out-text cache; copies share the state.
 class Fonts {
 public:
+    struct TextPool;  // storage of the laid-out texts (internal)
+
     Fonts(float pixels_per_point, std::size_t max_texture_side, FontDefinitions definitions);
 
     // At the start of every pass: rebuilds the store when the scale or texture side changed or the
     // atlas is full, and drops the texts not used in the pass just ended.
     void begin_pass(float pixels_per_point, std::size_t max_texture_side);
 
-    std::shared_ptr<const LaidOutText> layout_job(TextJob job);
+    std::shared_ptr<const LaidOutText> layout_job(TextJob&& job);
+    // The same for a job the caller keeps: it is copied only when it is not in the cache.
+    std::shared_ptr<const LaidOutText> layout_job(const TextJob& job);
     std::shared_ptr<const LaidOutText> layout(std::string text, FontSpec font, Srgba8 colour, float wrap_width);
     std::shared_ptr<const LaidOutText> layout_no_wrap(std::string text, FontSpec font, Srgba8 colour);
 
@@ -220,8 +224,10 @@ private:
         std::unique_ptr<FontStore> store;
         TextCache cache;
         std::uint64_t store_generation = 0;
+        std::shared_ptr<TextPool> pool;  // where laid-out texts live, side by side
     };
-    std::shared_ptr<const LaidOutText> layout_job_locked(TextJob job);
+    std::shared_ptr<const LaidOutText> cached(std::uint64_t hash);
+    std::shared_ptr<const LaidOutText> lay_out_and_keep(std::uint64_t hash, TextJob job);
     std::shared_ptr<State> state_;
 };
 

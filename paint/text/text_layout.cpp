@@ -1,6 +1,7 @@
 #include "paint/text/text_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -20,7 +21,7 @@ inline float round_half_away(float x) {
     if (!(std::fabs(x) < 8388608.0f)) return std::round(x);  // large, infinite or NaN
     const float t = static_cast<float>(static_cast<std::int32_t>(x));
     const float d = x - t;
-    return d >= 0.5f ? t + 1.0f : d <= -0.5f ? t - 1.0f : t;
+    return t + static_cast<float>(d >= 0.5f) - static_cast<float>(d <= -0.5f);
 }
 // Maximum and minimum that ignore a NaN operand, inline.
 inline float max_of(float a, float b) { return b > a || a != a ? b : a; }
@@ -191,11 +192,28 @@ void Layout::place_glyphs() {
         paragraphs_[para].glyphs.reserve(paragraphs_[para].glyphs.size() + (section.span.end - section.span.start));
         paragraphs_[para].cursor_x += section.indent;
 
-        std::optional<std::uint16_t> previous;
+        // What the glyphs need of the first instances, read once per section.
+        struct InstanceInfo {
+            const FontInstance* instance;
+            float ascent, height;
+            bool kerns;
+        };
+        std::array<InstanceInfo, 8> info{};
+        const std::size_t known = std::min<std::size_t>(chain.instances().size(), info.size());
+        for (std::size_t k = 0; k < known; ++k) {
+            const FontInstance& inst = chain.instance(static_cast<std::uint32_t>(k));
+            info[k] = {&inst, inst.ascent(), inst.height_in_points(), !inst.is_gdi() && inst.font().has_kerning()};
+        }
+        const ChainGlyph& replacement = chain.replacement();
+        const float letter_spacing = format.letter_spacing;
+        const float row_height = chain.row_height();
+
+        bool has_previous = false;
+        std::uint16_t previous = 0;
         std::size_t i = section.span.start;
         const std::string_view range = text.substr(0, section.span.end);
         while (i < range.size()) {
-            char32_t c = decode_utf8(range, i);
+            const char32_t c = decode_utf8(range, i);
             if (c == U'\n' && job_.newline_breaks) {
                 paragraphs_.push_back(Paragraph{{}, 0.0f, s, font.line_height});
                 ++para;
@@ -203,31 +221,39 @@ void Layout::place_glyphs() {
                 continue;
             }
             Paragraph& paragraph = paragraphs_[para];
-            LaidGlyph g;
+            LaidGlyph& g = paragraph.glyphs.emplace_back();
             g.ch = c;
             g.line_height = font.line_height;
             g.chain_ascent = font.chain_ascent;
-            g.chain_height = chain.row_height();
+            g.chain_height = row_height;
             g.section_index = s;
-            std::uint16_t id = 0;
+            std::uint16_t id;
             if (has_instances) {
-                ChainGlyph cg = chain.glyph_info(c);
-                const FontInstance& inst = chain.instance(cg.instance);
-                if (previous) paragraph.cursor_x += inst.pair_kerning(*previous, cg.glyph.id) + format.letter_spacing;
+                const ChainGlyph cg = chain.glyph_info(c);
                 id = cg.glyph.id;
+                if (cg.instance < known) {
+                    const InstanceInfo& inst = info[cg.instance];
+                    if (has_previous)
+                        paragraph.cursor_x += (inst.kerns ? inst.instance->pair_kerning(previous, id) : 0.0f) + letter_spacing;
+                    g.instance_ascent = inst.ascent;
+                    g.instance_height = inst.height;
+                } else {
+                    const FontInstance& inst = chain.instance(cg.instance);
+                    if (has_previous) paragraph.cursor_x += inst.pair_kerning(previous, id) + letter_spacing;
+                    g.instance_ascent = inst.ascent();
+                    g.instance_height = inst.height_in_points();
+                }
                 g.advance = cg.glyph.advance_width;
                 g.uv = cg.glyph.uv_rect;
-                g.instance_ascent = inst.ascent();
-                g.instance_height = inst.height_in_points();
             } else {
-                id = chain.replacement().glyph.id;
-                g.advance = chain.replacement().glyph.advance_width;
-                g.uv = chain.replacement().glyph.uv_rect;
+                id = replacement.glyph.id;
+                g.advance = replacement.glyph.advance_width;
+                g.uv = replacement.glyph.uv_rect;
             }
             g.pos = {paragraph.cursor_x, std::numeric_limits<float>::quiet_NaN()};
-            paragraph.glyphs.push_back(g);
             paragraph.cursor_x = snap(paragraph.cursor_x + g.advance, p);
             previous = id;
+            has_previous = true;
         }
     }
 }
@@ -529,8 +555,12 @@ void Layout::build_meshes(LaidOutText& out) {
             const Point2 rb{lt.x + g.uv.size.x, lt.y + g.uv.size.y};
             const float u0 = g.uv.min[0], v0 = g.uv.min[1], u1 = g.uv.max[0], v1 = g.uv.max[1];
             const auto i = static_cast<std::uint32_t>(vi);
-            const std::uint32_t quad[6] = {i, i + 1, i + 2, i + 2, i + 1, i + 3};
-            std::copy(std::begin(quad), std::end(quad), index + ii);
+            index[ii] = i;
+            index[ii + 1] = i + 1;
+            index[ii + 2] = i + 2;
+            index[ii + 3] = i + 2;
+            index[ii + 4] = i + 1;
+            index[ii + 5] = i + 3;
             ii += 6;
             // An italic quad leans right by a quarter of its height at the top.
             const float d = format.italics ? 0.25f * (rb.y - lt.y) : 0.0f;

@@ -205,6 +205,24 @@ TEST(FontsCache, SimpleJobHasTheProgramsPlainFormat) {
     EXPECT_TRUE(job.round_output);
 }
 
+TEST(FontsCache, TextsHeldAcrossPassesKeepTheirContents) {
+    Fonts fonts(1.0f, 4096, interface_definitions());
+    std::vector<std::shared_ptr<const LaidOutText>> held;
+    for (int pass = 0; pass < 4; ++pass) {
+        fonts.begin_pass(pass < 2 ? 1.0f : 2.0f, 4096);
+        for (int i = 0; i < 300; ++i) {
+            auto text = fonts.layout_job(plain_job("linha " + std::to_string(pass * 1000 + i)));
+            if (i % 7 == 0) held.push_back(text);
+        }
+    }
+    std::size_t k = 0;
+    for (int pass = 0; pass < 4; ++pass)
+        for (int i = 0; i < 300; i += 7, ++k) {
+            EXPECT_EQ(held[k]->job->text, "linha " + std::to_string(pass * 1000 + i));
+            EXPECT_EQ(held[k]->pixels_per_point, pass < 2 ? 1.0f : 2.0f);
+        }
+}
+
 TEST(FontsCache, TableKeepsExactlyTheEntriesOfThePass) {
     TextCache cache;
     auto text = std::make_shared<const LaidOutText>();
