@@ -353,6 +353,7 @@ void Shell::handle_event(const SDL_Event& event) {
             }
             break;
         }
+        case SDL_DROPTEXT: SDL_free(event.drop.file); return;
         case SDL_DROPFILE:
             if (event.drop.file) {
                 dropped_files_.emplace_back(event.drop.file);
