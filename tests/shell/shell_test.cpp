@@ -52,6 +52,7 @@ struct ScreenshotApp : ShellApp {
     float pixels_per_point = 0;
     ImVec2 button_centre{-1, -1};
     std::vector<std::string> dropped;
+    std::string clipboard;
 
     void raw_input_hook(RawInput& input) override {
         // Clicks the button the way a user would: press in one frame, release in the next.
@@ -77,6 +78,10 @@ struct ScreenshotApp : ShellApp {
         square.fill = {255, 0, 0, 255};
         add_shape(square);
         ImGui::End();
+        if (frames == 1) {
+            control.set_clipboard_text("área de transferência");
+            clipboard = control.clipboard_text();
+        }
         if (frames == 2) {
             SDL_Event drop{};
             drop.type = SDL_DROPFILE;
@@ -104,6 +109,7 @@ TEST(Shell, RunsFramesTakesInjectedClicksAndDeliversTheWindowImage) {
     std::optional<WindowImage> image;
     float ppp = 0;
     std::vector<std::string> dropped;
+    std::string clipboard;
     struct Probe : ScreenshotApp {
         bool* exited;
         int* frames;
@@ -111,7 +117,9 @@ TEST(Shell, RunsFramesTakesInjectedClicksAndDeliversTheWindowImage) {
         std::optional<WindowImage>* image;
         float* ppp;
         std::vector<std::string>* dropped;
+        std::string* clipboard;
         ~Probe() override {
+            *clipboard = ScreenshotApp::clipboard;
             *exited = ScreenshotApp::exited;
             *frames = ScreenshotApp::frames;
             *clicked = ScreenshotApp::clicked;
@@ -130,6 +138,7 @@ TEST(Shell, RunsFramesTakesInjectedClicksAndDeliversTheWindowImage) {
         probe->image = &image;
         probe->ppp = &ppp;
         probe->dropped = &dropped;
+        probe->clipboard = &clipboard;
         return probe;
     });
     ASSERT_FALSE(error) << *error;
@@ -138,6 +147,7 @@ TEST(Shell, RunsFramesTakesInjectedClicksAndDeliversTheWindowImage) {
     EXPECT_TRUE(clicked);
     EXPECT_GT(frames, 8);
     EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/pasta solta"});
+    EXPECT_EQ(clipboard, "área de transferência");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, static_cast<int>(std::lround(320 * ppp)));
     EXPECT_EQ(image->height, static_cast<int>(std::lround(200 * ppp)));
