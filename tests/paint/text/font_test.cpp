@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "paint/text/fonts.h"
+#include "paint/text/gdi.h"
 #include "text_test_support.h"
 
 namespace quorvane::paint {
@@ -186,6 +187,26 @@ TEST(GlyphTexels, LargeInterfaceTextFallsBackToOutlines) {
     for (float t : texels) EXPECT_GE(t, 0.0f);
     const CachedGlyph small = store.font(proportional(12.0f)).instance(0).glyph_info(U'o').value();
     for (float t : texels_of(store, small)) EXPECT_LE(t, 0.0f);
+}
+
+TEST(GlyphTexels, FailingSystemRendererFallsBackToOutlines) {
+    SmoothingConfig subpixel("rgb");
+    const std::uint8_t junk[] = {0, 1, 0, 0};
+    register_gdi_font_file("ui", junk, 0, nullptr);  // the system face cannot be opened
+    FontDefinitions d = default_font_definitions();
+    auto font = load_font("DejaVuSans", *d.font_data.at("DejaVuSans"));
+    auto atlas = std::make_shared<SharedAtlas>(1024, 32);
+    FontInstance ui(atlas, 1.0f, "ui", font, 20.0f, {});
+    const CachedGlyph o = ui.glyph_info(U'o').value();
+    ASSERT_FALSE(o.uv_rect.is_nothing());
+    bool ink = false;
+    for (std::size_t y = o.uv_rect.min[1]; y < o.uv_rect.max[1]; ++y)
+        for (std::size_t x = o.uv_rect.min[0]; x < o.uv_rect.max[0]; ++x) {
+            EXPECT_GE(atlas->atlas.image().at(x, y), 0.0f);
+            ink |= atlas->atlas.image().at(x, y) > 0.0f;
+        }
+    EXPECT_TRUE(ink);
+    EXPECT_GT(o.advance_width, 0.0f);
 }
 
 TEST(GlyphTexels, GreySmoothingGivesEqualChannels) {
