@@ -79,20 +79,26 @@ std::array<std::size_t, 2> TextureAtlas::allocate(std::size_t w, std::size_t h) 
         cursor_ = {0, image_.height() / 3};
         overflowed_ = true;
     } else if (bottom >= image_.height()) {
-        std::size_t height = std::max<std::size_t>(image_.height(), 1);
-        while (height <= bottom) height *= 2;
-        if (height != image_.height()) {
-            image_.texels.resize(width * height, 0.0f);
-            image_.size[1] = height;
-            dirty_ = DirtyRegion::full();
-        }
+        grow_beyond(bottom);
     }
 
     const std::array<std::size_t, 2> pos = cursor_;
+    // After an overflow a rectangle taller than the room below the restart row would be
+    // written past the image's end: the image grows to hold it.
+    if (pos[1] + h > image_.height()) grow_beyond(pos[1] + h - 1);
     cursor_[0] += w + 1;
     dirty_.min = {std::min(dirty_.min[0], pos[0]), std::min(dirty_.min[1], pos[1])};
     dirty_.max = {std::max(dirty_.max[0], pos[0] + w), std::max(dirty_.max[1], pos[1] + h)};
     return pos;
+}
+
+void TextureAtlas::grow_beyond(std::size_t row) {
+    std::size_t height = std::max<std::size_t>(image_.height(), 1);
+    while (height <= row) height *= 2;
+    if (height == image_.height()) return;
+    image_.texels.resize(image_.width() * height, 0.0f);
+    image_.size[1] = height;
+    dirty_ = DirtyRegion::full();
 }
 
 std::optional<TextureUpdate> TextureAtlas::take_delta() {

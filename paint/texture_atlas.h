@@ -65,6 +65,9 @@ public:
     static TextureSampling sampling();
 
 private:
+    // Doubles the height until the image holds texel row `row`; the next delta is then whole.
+    void grow_beyond(std::size_t row);
+
     CoverageImage image_{};
     DirtyRegion dirty_ = DirtyRegion::full();
     std::vector<Disc> discs_{};

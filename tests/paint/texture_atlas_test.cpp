@@ -144,6 +144,23 @@ TEST(TextureAtlas, OverflowRestartsAtTheLeftOfATopThirdRow) {
     set_log_receiver(previous);
 }
 
+TEST(TextureAtlas, OverflowingRectangleTallerThanTheRoomLeftStaysInsideTheImage) {
+    const LogReceiver previous = set_log_receiver(record_warning);
+    TextureAtlas atlas(1024, 32);
+    atlas.take_delta();
+    // Its row would end below texel row 1024: it overflows and restarts at height / 3.
+    const Pos tall = atlas.allocate(10, 1100);
+    EXPECT_TRUE(atlas.overflowed());
+    EXPECT_EQ(tall, (Pos{0, 32 / 3}));
+    ASSERT_GE(atlas.size()[1], tall[1] + 1100);
+    atlas.image().at(tall[0] + 9, tall[1] + 1099) = 1.0f;
+    const std::optional<TextureUpdate> delta = atlas.take_delta();
+    ASSERT_TRUE(delta.has_value());
+    EXPECT_FALSE(delta->position.has_value());  // the image grew: a whole upload
+    EXPECT_EQ(delta_image(*delta).size, atlas.size());
+    set_log_receiver(previous);
+}
+
 TEST(TextureAtlasDeathTest, WidthChecks) {
     EXPECT_DEATH(TextureAtlas(1023, 32), "Tiny texture atlas");
     TextureAtlas ok(1024, 32);
