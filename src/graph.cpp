@@ -92,9 +92,14 @@ void layout_row(const Row* previous, std::uint32_t id, const std::uint32_t* pare
         return nullptr;
     };
 
+    // The widest column: carried cells start at columns of the previous row and end at columns
+    // below `next`; later cells are counted as they are added.
+    std::uint32_t widest = 0;
     if (previous) {
+        row.cells.reserve(previous->cells.size() + parent_count + 1);
         for (const Cell& c : previous->cells) {
             if (c.ends_here || c.merge) continue;
+            widest = c.to > widest ? c.to : widest;
             row.cells.push_back(Cell{c.target, c.to, 0, 0, 0, 0, c.color});
             if (c.target != id) {
                 row.cells.back().to = next++;
@@ -128,6 +133,8 @@ void layout_row(const Row* previous, std::uint32_t id, const std::uint32_t* pare
         }
     }
 
+    if (next > 0) widest = std::max(widest, next - 1);
+
     if (!placed) {
         row.node_column = next;
         std::uint8_t color = choose();
@@ -137,6 +144,7 @@ void layout_row(const Row* previous, std::uint32_t id, const std::uint32_t* pare
         for (std::size_t i = 1; i < parent_count; ++i) {
             std::uint32_t p = parents[i];
             if (const Cell* followed = find_in_previous(p)) {
+                widest = std::max(widest, followed->to);
                 row.cells.push_back(Cell{p, row.node_column, followed->to, 1, std::uint8_t(p == no_target), 1,
                                          followed->color});
             } else {
@@ -157,74 +165,93 @@ void layout_row(const Row* previous, std::uint32_t id, const std::uint32_t* pare
         }
         if (same) segment.to = same->to;
         else segment.to = next++;
+        widest = std::max(widest, segment.to);
         row.cells.push_back(segment);
     }
 
-    std::uint32_t width = row.node_column;
-    for (const Cell& c : row.cells) width = std::max({width, c.from, c.to});
-    row.width = width + 1;
+    // Pending segments and the node's lane start at the node.
+    row.width = std::max(widest, row.node_column) + 1;
 }
 
-// Interns commit ids as small numbers; open addressing keyed on the id's text.
+// Interns commit ids as small numbers. Open addressing; each slot keeps the first eight bytes of
+// its id so that most probes touch only the slot array.
 class IdTable {
 public:
     explicit IdTable(std::size_t expected) {
         std::size_t capacity = 16;
         while (capacity < expected * 2 + 4) capacity *= 2;
-        slots_.assign(capacity, 0);
+        slots_.assign(capacity, Slot{});
         ids_.reserve(expected + 2);
         ids_.push_back({});
         ids_.push_back(uncommitted_row_id);
-        insert_slot(ids_[1], 1);
+        insert_slot(1);
     }
 
     std::uint32_t intern(std::string_view id) {
         if (id.empty()) return no_target;
+        std::uint64_t key = prefix(id);
         std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash(id) & mask;; i = (i + 1) & mask) {
-            std::uint32_t slot = slots_[i];
-            if (slot == 0) {
+        for (std::size_t i = hash(key, id) & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.index == 0) {
                 if ((ids_.size() + 1) * 2 > slots_.size()) {
                     grow();
                     return intern(id);
                 }
                 auto index = static_cast<std::uint32_t>(ids_.size());
                 ids_.push_back(id);
-                slots_[i] = index;
+                slots_[i] = Slot{key, id.data(), static_cast<std::uint32_t>(id.size()), index};
                 return index;
             }
-            if (ids_[slot] == id) return slot;
+            if (slot.key == key && slot.size == id.size() && std::memcmp(slot.data, id.data(), id.size()) == 0)
+                return slot.index;
         }
     }
 
     std::vector<std::string_view> take_ids() { return std::move(ids_); }
 
 private:
-    static std::size_t hash(std::string_view id) {
-        if (id.size() >= 16) {
-            std::uint64_t a, b;
-            std::memcpy(&a, id.data(), 8);
-            std::memcpy(&b, id.data() + 8, 8);
-            std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full;
-            return static_cast<std::size_t>(h ^ (h >> 29));
-        }
-        return std::hash<std::string_view>{}(id);
+    struct Slot {
+        std::uint64_t key = 0;
+        const char* data = nullptr;
+        std::uint32_t size = 0;
+        std::uint32_t index = 0;  // 0: free
+    };
+
+    static std::uint64_t prefix(std::string_view id) {
+        std::uint64_t key = 0;
+        std::memcpy(&key, id.data(), std::min<std::size_t>(8, id.size()));
+        return key;
     }
-    void insert_slot(std::string_view id, std::uint32_t index) {
+    static std::size_t hash(std::uint64_t key, std::string_view id) {
+        std::uint64_t h = key;
+        if (id.size() >= 16) {
+            std::uint64_t b;
+            std::memcpy(&b, id.data() + 8, 8);
+            h ^= b * 0x9E3779B97F4A7C15ull;
+        } else {
+            h ^= std::hash<std::string_view>{}(id);
+        }
+        h *= 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    void insert_slot(std::uint32_t index) {
+        std::string_view id = ids_[index];
+        std::uint64_t key = prefix(id);
         std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash(id) & mask;; i = (i + 1) & mask) {
-            if (slots_[i] == 0) {
-                slots_[i] = index;
+        for (std::size_t i = hash(key, id) & mask;; i = (i + 1) & mask) {
+            if (slots_[i].index == 0) {
+                slots_[i] = Slot{key, id.data(), static_cast<std::uint32_t>(id.size()), index};
                 return;
             }
         }
     }
     void grow() {
-        slots_.assign(slots_.size() * 2, 0);
-        for (std::uint32_t i = 1; i < ids_.size(); ++i) insert_slot(ids_[i], i);
+        slots_.assign(slots_.size() * 2, Slot{});
+        for (std::uint32_t i = 1; i < ids_.size(); ++i) insert_slot(i);
     }
 
-    std::vector<std::uint32_t> slots_;
+    std::vector<Slot> slots_;
     std::vector<std::string_view> ids_;
 };
 
@@ -342,7 +369,17 @@ CommitGraph build_graph(const std::vector<Commit>& commits,
     d.parent_start.push_back(0);
 
     // Listed ids first, so that they point into the commits' own storage.
-    for (const Commit& commit : commits) table.intern(commit.id);
+    std::vector<std::uint32_t> listed(commits.size());
+    for (std::size_t i = 0; i < commits.size(); ++i) listed[i] = table.intern(commits[i].id);
+    // A parent is most often one of the next few commits listed: look there before hashing.
+    auto parent_index = [&](std::size_t row, std::string_view parent) {
+        std::size_t end = std::min(commits.size(), row + 9);
+        for (std::size_t k = row + 1; k < end; ++k) {
+            std::string_view id = commits[k].id;
+            if (id.size() == parent.size() && std::memcmp(id.data(), parent.data(), id.size()) == 0) return listed[k];
+        }
+        return table.intern(parent);
+    };
     if (uncommitted_parents) {
         d.has_uncommitted = true;
         std::vector<std::string_view> views;
@@ -363,13 +400,14 @@ CommitGraph build_graph(const std::vector<Commit>& commits,
         d.parent_start.push_back(static_cast<std::uint32_t>(d.parents.size()));
     }
     const std::string* last_storage = nullptr;
-    for (const Commit& commit : commits) {
+    for (std::size_t i = 0; i < commits.size(); ++i) {
+        const Commit& commit = commits[i];
         if (commit.storage && commit.storage.get() != last_storage) {
             last_storage = commit.storage.get();
             d.storages.push_back(commit.storage);
         }
-        d.row_ids.push_back(table.intern(commit.id));
-        for (std::string_view p : commit.parents) d.parents.push_back(table.intern(p));
+        d.row_ids.push_back(listed[i]);
+        for (std::string_view p : commit.parents) d.parents.push_back(parent_index(i, p));
         d.parent_start.push_back(static_cast<std::uint32_t>(d.parents.size()));
     }
     d.ids = table.take_ids();

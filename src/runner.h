@@ -2,6 +2,7 @@
 // Every git child process starts from build_git_command: the installed git, the fixed leading
 // options, the fixed environment, the repository as working folder and the null device as input.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ GitCommand build_git_command(const std::filesystem::path& folder);
 Result<std::string> run_git(const std::filesystem::path& folder, const std::vector<std::string>& args);
 // run_git with the output decoded as UTF-8 (invalid bytes replaced); not trimmed.
 Result<std::string> run_git_capture(const std::filesystem::path& folder, const std::vector<std::string>& args);
+
+// run_git, calling `on_output` with the output so far after each read of it.
+Result<std::string> run_git_observed(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                                     const std::function<void(const std::string&)>& on_output);
 
 // The error text of a git command that could not be started.
 std::string git_start_error(const std::string& system_message);

@@ -120,6 +120,9 @@ TEST(CommitGraph, RowsComputedAgainMatchTheFullLayout) {
     std::size_t widest = 0;
     for (std::size_t i = 0; i < full.size(); ++i) {
         ASSERT_EQ(graph.at(i), full[i]) << "row " << i;
+        std::size_t columns = full[i].node_column;
+        for (const auto& c : full[i].cells) columns = std::max({columns, c.from_column, c.to_column});
+        ASSERT_EQ(full[i].width, columns + 1) << "row " << i;
         widest = std::max(widest, full[i].width);
     }
     EXPECT_EQ(graph.max_width(), widest);

@@ -217,6 +217,10 @@ Result<Process> Process::start(const ProcessSpec& spec) {
             return make_error(p.error());
         }
         out = *p;
+#ifdef F_SETPIPE_SZ
+        // A larger buffer lets a child with much output write on with fewer waits for us.
+        fcntl(out.write_end, F_SETPIPE_SZ, 1 << 20);
+#endif
         opened.push_back(out);
     }
     if (spec.stderr_mode == StdioMode::Pipe) {
@@ -560,7 +564,8 @@ Process& Process::operator=(Process&& other) noexcept {
     return *this;
 }
 
-Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view input) {
+Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view input,
+                                  const std::function<void(const std::string&)>& on_output) {
     auto started = Process::start(spec);
     if (!started) return make_error(started.error());
     Process& child = *started;
@@ -610,6 +615,7 @@ Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view inpu
             auto got = readers[which[k]]->read(target.data() + old_size, target.size() - old_size);
             target.resize(old_size + (got ? *got : 0));
             if (!got || *got == 0) readers[which[k]]->close();
+            else if (which[k] == 0 && on_output) on_output(target);
         }
     }
     if (!read_error.empty()) {
@@ -632,6 +638,7 @@ Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view inpu
     });
     auto r = out.read_to_end(result.stdout_bytes);
     if (!r) read_error = r.error();
+    if (on_output) on_output(result.stdout_bytes);
     writer.join();
     error_reader.join();
 #endif

@@ -4,6 +4,7 @@
 // starts in a process group of its own so that kill() also ends the processes it started.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,6 +123,9 @@ struct ProcessOutput {
 // Starts the child, writes `input` to its standard input when the spec asks for a pipe there
 // (then closes it), reads standard output and error to their ends at the same time, and waits.
 // Streams that are not pipes stay empty in the result.
-Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view input = {});
+// `on_output`, when given, is called with all standard output so far after each read of it, on
+// the calling thread, so that a caller can work on the output while the child still writes.
+Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view input = {},
+                                  const std::function<void(const std::string&)>& on_output = {});
 
 }  // namespace quorvane::platform
