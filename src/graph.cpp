@@ -173,85 +173,71 @@ void layout_row(const Row* previous, std::uint32_t id, const std::uint32_t* pare
     row.width = std::max(widest, row.node_column) + 1;
 }
 
-// Interns commit ids as small numbers. Open addressing; each slot keeps the first eight bytes of
-// its id so that most probes touch only the slot array.
+// Interns commit ids as small numbers. Open addressing over 8-byte slots, each holding 32 bits
+// of its id's hash beside the index, so that most probes touch only the slot array.
 class IdTable {
 public:
     explicit IdTable(std::size_t expected) {
         std::size_t capacity = 16;
         while (capacity < expected * 2 + 4) capacity *= 2;
-        slots_.assign(capacity, Slot{});
+        slots_.assign(capacity, 0);
         ids_.reserve(expected + 2);
         ids_.push_back({});
         ids_.push_back(uncommitted_row_id);
-        insert_slot(1);
+        insert_slot(1, hash(ids_[1]));
     }
 
     std::uint32_t intern(std::string_view id) {
         if (id.empty()) return no_target;
-        std::uint64_t key = prefix(id);
+        std::uint64_t h = hash(id);
+        auto tag = static_cast<std::uint32_t>(h >> 32);
         std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash(key, id) & mask;; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (slot.index == 0) {
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            std::uint64_t slot = slots_[i];
+            auto index = static_cast<std::uint32_t>(slot);
+            if (index == 0) {
                 if ((ids_.size() + 1) * 2 > slots_.size()) {
                     grow();
                     return intern(id);
                 }
-                auto index = static_cast<std::uint32_t>(ids_.size());
+                index = static_cast<std::uint32_t>(ids_.size());
                 ids_.push_back(id);
-                slots_[i] = Slot{key, id.data(), static_cast<std::uint32_t>(id.size()), index};
+                slots_[i] = (std::uint64_t(tag) << 32) | index;
                 return index;
             }
-            if (slot.key == key && slot.size == id.size() && std::memcmp(slot.data, id.data(), id.size()) == 0)
-                return slot.index;
+            if (static_cast<std::uint32_t>(slot >> 32) == tag && ids_[index] == id) return index;
         }
     }
 
     std::vector<std::string_view> take_ids() { return std::move(ids_); }
 
 private:
-    struct Slot {
-        std::uint64_t key = 0;
-        const char* data = nullptr;
-        std::uint32_t size = 0;
-        std::uint32_t index = 0;  // 0: free
-    };
-
-    static std::uint64_t prefix(std::string_view id) {
-        std::uint64_t key = 0;
-        std::memcpy(&key, id.data(), std::min<std::size_t>(8, id.size()));
-        return key;
-    }
-    static std::size_t hash(std::uint64_t key, std::string_view id) {
-        std::uint64_t h = key;
+    static std::uint64_t hash(std::string_view id) {
+        std::uint64_t a = 0, b = 0;
         if (id.size() >= 16) {
-            std::uint64_t b;
+            std::memcpy(&a, id.data(), 8);
             std::memcpy(&b, id.data() + 8, 8);
-            h ^= b * 0x9E3779B97F4A7C15ull;
         } else {
-            h ^= std::hash<std::string_view>{}(id);
+            a = std::hash<std::string_view>{}(id);
         }
-        h *= 0xC2B2AE3D27D4EB4Full;
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full;
+        return h ^ (h >> 29);
     }
-    void insert_slot(std::uint32_t index) {
-        std::string_view id = ids_[index];
-        std::uint64_t key = prefix(id);
+    void insert_slot(std::uint32_t index, std::uint64_t h) {
         std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash(key, id) & mask;; i = (i + 1) & mask) {
-            if (slots_[i].index == 0) {
-                slots_[i] = Slot{key, id.data(), static_cast<std::uint32_t>(id.size()), index};
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            if (static_cast<std::uint32_t>(slots_[i]) == 0) {
+                slots_[i] = (std::uint64_t(static_cast<std::uint32_t>(h >> 32)) << 32) | index;
                 return;
             }
         }
     }
     void grow() {
-        slots_.assign(slots_.size() * 2, Slot{});
-        for (std::uint32_t i = 1; i < ids_.size(); ++i) insert_slot(i);
+        slots_.assign(slots_.size() * 2, 0);
+        for (std::uint32_t i = 1; i < ids_.size(); ++i) insert_slot(i, hash(ids_[i]));
     }
 
-    std::vector<Slot> slots_;
+    std::vector<std::uint64_t> slots_;  // hash tag << 32 | index; index 0 marks a free slot
     std::vector<std::string_view> ids_;
 };
 

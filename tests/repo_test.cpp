@@ -87,6 +87,14 @@ TEST(BuildSnapshot, ReportsTheFirstFailingReader) {
     ASSERT_FALSE(not_a_repo);
     EXPECT_NE(not_a_repo.error().find("not a git repository"), std::string::npos) << not_a_repo.error();
 
+    // Without git on the search path the history reader's start failure is the load's error.
+    std::string saved = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", "/nonexistent-quorvane-bin", 1);
+    auto no_git = build_snapshot(outside.path(), HistoryQuery{});
+    setenv("PATH", saved.c_str(), 1);
+    ASSERT_FALSE(no_git);
+    EXPECT_EQ(no_git.error().rfind("Não foi possível executar o git: ", 0), 0u) << no_git.error();
+
     // Only the status fails: its error is the load's, and nothing else is delivered.
     GitRepo repo;
     repo.commit("one");
