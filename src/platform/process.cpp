@@ -641,6 +641,11 @@ Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view inpu
     if (on_output) on_output(result.stdout_bytes);
     writer.join();
     error_reader.join();
+    if (!read_error.empty()) {
+        child.kill();
+        (void)child.wait();
+        return make_error(read_error);
+    }
 #endif
     auto code = child.wait();
     if (!code) return make_error(code.error());
