@@ -490,7 +490,8 @@ Result<Process> Process::start(const ProcessSpec& spec) {
     startup.hStdOutput = child_out;
     startup.hStdError = child_err;
     PROCESS_INFORMATION info{};
-    DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP;
+    // Started suspended so that it is in its job object before it can start processes of its own.
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED;
     if (spec.no_window) flags |= CREATE_NO_WINDOW;
     std::wstring folder = spec.working_folder.wstring();
     BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, env_block.data(),
@@ -507,6 +508,11 @@ Result<Process> Process::start(const ProcessSpec& spec) {
     Process process;
     process.handle_ = reinterpret_cast<long long>(info.hProcess);
     process.thread_handle_ = reinterpret_cast<long long>(info.hThread);
+    if (HANDLE job = CreateJobObjectW(nullptr, nullptr)) {
+        if (AssignProcessToJobObject(job, info.hProcess)) process.group_handle_ = reinterpret_cast<long long>(job);
+        else CloseHandle(job);
+    }
+    ResumeThread(info.hThread);
     if (our_in) process.stdin_ = PipeWriter(reinterpret_cast<long long>(our_in));
     if (our_out) process.stdout_ = PipeReader(reinterpret_cast<long long>(our_out));
     if (our_err) process.stderr_ = PipeReader(reinterpret_cast<long long>(our_err));
@@ -533,7 +539,9 @@ Result<int> Process::wait() {
 }
 
 void Process::kill() {
-    if (running()) TerminateProcess(reinterpret_cast<HANDLE>(handle_), 1);
+    if (!running()) return;
+    if (group_handle_ != -1) TerminateJobObject(reinterpret_cast<HANDLE>(group_handle_), 1);
+    TerminateProcess(reinterpret_cast<HANDLE>(handle_), 1);
 }
 
 Process::~Process() {
@@ -546,6 +554,7 @@ Process::~Process() {
     }
     close_handle(handle_);
     close_handle(thread_handle_);
+    close_handle(group_handle_);
 }
 
 #endif
@@ -553,6 +562,7 @@ Process::~Process() {
 Process::Process(Process&& other) noexcept
     : handle_(std::exchange(other.handle_, -1)),
       thread_handle_(std::exchange(other.thread_handle_, -1)),
+      group_handle_(std::exchange(other.group_handle_, -1)),
       exit_code_(std::exchange(other.exit_code_, std::nullopt)),
       stdin_(std::move(other.stdin_)),
       stdout_(std::move(other.stdout_)),

@@ -108,6 +108,7 @@ public:
 private:
     long long handle_ = -1;  // process id, or the process handle on Windows
     long long thread_handle_ = -1;
+    long long group_handle_ = -1;  // the job object holding the child's processes on Windows
     std::optional<int> exit_code_;
     PipeWriter stdin_;
     PipeReader stdout_;
