@@ -21,14 +21,14 @@ struct CurlOutput {
 };
 
 Result<CurlOutput> run_curl(const std::vector<std::string>& arguments, std::string_view input) {
-    platform::ProcessSpec spec;
-    spec.program = "curl";
-    spec.arguments = arguments;
-    spec.stdin_mode = platform::StdioMode::Pipe;
-    spec.stdout_mode = platform::StdioMode::Pipe;
-    spec.stderr_mode = platform::StdioMode::Pipe;
-    spec.no_window = true;
-    auto started = platform::Process::start(spec);
+    platform::ProcessSpec command;
+    command.program = "curl";
+    command.arguments = arguments;
+    command.stdin_mode = platform::StdioMode::Pipe;
+    command.stdout_mode = platform::StdioMode::Pipe;
+    command.stderr_mode = platform::StdioMode::Pipe;
+    command.no_window = true;
+    auto started = platform::Process::start(command);
     if (!started) return make_error("Não foi possível usar o curl: " + started.error());
     platform::Process& child = *started;
     platform::PipeWriter in = child.take_stdin();
