@@ -1,6 +1,7 @@
 #include "remote/hosting_api.h"
 
 #include <charconv>
+#include <system_error>
 #include <thread>
 
 #include "platform/process.h"
@@ -44,9 +45,16 @@ Result<CurlOutput> run_curl(const std::vector<std::string>& arguments, std::stri
     platform::PipeReader err = child.take_stderr();
     CurlOutput result;
     Result<void> err_read;
-    std::thread error_reader([&] { err_read = err.read_to_end(result.err); });
-    Result<void> out_read = out.read_to_end(result.out);
-    error_reader.join();
+    Result<void> out_read;
+    try {
+        std::thread error_reader([&] { err_read = err.read_to_end(result.err); });
+        out_read = out.read_to_end(result.out);
+        error_reader.join();
+    } catch (const std::system_error&) {
+        // No second thread: curl's few lines of error output fit the pipe, so read one after the other.
+        out_read = out.read_to_end(result.out);
+        err_read = err.read_to_end(result.err);
+    }
     auto code = child.wait();
     if (!code) return make_error(code.error());
     if (!out_read) return make_error(out_read.error());
