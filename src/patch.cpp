@@ -28,38 +28,53 @@ void append_line(std::string& body, char prefix, const std::string& text) {
 
 bool starts_with(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
+// A side's name in a "---" or "+++" line with its "a/" or "b/" prefix turned into `letter`;
+// none for /dev/null. A name that git quoted keeps its quotes.
+std::optional<std::string> with_prefix(const std::string& name, char letter) {
+    std::size_t at = !name.empty() && name[0] == '"' ? 1 : 0;
+    if (name.compare(at, 2, "a/") != 0 && name.compare(at, 2, "b/") != 0) return std::nullopt;
+    std::string out = name;
+    out[at] = letter;
+    return out;
+}
+
 // The header lines of the patch. A patch holds lines of one file only: the lines of a rename or
 // copy are left out and both sides name the file's new path, so applying the patch (also in
 // reverse) never renames, re-creates or removes another path; a change of the file mode is left
-// out too, as it is no line of the hunk.
-std::vector<std::string> patch_header(const std::vector<std::string>& header) {
+// out too, as it is no line of the hunk. A new file whose patch keeps lines on the old side, or a
+// removed file whose patch keeps lines on the new side, becomes a change of that file: git
+// refuses to create a file from old contents or to remove one that keeps contents.
+std::vector<std::string> patch_header(const std::vector<std::string>& header, bool old_side_empty,
+                                      bool new_side_empty) {
     static constexpr std::string_view dropped[] = {"similarity index ", "dissimilarity index ", "rename from ",
                                                    "rename to ", "copy from ", "copy to ", "old mode ",
                                                    "new mode "};
-    std::optional<std::string> new_side;
-    bool renamed = false;
+    std::optional<std::string> minus, plus;
+    bool renamed = false, created = false, removed = false;
     for (const auto& line : header) {
-        if (starts_with(line, "+++ ")) new_side = line.substr(4);
+        if (starts_with(line, "--- ")) minus = line.substr(4);
+        if (starts_with(line, "+++ ")) plus = line.substr(4);
         if (starts_with(line, "rename from ") || starts_with(line, "copy from ")) renamed = true;
+        if (starts_with(line, "new file mode ")) created = true;
+        if (starts_with(line, "deleted file mode ")) removed = true;
     }
-    // "b/path", or the same quoted by git: "\"b/pa\\\"th\"".
-    std::optional<std::string> old_side;
-    if (renamed && new_side) {
-        std::size_t at = (*new_side)[0] == '"' ? 1 : 0;
-        if (new_side->compare(at, 2, "b/") == 0) {
-            old_side = *new_side;
-            (*old_side)[at] = 'a';
-        }
-    }
+    std::optional<std::string> old_side, new_side;
+    if (renamed && plus) old_side = with_prefix(*plus, 'a');
+    if (created && !old_side_empty && plus) old_side = with_prefix(*plus, 'a');
+    if (removed && !new_side_empty && minus) new_side = with_prefix(*minus, 'b');
     std::vector<std::string> out;
     for (const auto& line : header) {
         bool drop = false;
         for (auto prefix : dropped) drop = drop || starts_with(line, prefix);
+        if (old_side && starts_with(line, "new file mode ")) drop = true;
+        if (new_side && starts_with(line, "deleted file mode ")) drop = true;
         if (drop) continue;
-        if (old_side && starts_with(line, "diff --git ")) {
-            out.push_back("diff --git " + *old_side + " " + *new_side);
+        if (renamed && old_side && starts_with(line, "diff --git ")) {
+            out.push_back("diff --git " + *old_side + " " + *plus);
         } else if (old_side && starts_with(line, "--- ")) {
             out.push_back("--- " + *old_side);
+        } else if (new_side && starts_with(line, "+++ ")) {
+            out.push_back("+++ " + *new_side);
         } else {
             out.push_back(line);
         }
@@ -140,7 +155,7 @@ std::optional<std::string> build_hunk_patch(const Diff& diff, std::size_t hunk_i
     }
 
     std::string patch;
-    for (const auto& line : patch_header(diff.header)) {
+    for (const auto& line : patch_header(diff.header, old_count == 0, new_count == 0)) {
         patch += line;
         patch += '\n';
     }

@@ -2,6 +2,7 @@
 // in the index or the work tree, and no other file is touched.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "diff.h"
@@ -265,6 +266,59 @@ TEST(ApplyPatch, RenamedFilesStayRenamed) {
     ASSERT_TRUE(unstaged.ok()) << unstaged.error() << "\n" << patch;
     EXPECT_EQ(repo.git({"show", ":third.txt"}), edited);
     EXPECT_EQ(repo.git({"status", "--porcelain"}), "RM \"new \\\"q\\\" \\303\\244.txt\" -> third.txt\n");
+}
+
+// Some lines of a file that is created or removed as a whole: the rest of the file stays.
+TEST(ApplyPatch, ChosenLinesOfANewOrRemovedFile) {
+    enum class Where { Index, Tree };
+    struct Case {
+        const char* name;
+        std::function<void(GitRepo&)> prepare;
+        std::vector<std::string> diff_args;  // after the common diff arguments
+        bool reverse;
+        Where where;
+        std::string expected;  // the file's content where the patch went
+    };
+    const std::string path = "f \"q\" ä.txt";
+    const std::string content = "a\nb\nc\n";
+    const std::vector<Case> cases = {
+        {"stage a line of a removed file", [&](GitRepo& r) { r.commit("f", {{path, content}}), r.remove(path); }, {},
+         false, Where::Index, "b\nc\n"},
+        {"unstage a line of a new file",
+         [&](GitRepo& r) { r.write(path, content), r.git({"add", "--", path}); }, {"--cached"}, true, Where::Index,
+         "b\nc\n"},
+        {"revert a line of a commit that created the file", [&](GitRepo& r) { r.commit("f", {{path, content}}); },
+         {"HEAD~1", "HEAD"}, true, Where::Tree, "b\nc\n"},
+        {"unstage a line of a staged removal",
+         [&](GitRepo& r) { r.commit("f", {{path, content}}), r.git({"rm", "-q", "--cached", "--", path}); },
+         {"--cached"}, true, Where::Index, "a\n"},
+        {"discard a line of a removal", [&](GitRepo& r) { r.commit("f", {{path, content}}), r.remove(path); }, {},
+         true, Where::Tree, "a\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GitRepo repo;
+        repo.commit("base", {{"other.txt", "x\n"}});
+        c.prepare(repo);
+        auto args = build_diff_args({});
+        args.insert(args.end(), c.diff_args.begin(), c.diff_args.end());
+        auto diff = run_diff(repo.path(), args, {path});
+        ASSERT_TRUE(diff.ok()) << diff.error();
+        ASSERT_EQ(diff->hunks.size(), 1u);
+        auto patch = build_hunk_patch(*diff, 0, LineSelection{0}, c.reverse);
+        ASSERT_TRUE(patch);
+        std::vector<std::string> apply_args;
+        if (c.where == Where::Index) apply_args.push_back("--cached");
+        if (c.reverse) apply_args.push_back("-R");
+        auto applied = apply_patch(repo.path(), apply_args, *patch);
+        ASSERT_TRUE(applied.ok()) << applied.error() << "\n" << *patch;
+        if (c.where == Where::Index) {
+            EXPECT_EQ(read_index(repo, path), c.expected);
+        } else {
+            EXPECT_EQ(repo.read(path), c.expected);
+        }
+        EXPECT_EQ(read_index(repo, "other.txt"), "x\n");
+    }
 }
 
 TEST(ApplyPatch, StagingAHunkLeavesTheModeChangeUnstaged) {
