@@ -1,6 +1,8 @@
 #include "job.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -23,10 +25,31 @@ constexpr std::size_t kLongestLine = 64 * 1024;
 
 std::string thread_error(const std::system_error& error) { return platform::describe_os_error(error.code().value()); }
 
+// How many pipe readers of one command are still reading.
+struct OpenReaders {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 2;
+};
+
+// Marks one reader as ended when it returns, whichever way.
+struct ReaderEnd {
+    std::shared_ptr<OpenReaders> readers;
+    ~ReaderEnd() {
+        {
+            std::lock_guard lock(readers->mutex);
+            --readers->count;
+        }
+        readers->ended.notify_all();
+    }
+};
+
 // Streams one pipe of the child as whole lines: a line is decoded and sent only once its line feed
 // has arrived, so that neither a character nor a URL's user information is cut between two reads.
 // A carriage return ends a line too, so that progress rewritten in place shows line by line.
-void run_pipe_reader_thread(platform::PipeReader pipe, Sender<JobMessage> sender, std::function<void()> request_redraw) {
+void run_pipe_reader_thread(platform::PipeReader pipe, Sender<JobMessage> sender, std::function<void()> request_redraw,
+                            std::shared_ptr<OpenReaders> readers) {
+    ReaderEnd end_mark{std::move(readers)};
     std::string pending;
     char buffer[kReadSize];
     auto send = [&](std::size_t length) {
@@ -70,9 +93,10 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
     platform::Process& child = started.value();
 
     std::thread readers[2];
+    auto open_readers = std::make_shared<OpenReaders>();
     try {
-        readers[0] = std::thread(run_pipe_reader_thread, child.take_stdout(), sender, request_redraw);
-        readers[1] = std::thread(run_pipe_reader_thread, child.take_stderr(), sender, request_redraw);
+        readers[0] = std::thread(run_pipe_reader_thread, child.take_stdout(), sender, request_redraw, open_readers);
+        readers[1] = std::thread(run_pipe_reader_thread, child.take_stderr(), sender, request_redraw, open_readers);
     } catch (const std::system_error& error) {
         child.kill();
         (void)child.wait();
@@ -88,6 +112,17 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
         for (auto& reader : readers) reader.detach();  // their last lines may follow the notice
         sender.send(JobLine{"\nOperação cancelada.\n"});
         return end;
+    }
+    // A process the command left behind (a hook's background task) can keep the pipes open after
+    // the command ended; a cancel stops waiting for it, and the command's own result stays.
+    {
+        std::unique_lock lock(open_readers->mutex);
+        while (open_readers->count > 0 && !cancel) open_readers->ended.wait_for(lock, 40ms);
+        if (open_readers->count > 0) {
+            lock.unlock();
+            for (auto& reader : readers) reader.detach();
+            return end;
+        }
     }
     for (auto& reader : readers) reader.join();
     return end;
@@ -122,7 +157,10 @@ CommandEnd await_command(platform::Process& child, const std::atomic<bool>& canc
     for (;;) {
         if (cancel) child.kill();
         auto exited = child.try_wait();
-        if (!exited) break;  // counts as a failure
+        if (!exited) {  // counts as a failure; the child must not keep the pipes open
+            child.kill();
+            break;
+        }
         if (exited.value()) {
             code = exited.value();
             break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -137,6 +138,23 @@ TEST(GitJob, CancelKillsTheCommandWithItsChildrenAndStopsTheBatch) {
     std::this_thread::sleep_for(1500ms);
     poll_git_job(job);
     EXPECT_EQ(job.output.find("survivor\n"), std::string::npos) << job.output;
+}
+
+// A command that ended but left a process holding its output open (a hook's background task):
+// a cancel ends the wait for that output, and the rest of the batch is not run.
+TEST(GitJob, CancelEndsTheWaitForOutputOfAnEndedCommand) {
+    GitRepo repo;
+    GitJob job = start(repo.path(), {shell_alias("(sleep 120) & echo $! > leftover.pid; echo started"), {"tag", "never"}});
+    ASSERT_TRUE(wait_for_output(job, "started\n")) << job.output;
+    std::this_thread::sleep_for(300ms);  // the command itself has ended by now
+    cancel_git_job(job);
+    run_to_end(job);
+    EXPECT_EQ(job.state, kJobFailed);
+    EXPECT_NE(job.output.find("\nOperação cancelada.\n"), std::string::npos) << job.output;
+    EXPECT_EQ(job.output.find("git tag"), std::string::npos);
+    std::ifstream pid_file(repo / "leftover.pid");
+    int pid = 0;
+    if (pid_file >> pid && pid > 0) ::kill(pid, SIGKILL);
 }
 
 TEST(GitJob, ReportsAGitThatCannotBeStarted) {
