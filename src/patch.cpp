@@ -159,7 +159,19 @@ std::optional<std::string> build_hunk_patch(const Diff& diff, std::size_t hunk_i
         patch += line;
         patch += '\n';
     }
-    patch += fmt::format("@@ -{},{} +{},{} @@\n", hunk.old_start, old_count, hunk.new_start, new_count);
+    // git starts looking for the hunk's lines at the start given for the side it makes (the new
+    // side, the old one when applying in reverse) and takes the nearest place where they match.
+    // The other hunks of the diff are not in the patch, so that start is set to where the lines
+    // are on the side the patch is applied to; a file with repeated lines would otherwise get
+    // the change at another copy of them.
+    std::uint32_t old_start = hunk.old_start;
+    std::uint32_t new_start = hunk.new_start;
+    std::uint32_t target_start = reverse ? new_start : old_start;
+    std::uint32_t target_count = reverse ? new_count : old_count;
+    std::uint32_t position = target_count == 0 || target_start == 0 ? target_start : target_start - 1;
+    std::uint32_t& searched = reverse ? old_start : new_start;
+    if ((searched == 0 ? 0 : searched - 1) != position) searched = position + 1;
+    patch += fmt::format("@@ -{},{} +{},{} @@\n", old_start, old_count, new_start, new_count);
     patch += body;
     return patch;
 }

@@ -268,6 +268,43 @@ TEST(ApplyPatch, RenamedFilesStayRenamed) {
     EXPECT_EQ(repo.git({"status", "--porcelain"}), "RM \"new \\\"q\\\" \\303\\244.txt\" -> third.txt\n");
 }
 
+// The other hunks of the diff shift the lines; the change still lands at its own copy of lines
+// that repeat in the file.
+TEST(ApplyPatch, RepeatedLinesGetTheChangeAtTheirOwnCopy) {
+    const std::string block = "p\nq\nr\ns\nt\nu\nv\n";
+    const std::string changed = "p\nq\nr\nS\nt\nu\nv\n";
+    const std::string shift = "n1\nn2\nn3\nn4\nn5\nn6\nn7\n";
+    struct Case {
+        const char* name;
+        std::string index;
+        std::string tree;
+        bool reverse;  // false: stage into the index; true: discard from the work tree
+    };
+    const std::vector<Case> cases = {
+        {"stage", "top\n" + block + block + block, "top\n" + shift + block + changed + block, false},
+        {"discard", "top\n" + shift + changed + block + changed, "top\n" + changed + changed + changed, true},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(::testing::Message() << c.name << " hunk " << k);
+            GitRepo repo;
+            repo.commit("base", {{"f.txt", c.index}});
+            repo.write("f.txt", c.tree);
+            auto diff = run_diff(repo.path(), build_diff_args({}), {"f.txt"});
+            ASSERT_TRUE(diff.ok()) << diff.error();
+            ASSERT_EQ(diff->hunks.size(), 2u);
+            auto patch = build_hunk_patch(*diff, k, std::nullopt, c.reverse);
+            ASSERT_TRUE(patch);
+            auto applied = apply_patch(repo.path(), c.reverse ? std::vector<std::string>{"-R"}
+                                                              : std::vector<std::string>{"--cached"},
+                                       *patch);
+            ASSERT_TRUE(applied.ok()) << applied.error();
+            std::string expected = expected_text(c.reverse ? c.tree : c.index, diff->hunks[k], std::nullopt, c.reverse);
+            EXPECT_EQ(c.reverse ? repo.read("f.txt") : read_index(repo, "f.txt"), expected) << *patch;
+        }
+    }
+}
+
 // Some lines of a file that is created or removed as a whole: the rest of the file stays.
 TEST(ApplyPatch, ChosenLinesOfANewOrRemovedFile) {
     enum class Where { Index, Tree };
