@@ -61,6 +61,21 @@ bool in_no_line_start(char32_t c) {
     return std::find(std::begin(no_line_start), std::end(no_line_start), c) != std::end(no_line_start);
 }
 
+// Bytes from i to the newline that ends the paragraph within the range, or to the range's end:
+// at most that many glyphs follow in this paragraph.
+std::size_t paragraph_bytes(std::string_view range, std::size_t i, bool newline_breaks) {
+    const std::size_t end = newline_breaks ? range.find('\n', i) : std::string_view::npos;
+    return (end == std::string_view::npos ? range.size() : end) - i;
+}
+
+// Room for `more` glyphs, growing at least twofold so that a paragraph of many short sections
+// is not copied once per section.
+template <class Glyphs>
+void reserve_glyphs(Glyphs& glyphs, std::size_t more) {
+    const std::size_t want = glyphs.size() + more;
+    if (want > glyphs.capacity()) glyphs.reserve(std::max(want, 2 * glyphs.capacity()));
+}
+
 struct Paragraph {
     std::vector<LaidGlyph> glyphs;
     float cursor_x = 0.0f;
@@ -186,10 +201,10 @@ void Layout::place_glyphs() {
         const bool has_instances = !chain.instances().empty();
         const float p = chain.pixels_per_point();
 
+        const std::string_view range = text.substr(0, section.span.end);
         std::size_t para = paragraphs_.size() - 1;
         if (paragraphs_[para].glyphs.empty()) paragraphs_[para].empty_height = font.line_height;
-        // At most one glyph per byte; a paragraph started inside the section reserves on its own.
-        paragraphs_[para].glyphs.reserve(paragraphs_[para].glyphs.size() + (section.span.end - section.span.start));
+        reserve_glyphs(paragraphs_[para].glyphs, paragraph_bytes(range, section.span.start, job_.newline_breaks));
         paragraphs_[para].cursor_x += section.indent;
 
         // What the glyphs need of the first instances, read once per section.
@@ -211,13 +226,12 @@ void Layout::place_glyphs() {
         bool has_previous = false;
         std::uint16_t previous = 0;
         std::size_t i = section.span.start;
-        const std::string_view range = text.substr(0, section.span.end);
         while (i < range.size()) {
             const char32_t c = decode_utf8(range, i);
             if (c == U'\n' && job_.newline_breaks) {
                 paragraphs_.push_back(Paragraph{{}, 0.0f, s, font.line_height});
                 ++para;
-                paragraphs_[para].glyphs.reserve(section.span.end - i);
+                reserve_glyphs(paragraphs_[para].glyphs, paragraph_bytes(range, i, true));
                 continue;
             }
             Paragraph& paragraph = paragraphs_[para];

@@ -429,6 +429,25 @@ TEST_F(Layout, VeryLongLineWrapsIntoManyRows) {
     EXPECT_EQ(one.vertex_count, 4u * 90000u);  // every character but the spaces has ink
 }
 
+// A long multi-line text in one section (a commit message, a diff): each row holds room for its own
+// line, not for the rest of the text.
+TEST_F(Layout, ManyLinesInOneSectionKeepRoomForTheirOwnGlyphs) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "fix: handle the empty case\n";
+    for (bool many_sections : {false, true}) {
+        TextJob job;
+        if (many_sections)
+            for (int i = 0; i < 3000; ++i) append_to_layout_job(job, "fix: handle the empty case\n", 0, format_of(ui()));
+        else
+            job = TextJob::simple(text, ui(), black, inf);
+        LaidOutText t = lay(std::move(job));
+        ASSERT_EQ(t.rows.size(), 3001u);
+        std::size_t room = 0;
+        for (const TextRow& row : t.rows) room += row.glyphs.capacity();
+        EXPECT_LE(room, 2 * text.size()) << many_sections;
+    }
+}
+
 // Every interface font draws packed per-channel texels; the built-in fonts draw grey ones.
 TEST(InterfaceText, PortugueseThroughEachFontIntoTheAtlas) {
     SmoothingConfig subpixel("rgb");
