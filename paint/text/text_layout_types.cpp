@@ -163,9 +163,14 @@ TextCursor LaidOutText::cursor_at_point(Vector2 p) const {
             break;
         }
     if (best == rows.size()) {
-        float best_distance = std::numeric_limits<float>::infinity();
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const float d = std::min(std::fabs(rows[r].rect.min.y - p.y), std::fabs(rows[r].rect.max.y - p.y));
+        // The nearest row, the first of equal distances (the first row for a NaN y).
+        auto distance = [&](std::size_t r) {
+            return std::min(std::fabs(rows[r].rect.min.y - p.y), std::fabs(rows[r].rect.max.y - p.y));
+        };
+        best = 0;
+        float best_distance = distance(0);
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            const float d = distance(r);
             if (d < best_distance) {
                 best_distance = d;
                 best = r;

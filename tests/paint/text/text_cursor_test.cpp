@@ -57,6 +57,9 @@ TEST_F(Cursors, PointerPositionsAboveBelowAndBetweenRows) {
     EXPECT_EQ(in_second.row_cursor, (RowCursor{1, 2}));
     EXPECT_EQ(in_second.char_cursor, (CharCursor{6, true}));
     EXPECT_EQ(in_second.paragraph_cursor, (ParagraphCursor{1, 2, true}));
+    // A pointer position that is not a number lands in the first row rather than past the rows.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(t.cursor_at_point({0, nan}).row_cursor, (RowCursor{0, 0}));
 }
 
 TEST_F(Cursors, MovingUpAndDownKeepsTheColumnWhereItCan) {
