@@ -2,9 +2,9 @@
 
 #include <imgui.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace quorvane::ui {
@@ -191,10 +191,13 @@ void add_font(paint::FontDefinitions& definitions, const std::string& name, std:
 }
 
 std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    // Read errors (a folder of that name, a failing disk) count as unreadable, not as an empty file.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) bytes.insert(bytes.end(), buffer, buffer + n);
+    if (std::ferror(file.get())) return std::nullopt;
     return bytes;
 }
 

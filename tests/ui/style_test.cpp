@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <filesystem>
 #include <set>
+
+#include "fixtures/temp_dir.h"
 
 namespace quorvane::ui {
 namespace {
@@ -81,6 +84,15 @@ TEST(InterfaceFonts, AddFontReplacesAndPutsFirst) {
     EXPECT_EQ(d.families.at(FontFamily::named("f")), (std::vector<std::string>{"y", "x"}));
     EXPECT_EQ(d.families.at(FontFamily::named("g")), (std::vector<std::string>{"x"}));
     EXPECT_EQ(d.font_data.at("x")->bytes.size(), 1u);
+}
+
+TEST(InterfaceFonts, OnlyWholeReadableFilesCount) {
+    testing::TempDir dir;
+    dir.write("font.ttf", std::string("\0\1\2", 3));
+    std::filesystem::create_directory(dir / "folder.ttf");
+    EXPECT_EQ(read_whole_file((dir / "font.ttf").string()), (std::vector<std::uint8_t>{0, 1, 2}));
+    EXPECT_FALSE(read_whole_file((dir / "folder.ttf").string()));
+    EXPECT_FALSE(read_whole_file((dir / "missing.ttf").string()));
 }
 
 TEST(InterfaceFonts, SetupInstallsTheDefinitionsForTheContext) {
