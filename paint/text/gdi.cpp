@@ -6,6 +6,9 @@
 #include <string>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // keeps std::min and std::max usable below
+#endif
 #include <windows.h>
 #else
 #include <fontconfig/fontconfig.h>
