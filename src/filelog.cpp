@@ -7,6 +7,43 @@
 
 namespace quorvane {
 
+namespace {
+
+// A path as git prints it in a file list: a name with a double quote, a backslash or a control
+// character comes quoted, with C escapes and octal bytes.
+std::string unquote_path(std::string_view text) {
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::string(text);
+    std::string out;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        char c = text[i];
+        if (c != '\\' || i + 2 >= text.size()) {
+            out += c;
+            continue;
+        }
+        char e = text[++i];
+        switch (e) {
+            case 'a': out += '\a'; break;
+            case 'b': out += '\b'; break;
+            case 't': out += '\t'; break;
+            case 'n': out += '\n'; break;
+            case 'v': out += '\v'; break;
+            case 'f': out += '\f'; break;
+            case 'r': out += '\r'; break;
+            default:
+                if (e >= '0' && e <= '3' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7' &&
+                    text[i + 2] >= '0' && text[i + 2] <= '7') {
+                    out += static_cast<char>((e - '0') * 64 + (text[i + 1] - '0') * 8 + (text[i + 2] - '0'));
+                    i += 2;
+                } else {
+                    out += e;  // \" and \\, and any other escaped character as itself
+                }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 Result<std::vector<FileLogEntry>> load_file_log(const std::filesystem::path& repo_folder, const std::string& path,
                                                 bool follow) {
     // Each commit's output begins with the byte 0x01, so records are found without reading the
@@ -45,11 +82,11 @@ Result<std::vector<FileLogEntry>> load_file_log(const std::filesystem::path& rep
                 FileLogEntry entry;
                 entry.commit = commits.front();
                 if (second_tab == std::string_view::npos) {
-                    entry.path = paths;
+                    entry.path = unquote_path(paths);
                 } else {
-                    entry.old_path = std::string(paths.substr(0, second_tab));
+                    entry.old_path = unquote_path(paths.substr(0, second_tab));
                     std::string_view second = paths.substr(second_tab + 1);
-                    entry.path = second.substr(0, second.find('\t'));
+                    entry.path = unquote_path(second.substr(0, second.find('\t')));
                 }
                 entry.status = status.empty() ? 'M' : status.front();
                 entries.push_back(std::move(entry));

@@ -45,6 +45,25 @@ TEST(FileLog, StatusesNewestFirstAndRenamesFollowed) {
     EXPECT_EQ((*followed)[3].status, 'A');
 }
 
+// git quotes a name with a double quote, a backslash or a control character; the entries hold
+// the names themselves, which the later queries of that file need.
+TEST(FileLog, NamesThatGitQuotesAreReadBack) {
+    GitRepo repo;
+    const std::string first = "say \"hi\" \\ ä.txt";
+    const std::string second = "tab\there\x01.txt";
+    repo.commit("create", {{first, "a\nb\nc\nd\n"}});
+    repo.remove(first);
+    repo.commit("rename", {{second, "a\nb\nc\nd\ne\n"}});
+
+    auto log = load_file_log(repo.path(), second, true);
+    ASSERT_TRUE(log.ok()) << log.error();
+    ASSERT_EQ(log->size(), 2u);
+    EXPECT_EQ((*log)[0].status, 'R');
+    EXPECT_EQ((*log)[0].path, second);
+    EXPECT_EQ((*log)[0].old_path, first);
+    EXPECT_EQ((*log)[1].path, first);
+}
+
 TEST(FileLog, LimitAndErrors) {
     GitRepo repo;
     // 505 commits of f.txt in one fast-import stream.
