@@ -136,65 +136,6 @@ std::vector<Commit> parse_commit_lines(std::string text) {
     return commits;
 }
 
-void CommitStreamParser::scan_lines(const std::string& bytes, std::size_t end) {
-    if (!valid_) return;
-    if (bytes.size() > 0xFFFFFFF0u || !is_valid_utf8(std::string_view(bytes).substr(scanned_, end - scanned_))) {
-        valid_ = false;  // finish() decodes and parses the whole text instead
-        return;
-    }
-    const char* data = bytes.data();
-    std::size_t start = scanned_;
-    while (start < end) {
-        const char* nl = static_cast<const char*>(std::memchr(data + start, '\n', end - start));
-        std::size_t line_end = nl ? static_cast<std::size_t>(nl - data) : end;
-        std::size_t next = nl ? line_end + 1 : end;
-        if (nl && line_end > start && data[line_end - 1] == '\r') --line_end;
-        Record record;
-        record.marks[0] = static_cast<std::uint32_t>(start);
-        std::size_t at = start;
-        int found = 0;
-        while (found < 8) {
-            const char* sep = static_cast<const char*>(std::memchr(data + at, field_separator, line_end - at));
-            if (!sep) break;
-            ++found;
-            if (found <= 7) record.marks[found] = static_cast<std::uint32_t>(sep - data);
-            at = static_cast<std::size_t>(sep - data) + 1;
-        }
-        if (found == 7) {
-            record.marks[8] = static_cast<std::uint32_t>(line_end);
-            records_.push_back(record);
-        }
-        start = next;
-    }
-    scanned_ = end;
-}
-
-void CommitStreamParser::scan(const std::string& bytes) {
-    std::size_t last = bytes.rfind('\n');
-    if (last == std::string::npos || last + 1 <= scanned_) return;
-    scan_lines(bytes, last + 1);
-}
-
-std::vector<Commit> CommitStreamParser::finish(std::string bytes) {
-    scan_lines(bytes, bytes.size());
-    if (!valid_) return parse_commit_lines(decode_utf8_lossy(std::move(bytes)));
-    if (bytes.capacity() > bytes.size() + bytes.size() / 8 + 64) bytes.shrink_to_fit();
-    auto storage = std::make_shared<const std::string>(std::move(bytes));
-    std::string_view all = *storage;
-    std::vector<Commit> commits(records_.size());
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        const auto& m = records_[i].marks;
-        std::string_view f[8];
-        f[0] = all.substr(m[0], m[1] - m[0]);
-        for (int k = 1; k < 8; ++k) f[k] = all.substr(m[k] + 1, m[k + 1] - m[k] - 1);
-        fill_commit(commits[i], f);
-        commits[i].storage = storage;
-    }
-    records_.clear();
-    records_.shrink_to_fit();
-    return commits;
-}
-
 Commit make_commit(std::string_view id, std::string_view short_id, const std::vector<std::string>& parents,
                    std::string_view date, std::string_view author, std::string_view email,
                    const std::vector<std::pair<std::string, RefKind>>& refs, std::string_view subject) {

@@ -105,23 +105,6 @@ std::optional<Commit> parse_commit_record(std::string_view line);
 // `text` as their storage.
 std::vector<Commit> parse_commit_lines(std::string text);
 
-// Parses a listing's output while git still writes it: scan() takes the complete lines that
-// arrived since the last call, finish() the rest, and gives what parse_commit_lines would.
-class CommitStreamParser {
-public:
-    void scan(const std::string& bytes);
-    std::vector<Commit> finish(std::string bytes);
-
-private:
-    void scan_lines(const std::string& bytes, std::size_t end);
-    struct Record {
-        std::uint32_t marks[9];  // line start, the seven separators, line end
-    };
-    std::size_t scanned_ = 0;
-    bool valid_ = true;  // all bytes so far are UTF-8
-    std::vector<Record> records_;
-};
-
 // The labels of a "%d" decoration written with --decorate=full; the names are views into it.
 std::vector<RefLabel> parse_decoration(std::string_view decoration);
 

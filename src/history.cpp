@@ -64,11 +64,10 @@ std::optional<std::vector<std::string>> build_graph_log_args(const std::filesyst
 Result<std::vector<Commit>> load_graph_log(const std::filesystem::path& folder, const HistoryQuery& query) {
     auto args = build_graph_log_args(folder, query);
     if (!args) return std::vector<Commit>{};
-    // Parsed while git writes, so that little is left to do when it ends.
-    CommitStreamParser parser;
-    auto output = run_git_observed(folder, *args, [&](const std::string& bytes) { parser.scan(bytes); });
+    // Through a file rather than a pipe: git writes a long history much faster that way.
+    auto output = run_git_via_file(folder, *args);
     if (!output) return make_error(output.error());
-    std::vector<Commit> commits = parser.finish(std::move(output).value());
+    std::vector<Commit> commits = parse_commit_lines(decode_utf8_lossy(std::move(output).value()));
     if (!query.show_remote_branches) {
         for (auto& commit : commits) {
             std::erase_if(commit.refs, [](const RefLabel& label) { return label.kind == RefKind::RemoteBranch; });

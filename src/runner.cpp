@@ -36,19 +36,30 @@ std::string git_failure_text(std::string_view stderr_bytes) {
 }
 
 Result<std::string> run_git(const std::filesystem::path& folder, const std::vector<std::string>& args) {
-    return run_git_observed(folder, args, {});
-}
-
-Result<std::string> run_git_observed(const std::filesystem::path& folder, const std::vector<std::string>& args,
-                                     const std::function<void(const std::string&)>& on_output) {
     GitCommand command = build_git_command(folder);
     command.arguments.insert(command.arguments.end(), args.begin(), args.end());
     command.stdout_mode = platform::StdioMode::Pipe;
     command.stderr_mode = platform::StdioMode::Pipe;
-    auto output = platform::run_process(command, {}, on_output);
+    auto output = platform::run_process(command);
     if (!output) return make_error(git_start_error(output.error()));
     if (output->exit_code != 0) return make_error(git_failure_text(output->stderr_bytes));
     return std::move(output->stdout_bytes);
+}
+
+Result<std::string> run_git_via_file(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+    auto file = platform::TempFile::create();
+    if (!file) return run_git(folder, args);
+    GitCommand command = build_git_command(folder);
+    command.arguments.insert(command.arguments.end(), args.begin(), args.end());
+    command.stdout_mode = platform::StdioMode::File;
+    command.stdout_file = file->native_handle();
+    command.stderr_mode = platform::StdioMode::Pipe;
+    auto output = platform::run_process(command);
+    if (!output) return make_error(git_start_error(output.error()));
+    if (output->exit_code != 0) return make_error(git_failure_text(output->stderr_bytes));
+    auto bytes = file->read_all();
+    if (!bytes) return make_error(git_start_error(bytes.error()));
+    return std::move(bytes).value();
 }
 
 Result<std::string> run_git_capture(const std::filesystem::path& folder, const std::vector<std::string>& args) {

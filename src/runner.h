@@ -28,9 +28,9 @@ Result<std::string> run_git(const std::filesystem::path& folder, const std::vect
 // run_git with the output decoded as UTF-8 (invalid bytes replaced); not trimmed.
 Result<std::string> run_git_capture(const std::filesystem::path& folder, const std::vector<std::string>& args);
 
-// run_git, calling `on_output` with the output so far after each read of it.
-Result<std::string> run_git_observed(const std::filesystem::path& folder, const std::vector<std::string>& args,
-                                     const std::function<void(const std::string&)>& on_output);
+// run_git with the standard output written to an anonymous temporary file and read once git has
+// ended (for large outputs, which a pipe slows down); falls back to run_git without such a file.
+Result<std::string> run_git_via_file(const std::filesystem::path& folder, const std::vector<std::string>& args);
 
 // The error text of a git command that could not be started.
 std::string git_start_error(const std::string& system_message);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/git_repo.h"
-#include "text_util.h"
 
 namespace quorvane {
 namespace {
@@ -115,33 +114,6 @@ TEST(ParseCommitLines, ReadsRealGitOutput) {
     EXPECT_EQ(commits[0].email, "test@example.com");
     EXPECT_EQ(commits.back().id, first);
     EXPECT_TRUE(commits.back().parents.empty());
-}
-
-TEST(CommitStreamParser, GivesWhatTheWholeTextGivesInAnyChunks) {
-    std::string a = record({"a", "a", "", "d", "n", "e", " (HEAD -> refs/heads/main)", "first"});
-    std::string b = record({"b", "b", "a", "d", "n\xC3\xA9", "e", "", "second"});
-    std::string bad = record({"c", "c", "b", "d", "caf\xE9", "e", "", "third"});
-    for (const std::string& text : {a + "\r\n" + "junk\n" + b + "\n", a + "\n" + b, a + "\n" + bad + "\n" + b + "\n",
-                                    std::string(), a + "\n\r\n" + b + "\r"}) {
-        auto whole = parse_commit_lines(decode_utf8_lossy(text));
-        for (std::size_t chunk : {1u, 3u, 7u, 1000u}) {
-            CommitStreamParser parser;
-            std::string so_far;
-            for (std::size_t at = 0; at < text.size(); at += chunk) {
-                so_far += text.substr(at, chunk);
-                parser.scan(so_far);
-            }
-            auto streamed = parser.finish(so_far);
-            ASSERT_EQ(streamed.size(), whole.size()) << chunk;
-            for (std::size_t i = 0; i < whole.size(); ++i) {
-                EXPECT_EQ(streamed[i].id, whole[i].id);
-                EXPECT_EQ(streamed[i].author, whole[i].author);
-                EXPECT_EQ(streamed[i].subject, whole[i].subject);
-                EXPECT_EQ(streamed[i].refs, whole[i].refs);
-                EXPECT_EQ(streamed[i].parents, whole[i].parents);
-            }
-        }
-    }
 }
 
 TEST(MakeCommit, OwnsItsTexts) {

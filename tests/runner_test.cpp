@@ -91,6 +91,23 @@ TEST(RunGit, InvalidUtf8IsKeptInBytesAndReplacedInText) {
     EXPECT_EQ(*text, "caf\xEF\xBF\xBD au lait\n");
 }
 
+TEST(RunGitViaFile, GivesWhatThePipeGives) {
+    GitRepo repo;
+    for (int i = 0; i < 30; ++i) repo.commit("commit number " + std::to_string(i));
+    std::vector<std::string> log = {"log", "--format=%H %s%n%b"};
+    auto piped = run_git(repo.path(), log);
+    auto filed = run_git_via_file(repo.path(), log);
+    ASSERT_TRUE(piped && filed) << filed.error();
+    EXPECT_EQ(*filed, *piped);
+
+    auto failed = run_git_via_file(repo.path(), {"rev-parse", "--verify", "no-such-ref"});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "fatal: Needed a single revision");
+    auto missing = run_git_via_file("/nonexistent/quorvane/folder", {"log"});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().rfind("Não foi possível executar o git: ", 0), 0u);
+}
+
 TEST(ReadGitConfig, TrimsAndGivesEmptyOnAnyFailure) {
     GitRepo repo;
     repo.git({"config", "init.defaultBranch", "main"});

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,12 +53,6 @@ Error os_error(int code) { return make_error(describe_os_error(code)); }
 
 constexpr std::size_t read_chunk = 65536;
 
-// Makes room for one read at the end of `text`: capacity grows by doubling, the size by one chunk.
-[[maybe_unused]] void grow_for_read(std::string& text) {
-    std::size_t size = text.size();
-    if (text.capacity() - size < read_chunk) text.reserve(std::max(text.capacity() * 2, size + read_chunk));
-    text.resize(size + read_chunk);
-}
 
 }  // namespace
 
@@ -160,16 +155,12 @@ Result<std::size_t> PipeReader::read(char* buffer, std::size_t size) {
 }
 
 Result<void> PipeReader::read_to_end(std::string& out) {
+    std::vector<char> chunk(read_chunk);
     for (;;) {
-        std::size_t old_size = out.size();
-        grow_for_read(out);
-        auto got = read(out.data() + old_size, out.size() - old_size);
-        if (!got) {
-            out.resize(old_size);
-            return make_error(got.error());
-        }
-        out.resize(old_size + *got);
+        auto got = read(chunk.data(), chunk.size());
+        if (!got) return make_error(got.error());
         if (*got == 0) return {};
+        out.append(chunk.data(), *got);
     }
 }
 
@@ -195,6 +186,52 @@ Result<void> PipeWriter::write_all(std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(written));
     }
     return {};
+}
+
+Result<TempFile> TempFile::create() {
+    std::error_code ec;
+    std::string folder = std::filesystem::temp_directory_path(ec).string();
+    if (ec) folder = "/tmp";
+    TempFile file;
+#ifdef O_TMPFILE
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        file.handle_ = fd;
+        return file;
+    }
+#endif
+    std::string name = folder + "/quorvane-XXXXXX";
+    int named = mkostemp(name.data(), O_CLOEXEC);
+    if (named < 0) return os_error(errno);
+    ::unlink(name.c_str());
+    file.handle_ = named;
+    return file;
+}
+
+TempFile& TempFile::operator=(TempFile&& other) noexcept {
+    if (this != &other) {
+        close_fd(handle_);
+        handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+}
+
+TempFile::~TempFile() { close_fd(handle_); }
+
+Result<std::string> TempFile::read_all() const {
+    struct stat info {};
+    if (fstat(int(handle_), &info) != 0) return os_error(errno);
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t got = ::pread(int(handle_), text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return os_error(errno);
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    text.resize(done);
+    return text;
 }
 
 Result<Process> Process::start(const ProcessSpec& spec) {
@@ -243,7 +280,8 @@ Result<Process> Process::start(const ProcessSpec& spec) {
         else if (mode == StdioMode::Null) posix_spawn_file_actions_addopen(&actions, target, "/dev/null", null_flags, 0);
     };
     connect(spec.stdin_mode, in.read_end, 0, O_RDONLY);
-    connect(spec.stdout_mode, out.write_end, 1, O_WRONLY);
+    if (spec.stdout_mode == StdioMode::File) posix_spawn_file_actions_adddup2(&actions, int(spec.stdout_file), 1);
+    else connect(spec.stdout_mode, out.write_end, 1, O_WRONLY);
     connect(spec.stderr_mode, err.write_end, 2, O_WRONLY);
 
     posix_spawnattr_t attributes;
@@ -433,6 +471,14 @@ Result<void> PipeWriter::write_all(std::string_view data) {
     return {};
 }
 
+Result<TempFile> TempFile::create() { return make_error("temporary files are not supported here"); }
+TempFile& TempFile::operator=(TempFile&& other) noexcept {
+    if (this != &other) handle_ = std::exchange(other.handle_, -1);
+    return *this;
+}
+TempFile::~TempFile() {}
+Result<std::string> TempFile::read_all() const { return make_error("temporary files are not supported here"); }
+
 Result<Process> Process::start(const ProcessSpec& spec) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE child_in = nullptr, child_out = nullptr, child_err = nullptr;
@@ -591,6 +637,7 @@ Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view inpu
     std::string_view pending = input;
     if (in.is_open() && pending.empty()) in.close();
     std::string* targets[2] = {&result.stdout_bytes, &result.stderr_bytes};
+    std::vector<char> chunk(read_chunk);
     PipeReader* readers[2] = {&out, &err};
     std::string read_error;
     while (in.is_open() || out.is_open() || err.is_open()) {
@@ -622,10 +669,8 @@ Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view inpu
                 continue;
             }
             std::string& target = *targets[which[k]];
-            std::size_t old_size = target.size();
-            grow_for_read(target);
-            auto got = readers[which[k]]->read(target.data() + old_size, target.size() - old_size);
-            target.resize(old_size + (got ? *got : 0));
+            auto got = readers[which[k]]->read(chunk.data(), chunk.size());
+            if (got && *got) target.append(chunk.data(), *got);
             if (!got || *got == 0) readers[which[k]]->close();
             else if (which[k] == 0 && on_output) on_output(target);
         }

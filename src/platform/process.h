@@ -15,7 +15,8 @@
 
 namespace quorvane::platform {
 
-enum class StdioMode { Null, Pipe, Inherit };
+// File: the standard output goes to `ProcessSpec::stdout_file` (an open file of the caller).
+enum class StdioMode { Null, Pipe, Inherit, File };
 
 struct ProcessSpec {
     std::string program;                // found on the search path when it has no separator
@@ -26,7 +27,27 @@ struct ProcessSpec {
     StdioMode stdin_mode = StdioMode::Null;
     StdioMode stdout_mode = StdioMode::Pipe;
     StdioMode stderr_mode = StdioMode::Pipe;
+    long long stdout_file = -1;  // with StdioMode::File for the standard output
     bool no_window = true;  // no console window on Windows; nothing elsewhere
+};
+
+// An anonymous temporary file, open for reading and writing, that disappears when closed.
+class TempFile {
+public:
+    static Result<TempFile> create();
+    TempFile() = default;
+    TempFile(TempFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+    TempFile& operator=(TempFile&& other) noexcept;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile();
+
+    long long native_handle() const { return handle_; }
+    // Everything written to the file so far.
+    Result<std::string> read_all() const;
+
+private:
+    long long handle_ = -1;
 };
 
 // The system's message for an error code, followed by " (os error N)".
