@@ -114,10 +114,17 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
         return end;
     }
     // A process the command left behind (a hook's background task) can keep the pipes open after
-    // the command ended; a cancel stops waiting for it, and the command's own result stays.
+    // the command ended; a cancel stops waiting for it (after one more pause, so that the
+    // command's last lines still come before the end), and the command's own result stays.
     {
         std::unique_lock lock(open_readers->mutex);
-        while (open_readers->count > 0 && !cancel) open_readers->ended.wait_for(lock, 40ms);
+        std::optional<std::chrono::steady_clock::time_point> give_up;
+        while (open_readers->count > 0) {
+            auto now = std::chrono::steady_clock::now();
+            if (!give_up && cancel) give_up = now + 40ms;
+            if (give_up && now >= *give_up) break;
+            open_readers->ended.wait_until(lock, give_up ? *give_up : now + 40ms);
+        }
         if (open_readers->count > 0) {
             lock.unlock();
             for (auto& reader : readers) reader.detach();
