@@ -81,7 +81,7 @@ std::variant<std::unique_ptr<Painter>, std::string> Painter::create(std::shared_
     bool any_srgb = false, framebuffer_srgb = false;
     for (const std::string& e : gl->extensions) {
         if (e.find("sRGB") != std::string::npos) any_srgb = true;
-        if (e.size() >= 19 && e.compare(e.size() - 19, 19, "ARB_framebuffer_sRGB") == 0) framebuffer_srgb = true;
+        if (e.ends_with("ARB_framebuffer_sRGB")) framebuffer_srgb = true;
     }
     p->srgb_texture_formats_ = p->shader_version_ == ShaderVersion::Es300 || any_srgb;
     p->has_framebuffer_srgb_ = framebuffer_srgb;
@@ -230,16 +230,7 @@ void Painter::paint_clipped_meshes(ScreenSize size, float p, std::span<const Cli
         for (std::uint32_t i : mesh->indices) frame_indices_.push_back(i + base);
     }
     prepare_painting(size, p);
-    if (!frame_indices_.empty()) {
-        f.glBindBuffer(kArrayBuffer, vertex_buffer_);
-        f.glBufferData(kArrayBuffer, static_cast<std::ptrdiff_t>(frame_vertices_.size() * sizeof(Vertex)),
-                       frame_vertices_.data(), kStreamDraw);
-        f.glBufferData(kElementArrayBuffer,
-                       static_cast<std::ptrdiff_t>(frame_indices_.size() * sizeof(std::uint32_t)),
-                       frame_indices_.data(), kStreamDraw);
-        stats_.buffer_uploads += 2;
-        stats_.buffer_bytes += frame_vertices_.size() * sizeof(Vertex) + frame_indices_.size() * 4;
-    }
+    upload_frame_buffers();
     std::size_t index_offset = 0;
     for (const ClippedMesh& entry : meshes) {
         if (const auto* mesh = std::get_if<Mesh>(&entry.content)) {
@@ -265,16 +256,32 @@ void Painter::paint_clipped_meshes(ScreenSize size, float p, std::span<const Cli
                         "Warning: Unsupported render callback. Expected vellix_ogl::CallbackFn");
         }
         prepare_painting(size, p);
+        // A callback that painted meshes of its own replaced the buffers' contents.
+        if (!frame_buffers_current_) upload_frame_buffers();
     }
     vertex_array_.unbind(*gl_);
     f.glBindBuffer(kElementArrayBuffer, 0);
     f.glDisable(kScissorTest);
 }
 
+void Painter::upload_frame_buffers() {
+    frame_buffers_current_ = true;
+    if (frame_indices_.empty()) return;
+    const GlFunctions& f = gl_->fn;
+    f.glBindBuffer(kArrayBuffer, vertex_buffer_);
+    f.glBufferData(kArrayBuffer, static_cast<std::ptrdiff_t>(frame_vertices_.size() * sizeof(Vertex)),
+                   frame_vertices_.data(), kStreamDraw);
+    f.glBufferData(kElementArrayBuffer, static_cast<std::ptrdiff_t>(frame_indices_.size() * sizeof(std::uint32_t)),
+                   frame_indices_.data(), kStreamDraw);
+    stats_.buffer_uploads += 2;
+    stats_.buffer_bytes += frame_vertices_.size() * sizeof(Vertex) + frame_indices_.size() * 4;
+}
+
 void Painter::paint_mesh(const Mesh& mesh) {
     assert_live("paint_mesh");
     const GlFunctions& f = gl_->fn;
     if (!bind_mesh_texture(mesh.texture)) return;
+    frame_buffers_current_ = false;
     f.glBindBuffer(kArrayBuffer, vertex_buffer_);
     f.glBufferData(kArrayBuffer, static_cast<std::ptrdiff_t>(mesh.vertices.size() * sizeof(Vertex)),
                    mesh.vertices.data(), kStreamDraw);
@@ -291,6 +298,12 @@ void Painter::apply_texture_update(TextureId id, const TextureUpdate& update) {
     assert_live("apply_texture_update");
     auto it = textures_.find(id);
     if (it == textures_.end()) {
+        // Without a whole image first there is no storage to write into.
+        if (update.position) {
+            log_message(LogLevel::Warn, kTarget,
+                        "Partial update of texture " + texture_id_text(id) + " before its whole image; skipped");
+            return;
+        }
         GLuint name = 0;
         gl_->fn.glGenTextures(1, &name);
         if (name == 0) paint_fatal("Unable to create Texture object");

@@ -113,6 +113,8 @@ private:
     Painter() = default;
     void apply_clip_rect(ScreenSize size, float pixels_per_point, const Rect& clip);
     bool bind_mesh_texture(TextureId id);
+    // The frame's vertices and indices, gathered by paint_clipped_meshes, into the two buffers.
+    void upload_frame_buffers();
     void assert_live(const char* what) const;
 
     std::shared_ptr<GlContext> gl_;
@@ -136,6 +138,7 @@ private:
     std::vector<Vertex> frame_vertices_;
     std::vector<std::uint32_t> frame_indices_;
     std::vector<std::uint8_t> texture_bytes_;
+    bool frame_buffers_current_ = false;  // the buffers hold the frame's meshes, not paint_mesh's
     FrameStats stats_;
 };
 

@@ -15,7 +15,8 @@ class GlWindow {
 public:
     // False with a reason when the context or the target cannot be made; no_display() tells
     // whether that is because there is no display at all (the test is then skipped).
-    bool open(int width, int height) {
+    // The colour target has the given internal format (kSrgb8Alpha8 for an sRGB-capable one).
+    bool open(int width, int height, GLenum target_format = kRgba8) {
         width_ = width;
         height_ = height;
         no_display_ = true;
@@ -32,7 +33,7 @@ public:
         if (!f.glGenFramebuffers) return fail("no framebuffer objects");
         f.glGenTextures(1, &target_);
         f.glBindTexture(kTexture2D, target_);
-        f.glTexImage2D(kTexture2D, 0, static_cast<GLint>(kRgba8), width, height, 0, kRgba, kUnsignedByte, nullptr);
+        f.glTexImage2D(kTexture2D, 0, static_cast<GLint>(target_format), width, height, 0, kRgba, kUnsignedByte, nullptr);
         f.glGenFramebuffers(1, &framebuffer_);
         f.glBindFramebuffer(kFramebuffer, framebuffer_);
         f.glFramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2D, target_, 0);
@@ -75,9 +76,9 @@ private:
 };
 
 // Opens w × h or ends the test: skipped without a display, failed otherwise.
-#define QUORVANE_OPEN_GL(window, w, h)                                      \
+#define QUORVANE_OPEN_GL(window, w, h, ...)                                 \
     do {                                                                    \
-        if (!(window).open(w, h)) {                                         \
+        if (!(window).open(w, h __VA_OPT__(, ) __VA_ARGS__)) {              \
             if ((window).no_display()) GTEST_SKIP() << (window).reason();   \
             FAIL() << (window).reason();                                    \
         }                                                                   \

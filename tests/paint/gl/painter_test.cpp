@@ -208,6 +208,18 @@ TEST(Painter, TexturesSetAndFreedInOneFrameDrawFirst) {
     image = painter->read_screen_image(window.size());
     expect_near(pixel(image, 32, 32), {0, 0, 0, 255}, 1, "patched texel");
 
+    // A partial update of a texture that never had a whole image has nothing to write into: it
+    // is dropped, and a mesh on that id draws nothing instead of sampling an empty texture.
+    TextureChanges orphan;
+    orphan.updates.push_back({TextureId::managed(9), TextureUpdate{patch, kNearest, std::array<std::size_t, 2>{0, 0}}});
+    std::vector<ClippedMesh> on_orphan;
+    on_orphan.push_back(clipped(rect_mesh({{0, 0}, {64, 64}}, Srgba8::white(), TextureId::managed(9), Rect{{0, 0}, {1, 1}})));
+    painter->clear_screen(window.size(), {1, 1, 1, 1});
+    painter->paint_frame(window.size(), 1.0f, on_orphan, orphan);
+    image = painter->read_screen_image(window.size());
+    EXPECT_FALSE(painter->texture_name(TextureId::managed(9)));
+    expect_near(pixel(image, 32, 32), {255, 255, 255, 255}, 0, "mesh on a texture without an image");
+
     painter->destroy();
     painter->destroy();
     EXPECT_TRUE(painter->destroyed());
@@ -224,9 +236,12 @@ TEST(Painter, RunsItsOwnCallbacksInTheirViewport) {
         // Clears only inside the scissor the painter set from the clip rect.
         p.gl().fn.glClearColor(0, 0, 1, 1);
         p.gl().fn.glClear(kColorBufferBit);
+        // A mesh of its own goes through the painter's buffers too.
+        p.paint_mesh(rect_mesh({{0, 0}, {8, 8}}, {0, 0, 255, 255}));
     });
     struct Foreign : PaintCallback {};
     std::vector<ClippedMesh> meshes;
+    meshes.push_back(clipped(rect_mesh({{32, 0}, {64, 16}}, {0, 255, 0, 255})));
     meshes.push_back({Rect{{0, 0}, {16, 16}}, RenderCallback{Rect{{0, 0}, {32, 32}}, callback}});
     meshes.push_back({Rect::everything(), RenderCallback{Rect{{40, 0}, {40, 10}}, callback}});  // zero width
     meshes.push_back({Rect::everything(), RenderCallback{Rect{{0, 0}, {10, 10}}, std::make_shared<Foreign>()}});
@@ -238,7 +253,25 @@ TEST(Painter, RunsItsOwnCallbacksInTheirViewport) {
     EXPECT_EQ(calls[0].viewport_in_pixels(), (PixelViewport{0, 0, 32, 32, 32}));
     expect_near(pixel(image, 8, 8), {0, 0, 255, 255}, 0, "inside the callback's clip");
     expect_near(pixel(image, 24, 24), {255, 255, 255, 255}, 0, "outside the clip");
-    expect_near(pixel(image, 56, 56), {255, 0, 0, 255}, 1, "state restored after callbacks");
+    expect_near(pixel(image, 48, 8), {0, 255, 0, 255}, 1, "mesh before the callbacks");
+    expect_near(pixel(image, 56, 56), {255, 0, 0, 255}, 1, "state and buffers restored after callbacks");
+    painter->destroy();
+}
+
+TEST(Painter, WritesGammaColoursUnchangedToAnSrgbFramebuffer) {
+    GlWindow window;
+    QUORVANE_OPEN_GL(window, kSize, kSize, kSrgb8Alpha8);
+    auto painter = make_painter(window);
+    ASSERT_TRUE(painter);
+    EXPECT_EQ(painter->has_framebuffer_srgb(), window.gl()->has_extension("GL_ARB_framebuffer_sRGB"));
+    if (!painter->has_framebuffer_srgb()) GTEST_SKIP() << "the context has no sRGB framebuffers";
+    // Left on by other code: the painter's output is already gamma-encoded and must not be
+    // encoded a second time.
+    window.gl()->fn.glEnable(kFramebufferSrgb);
+    std::vector<ClippedMesh> meshes;
+    meshes.push_back(clipped(rect_mesh({{0, 0}, {64, 64}}, {128, 64, 200, 255})));
+    RgbaImage image = paint_white_frame(*painter, window.size(), 1.0f, meshes);
+    expect_near(pixel(image, 32, 32), {128, 64, 200, 255}, 1, "gamma colour as given");
     painter->destroy();
 }
 
