@@ -289,12 +289,18 @@ void Bridge::convert_draw_data(ImDrawData* data) {
 
 FrameOutput Bridge::end_frame() {
     collect_shapes();
-    paint::Tessellator tessellator(pixels_per_point_, paint::TessellationSettings{}, fonts_->atlas_state().size,
-                                   fonts_->prepared_discs());
-    tessellator.scratch_points.swap(tessellator_.scratch_points);
-    tessellator.scratch_path.swap(tessellator_.scratch_path);
-    paint::tessellate_frame(tessellator, shapes_, frame_meshes_);
-    tessellator_ = std::move(tessellator);
+    // Made again only when the scale or the atlas changed, so that a steady frame allocates nothing.
+    paint::AtlasState atlas = fonts_->atlas_state();
+    if (!tessellator_atlas_ || *tessellator_atlas_ != atlas || tessellator_.pixels_per_point != pixels_per_point_) {
+        paint::Tessellator tessellator(pixels_per_point_, paint::TessellationSettings{}, atlas.size,
+                                       fonts_->prepared_discs());
+        tessellator.scratch_points.swap(tessellator_.scratch_points);
+        tessellator.scratch_split.swap(tessellator_.scratch_split);
+        tessellator.scratch_path.swap(tessellator_.scratch_path);
+        tessellator_ = std::move(tessellator);
+        tessellator_atlas_ = atlas;
+    }
+    paint::tessellate_frame(tessellator_, shapes_, frame_meshes_);
     shapes_.clear();
     FrameOutput out{frame_meshes_.meshes, {}};
     std::unique_lock lock(textures_->lock);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -109,6 +110,7 @@ private:
     std::size_t pool_used_ = 0;
     paint::FrameMeshes frame_meshes_;
     paint::Tessellator tessellator_;
+    std::optional<paint::AtlasState> tessellator_atlas_;  // what tessellator_ was made for
 };
 
 }  // namespace quorvane::shell

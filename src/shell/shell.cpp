@@ -34,7 +34,8 @@ struct RepaintSignal {
         if (!alive) return;
         SDL_Event event{};
         event.type = event_type;
-        SDL_PushEvent(&event);
+        // A full queue takes no event: the next request must try again.
+        if (SDL_PushEvent(&event) <= 0) pending = false;
     }
 };
 
