@@ -1,9 +1,14 @@
 // A whole frame through the painting layer: shapes and interface-font text tessellated, the glyph
-// atlas uploaded, painted and read back.
+// atlas uploaded, painted and read back. With QUORVANE_FRAME_PNG set to a file name, each test
+// also writes its frame there as PNG for a look (a test name is put before the extension).
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app_screenshot.h"
 
 #include "gl_fixture.h"
 #include "paint/gl/painter.h"
@@ -39,6 +44,21 @@ private:
     FcConfig* previous_ = nullptr;
     bool ok_ = false;
 };
+
+void write_frame_for_a_look(const RgbaImage& image) {
+    const char* target = std::getenv("QUORVANE_FRAME_PNG");
+    if (!target || !*target) return;
+    std::filesystem::path path(target);
+    path.replace_filename(path.stem().string() + "-" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                          (path.has_extension() ? path.extension().string() : std::string(".png")));
+    shell::WindowImage frame{static_cast<int>(image.width()), static_cast<int>(image.height()), {}};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.pixels.data());
+    frame.rgba.assign(bytes, bytes + image.pixels.size() * 4);
+    Result<void> written = write_png_rgb(path, frame);
+    EXPECT_TRUE(written.ok()) << path;
+    if (written.ok()) std::printf("frame written to %s\n", path.c_str());
+}
 
 void paint_known_frame(bool expect_subpixel) {
     testing::GlWindow window;
@@ -84,6 +104,7 @@ void paint_known_frame(bool expect_subpixel) {
     painter->clear_screen(window.size(), {1, 1, 1, 1});
     painter->paint_frame(window.size(), 1.0f, meshes, changes);
     RgbaImage image = painter->read_screen_image(window.size());
+    write_frame_for_a_look(image);
 
     auto at = [&](int x, int y) { return image.pixels[y * 200 + x]; };
     auto near = [](Srgba8 p, Srgba8 q) {
