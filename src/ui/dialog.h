@@ -14,6 +14,7 @@
 namespace quorvane {
 
 struct Action;
+struct GitJob;
 struct Config;
 struct RepoTab;
 
@@ -89,6 +90,12 @@ struct Dialog {
 Dialog clone_dialog(const Dialog& dialog);
 
 // Draws the dialog for one frame; true keeps it open. On confirmation the dialog appends its Actions.
+// Only the confirmation, the message and the text viewer have their window yet; the others are
+// closed at once.
 bool show_dialog(Dialog& dialog, RepoTab* active_tab, Config& config, std::vector<Action>& actions);
+
+// The body of the job's progress window: the status line, the full-output switch, the output and
+// "Cancelar" (while it runs: asks the job to stop) or "Fechar" (once ended: sets close).
+bool show_job_output_window(GitJob& job, bool& show_full_output, bool& close);
 
 }  // namespace quorvane

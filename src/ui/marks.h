@@ -37,6 +37,9 @@ void paint_disclosure_triangle(ShapeList& out, float x, float y, bool open, pain
 // Fills rect with the identicon of the text.
 void paint_identicon(ShapeList& out, const paint::Rect& rect, std::string_view text);
 
+// Hands the shapes to the toolkit window being drawn, in order.
+void add_shapes(const ShapeList& shapes);
+
 // 32-bit FNV-1a of the text's bytes, the identicon's pattern.
 std::uint32_t identicon_hash(std::string_view text);
 

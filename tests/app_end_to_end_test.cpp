@@ -1,0 +1,116 @@
+// Runs the program itself in screenshot mode on a real repository.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "fixtures/git_repo.h"
+#include "fixtures/temp_dir.h"
+#include "platform/process.h"
+
+namespace quorvane {
+namespace {
+
+using testing::GitRepo;
+using testing::TempDir;
+
+struct Run {
+    int exit_code = -1;
+    std::string err;
+};
+
+Run run_program(const std::vector<std::string>& args, const std::filesystem::path& config_dir) {
+    platform::ProcessSpec spec;
+    spec.program = QUORVANE_PROGRAM;
+    spec.arguments = args;
+    spec.environment_set = {{"QUORVANE_CONFIG_DIR", config_dir.string()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+    auto output = platform::run_process(spec);
+    if (!output) return {-1, output.error()};
+    return {output->exit_code, output->stderr_bytes};
+}
+
+std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A repository with merges, branches, tags, a stash, and changed and untracked files.
+void fill_repository(GitRepo& repo) {
+    repo.commit("Primeiro commit", {{"README.md", "# Projeto\n"}, {"file.txt", "um\n"}});
+    repo.checkout_new("feature/login");
+    repo.commit("Tela de login");
+    repo.commit("Validação do formulário");
+    repo.checkout("main");
+    repo.commit("Ajuste no README", {{"README.md", "# Projeto\n\nDescrição.\n"}});
+    repo.merge("feature/login", "Merge branch 'feature/login'");
+    repo.tag("v1.0");
+    repo.checkout_new("hotfix");
+    repo.commit("Correção urgente");
+    repo.checkout("main");
+    repo.merge("hotfix");
+    repo.annotated_tag("v1.1", "Versão 1.1");
+    repo.stash("Trabalho guardado");
+    repo.write("file.txt", "um\ndois\n");
+    repo.write("novo.txt", "não rastreado\n");
+}
+
+TEST(EndToEnd, ScreenshotOfTheHistoryView) {
+    GitRepo repo;
+    fill_repository(repo);
+    TempDir config_dir;
+    const std::string config_text = "{\n  \"show_bookmarks\": true\n}\n";
+    config_dir.write("config.json", config_text);
+    TempDir out;
+    const auto png_path = out.path() / "out.png";
+
+    const auto run = run_program({"--screenshot", png_path.string(), "--view", "history", repo.path().string()},
+                                 config_dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, png_path.c_str()));
+    EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, 0u);
+    EXPECT_EQ(image.width, 1366u);
+    EXPECT_EQ(image.height, 740u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 2 < pixels.size() && colours.size() < 3; i += 3)
+        colours.insert(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+    EXPECT_GE(colours.size(), 2u) << "the image is one flat colour";
+
+    // Screenshot mode saves nothing.
+    EXPECT_EQ(read_bytes(config_dir.path() / "config.json"), config_text);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(config_dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST(EndToEnd, CommandLineAndWriteErrors) {
+    GitRepo repo;
+    repo.commit("one");
+    TempDir config_dir;
+    TempDir out;
+
+    const auto bad_view =
+        run_program({"--screenshot", (out.path() / "a.png").string(), "--view", "History", repo.path().string()},
+                    config_dir.path());
+    EXPECT_EQ(bad_view.exit_code, 2);
+    EXPECT_EQ(bad_view.err, "--view aceita status, history ou search\n");
+    EXPECT_FALSE(std::filesystem::exists(out.path() / "a.png"));
+
+    const auto unwritable = run_program(
+        {"--screenshot", (out.path() / "no-such-folder" / "a.png").string(), repo.path().string()}, config_dir.path());
+    EXPECT_EQ(unwritable.exit_code, 1);
+    EXPECT_EQ(unwritable.err.rfind("Não foi possível salvar a imagem: ", 0), 0u) << unwritable.err;
+    EXPECT_TRUE(std::filesystem::is_empty(config_dir.path()));
+}
+
+}  // namespace
+}  // namespace quorvane
