@@ -81,7 +81,9 @@ bool apply_start_dialog(App& app, const std::string& name) {
 }  // namespace
 
 std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line) {
-    ui::setup_style(context.ui);
+    ui::setup_fonts(context.ui);
+    ImGui::StyleColorsLight();
+    ui::apply_style(context.ui);
 
     auto app = std::make_unique<App>(context.ui, context.request_repaint);
     app->config = load_config();

@@ -84,11 +84,9 @@ void paint_start_splash(ImDrawList* draw, ImVec2 min, ImVec2 max) {
     draw->AddRectFilled({c.x - 185, c.y - 117.5f}, {c.x + 185, c.y + 117.5f}, IM_COL32(0x07, 0x47, 0xa6, 0xff), 3.f);
     ui::ShapeList mark;
     ui::paint_app_mark(mark, paint::Rect::from_center_size({c.x, c.y - 22}, {68, 68}), true);
-    ui::add_shapes(mark);
-    const char* title = "Quorvane";
-    ImFont* font = ImGui::GetFont();
-    const ImVec2 text = font->CalcTextSizeA(30.f, FLT_MAX, 0.f, title);
-    draw->AddText(font, 30.f, {c.x - text.x * 0.5f, c.y + 44 - text.y * 0.5f}, IM_COL32(0xeb, 0xeb, 0xeb, 0xff), title);
+    ui::add_shapes(draw, mark);
+    ui::add_centred_text(draw, "Quorvane", paint::FontSpec{30.f, paint::FontFamily::proportional()},
+                         paint::Srgba8{0xeb, 0xeb, 0xeb, 0xff}, {c.x, c.y + 44});
 }
 
 }  // namespace quorvane

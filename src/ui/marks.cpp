@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "paint/text/text_layout_types.h"
+#include "shell/bridge.h"
+
 namespace quorvane::ui {
 
 namespace {
@@ -201,6 +204,28 @@ void paint_identicon(ShapeList& out, const paint::Rect& rect, std::string_view t
             cell.fill = rgb(0x6c9bd9);
             out.push_back(Shape{cell});
         }
+    }
+}
+
+void add_shapes(ImDrawList* list, const ShapeList& shapes) {
+    for (const auto& shape : shapes) shell::add_shape(list, shape);
+}
+
+void add_centred_text(ImDrawList* list, const std::string& text, const paint::FontSpec& font, paint::Srgba8 colour,
+                      paint::Point2 centre) {
+    auto laid = shell::fonts().layout_no_wrap(text, font, colour);
+    if (!laid || laid->rows.empty()) return;
+    const auto middle = laid->rect.center();
+    shell::add_shape(list, Shape{Shape::Text{{centre.x - middle.x, centre.y - middle.y}, laid, {}, colour}});
+}
+
+void add_status_badge(ImDrawList* list, float x, float y, char32_t letter) {
+    ShapeList shapes;
+    paint_status_badge(shapes, x, y, letter);
+    add_shapes(list, shapes);
+    if (auto character = status_badge_character(letter)) {
+        add_centred_text(list, std::string(1, static_cast<char>(*character)),
+                         paint::FontSpec{11.f, paint::FontFamily::named("bold")}, Srgba8::white(), {x, y});
     }
 }
 

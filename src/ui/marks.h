@@ -3,11 +3,15 @@
 // mark, the file-status badge, the disclosure chevron and the account identicon.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <vector>
 
+#include <imgui.h>
+
 #include "paint/shape.h"
+#include "paint/text/fonts.h"
 #include "paint/types.h"
 #include "shell/shell.h"
 
@@ -37,8 +41,15 @@ void paint_disclosure_triangle(ShapeList& out, float x, float y, bool open, pain
 // Fills rect with the identicon of the text.
 void paint_identicon(ShapeList& out, const paint::Rect& rect, std::string_view text);
 
-// Hands the shapes to the toolkit window being drawn, in order.
-void add_shapes(const ShapeList& shapes);
+// Hands the shapes to a toolkit draw list, in order.
+void add_shapes(ImDrawList* list, const ShapeList& shapes);
+
+// The status badge with its character laid out in the bold family at 11 points, into a draw list.
+void add_status_badge(ImDrawList* list, float x, float y, char32_t letter);
+
+// A one-line text centred on a point, in a draw list.
+void add_centred_text(ImDrawList* list, const std::string& text, const paint::FontSpec& font, paint::Srgba8 colour,
+                      paint::Point2 centre);
 
 // 32-bit FNV-1a of the text's bytes, the identicon's pattern.
 std::uint32_t identicon_hash(std::string_view text);

@@ -1,0 +1,168 @@
+// quorvane-bench start REPO: the program's start on one repository under a display. Prints the
+// time from process start to the first frame (first_frame_ms) and to the frame that installs the
+// tab's first snapshot (loaded_ms), the time of the loader's git commands alone (git_ms, median),
+// and the resident memory once loaded with one tab and with ten tabs of the repository
+// (rss_mb_1, rss_mb_10). Each start runs in a child process of its own.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "app.h"
+#include "bench.h"
+#include "config.h"
+#include "history.h"
+#include "platform/process.h"
+#include "runner.h"
+#include "shell/shell.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace quorvane::bench {
+
+namespace {
+
+const Clock::time_point process_start = Clock::now();
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double resident_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+// Wraps the App and closes the window once every tab has its first snapshot.
+class MeasuredApp : public shell::ShellApp {
+public:
+    explicit MeasuredApp(std::unique_ptr<App> app) : app_(std::move(app)) {}
+    void raw_input_hook(shell::RawInput& input) override { app_->raw_input_hook(input); }
+    void update(const shell::RawInput& input, shell::ShellControl& control) override {
+        if (first_frame_ms < 0) first_frame_ms = ms_since(process_start);
+        app_->update(input, control);
+        bool loaded = !app_->tabs.empty();
+        for (auto& tab : app_->tabs) {
+            auto* repo = as_repo_tab(tab);
+            loaded = loaded && repo && repo->snapshot;
+        }
+        if (loaded && loaded_ms < 0) {
+            loaded_ms = ms_since(process_start);
+            rss_mb = resident_mb();
+            control.close();
+        }
+        control.request_repaint();
+    }
+    void on_exit() override {
+        app_->on_exit();
+        std::printf("first_frame_ms: %.1f\nloaded_ms: %.1f\nrss_mb: %.1f\n", first_frame_ms, loaded_ms, rss_mb);
+        std::fflush(stdout);
+    }
+
+    double first_frame_ms = -1, loaded_ms = -1, rss_mb = 0;
+
+private:
+    std::unique_ptr<App> app_;
+};
+
+// One start with `tabs` tabs of the repository restored from a configuration of its own.
+int run_child(const fs::path& repo, int tabs) {
+    const auto config_dir = fs::temp_directory_path() / ("quorvane-bench-start-" + std::to_string(::getpid()));
+    fs::create_directories(config_dir);
+    Config config = default_config();
+    config.fetch_automatically = false;
+    config.tabs.assign(static_cast<std::size_t>(tabs), repo);
+    if (auto saved = save_config_file(config, config_dir / "config.json"); !saved) {
+        std::fprintf(stderr, "%s\n", saved.error().c_str());
+        return 1;
+    }
+    setenv("QUORVANE_CONFIG_DIR", config_dir.c_str(), 1);
+    shell::WindowOptions options;
+    auto failure = shell::run_shell(options, [](shell::CreationContext& context) -> std::unique_ptr<shell::ShellApp> {
+        return std::make_unique<MeasuredApp>(app_new(context, CommandLine{}));
+    });
+    std::error_code ec;
+    fs::remove_all(config_dir, ec);
+    if (failure) {
+        std::fprintf(stderr, "Error: %s\n", failure->c_str());
+        return 1;
+    }
+    return 0;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The loader's three git commands, side by side, output discarded.
+double time_git(const fs::path& repo) {
+    HistoryQuery query;
+    auto log_args = build_graph_log_args(repo, query).value_or(std::vector<std::string>{"log", "-100"});
+    const std::vector<std::vector<std::string>> commands = {
+        log_args,
+        {"for-each-ref",
+         "--format=%(refname)\x1e%(objectname)\x1e%(upstream:short)\x1e%(upstream:track)\x1e%(push:remotename)\x1e%(push:lstrip=3)",
+         "refs/heads", "refs/remotes", "refs/tags"},
+        {"status", "--porcelain", "-z", "--ignore-submodules=dirty", "--untracked-files=all", "--no-ahead-behind"},
+    };
+    const auto t0 = Clock::now();
+    std::vector<std::thread> threads;
+    for (const auto& args : commands) threads.emplace_back([&repo, args] { (void)run_git(repo, args); });
+    for (auto& t : threads) t.join();
+    return ms_since(t0);
+}
+
+std::optional<std::string> figure(const std::string& output, const std::string& name) {
+    const auto at = output.find(name + ": ");
+    if (at == std::string::npos) return std::nullopt;
+    const auto end = output.find('\n', at);
+    return output.substr(at + name.size() + 2, end - at - name.size() - 2);
+}
+
+int start_bench(const std::vector<std::string>& args) {
+    if (args.size() == 3 && args[0] == "--child") {
+        const int code = run_child(args[2], std::stoi(args[1]));
+        return code;
+    }
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: quorvane-bench start REPO\n");
+        return 2;
+    }
+    const fs::path repo = fs::absolute(args[0]);
+    std::vector<double> git;
+    for (int i = 0; i < 5; ++i) git.push_back(time_git(repo));
+
+    std::string one, ten;
+    for (int tabs : {1, 10}) {
+        platform::ProcessSpec spec;
+        spec.program = fs::read_symlink("/proc/self/exe").string();
+        spec.arguments = {"start", "--child", std::to_string(tabs), repo.string()};
+        spec.stderr_mode = platform::StdioMode::Inherit;
+        auto run = platform::run_process(spec);
+        if (!run || run->exit_code != 0) {
+            std::fprintf(stderr, "the start with %d tab(s) failed\n", tabs);
+            return 1;
+        }
+        (tabs == 1 ? one : ten) = run->stdout_bytes;
+    }
+    std::printf("first_frame_ms: %s\n", figure(one, "first_frame_ms").value_or("?").c_str());
+    std::printf("loaded_ms: %s\n", figure(one, "loaded_ms").value_or("?").c_str());
+    std::printf("git_ms: %.1f\n", median(git));
+    std::printf("rss_mb_1: %s\n", figure(one, "rss_mb").value_or("?").c_str());
+    std::printf("rss_mb_10: %s\n", figure(ten, "rss_mb").value_or("?").c_str());
+    return 0;
+}
+
+const BenchRegistration registration("start", "REPO", start_bench);
+
+}  // namespace
+
+}  // namespace quorvane::bench
