@@ -55,7 +55,9 @@ void open_pending_dialog(App& app) {
     if (!tab || !tab->snapshot) return;
     const std::string& name = *app.pending_dialog;
     bool consumed = true;
-    if (name == "merge") {
+    if (name == "fetch") {
+        app.dialog = Dialog{Dialog::Fetch{choose_default_remote(*tab, std::nullopt), true, 2, 2}};
+    } else if (name == "merge") {
         app.dialog = Dialog{Dialog::Merge{}};
     } else if (name == "stash") {
         app.dialog = Dialog{Dialog::Stash{}};
@@ -107,31 +109,25 @@ void run_watcher(App& app) {
     }
 }
 
+// The job's window: the toolkit's modal over a dark backdrop; neither a click beside it nor
+// Escape closes it.
 void show_progress_window(App& app) {
     ImGuiIO& io = ImGui::GetIO();
-    // The backdrop: nothing behind the window can be used while the job is shown.
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 100));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.f);
-    ImGui::Begin("job-backdrop", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav);
-    ImGui::End();
-    ImGui::PopStyleVar();
-    ImGui::PopStyleColor();
-
-    bool close = false;
+    const char* id = "job-progress";
+    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
     ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
-    ImGui::SetNextWindowFocus();
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {14.f, 14.f});
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0xf5, 0xf5, 0xf5, 0xff));
-    ImGui::Begin("job-progress", nullptr,
-                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse);
-    show_job_output_window(*app.job, app.show_full_output, close);
-    ImGui::End();
-    ImGui::PopStyleColor();
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, IM_COL32(0xf5, 0xf5, 0xf5, 0xff));
+    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
+    bool close = false;
+    if (ImGui::BeginPopupModal(id, nullptr,
+                               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings)) {
+        show_job_output_window(*app.job, app.show_full_output, close);
+        if (close) ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+    ImGui::PopStyleColor(2);
     ImGui::PopStyleVar();
     if (close) app.job.reset();
 }

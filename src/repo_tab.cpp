@@ -8,12 +8,6 @@
 
 namespace quorvane {
 
-std::string path_display_name(const std::filesystem::path& path) {
-    auto name = path.filename();
-    if (name.empty()) name = path.parent_path().filename();  // a trailing separator
-    return name.empty() ? path.string() : name.string();
-}
-
 RepoTab new_repo_tab(const std::filesystem::path& path) {
     RepoTab tab;
     tab.path = path;

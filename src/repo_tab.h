@@ -90,9 +90,6 @@ struct RepoTab {
     bool loading() const { return loader.has_value(); }
 };
 
-// The last component of a folder as text, else the whole path.
-std::string path_display_name(const std::filesystem::path& path);
-
 RepoTab new_repo_tab(const std::filesystem::path& path);
 
 // Starts a load on its own thread, or marks one as pending while a load runs. A thread that cannot

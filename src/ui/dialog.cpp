@@ -4,6 +4,7 @@
 
 #include "action.h"
 #include "job.h"
+#include "repo_tab.h"
 
 namespace quorvane {
 
@@ -67,6 +68,18 @@ bool show_dialog(Dialog& dialog, RepoTab* active_tab, Config& config, std::vecto
         return end_modal(keep);
     }
     return false;
+}
+
+std::string choose_default_remote(const RepoTab& tab, const std::optional<std::string>& preferred) {
+    if (preferred) return *preferred;
+    if (!tab.snapshot) return {};
+    const auto& refs = tab.snapshot->refs;
+    if (auto branch = find_current_local_branch(refs); branch && branch->upstream) {
+        return branch->upstream->substr(0, branch->upstream->find('/'));
+    }
+    for (const auto& remote : refs.remotes)
+        if (remote.name == "origin") return remote.name;
+    return refs.remotes.empty() ? std::string() : refs.remotes.front().name;
 }
 
 bool show_job_output_window(GitJob& job, bool& show_full_output, bool& close) {

@@ -94,6 +94,10 @@ Dialog clone_dialog(const Dialog& dialog);
 // closed at once.
 bool show_dialog(Dialog& dialog, RepoTab* active_tab, Config& config, std::vector<Action>& actions);
 
+// The preferred remote when given; else the remote of the current branch's upstream; else
+// "origin" when it exists; else the first remote; else the empty text.
+std::string choose_default_remote(const RepoTab& tab, const std::optional<std::string>& preferred);
+
 // The body of the job's progress window: the status line, the full-output switch, the output and
 // "Cancelar" (while it runs: asks the job to stop) or "Fechar" (once ended: sets close).
 bool show_job_output_window(GitJob& job, bool& show_full_output, bool& close);
