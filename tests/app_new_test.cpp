@@ -17,10 +17,17 @@ using testing::TempDir;
 
 struct Start {
     TempDir config_dir;
-    ImGuiContext* context = ImGui::CreateContext();
+    // One toolkit context for all these tests, never destroyed: the font set-up keeps its data
+    // per context, and a new context at a freed one's address would inherit it.
+    ImGuiContext* context = shared_context();
 
     Start() { setenv("QUORVANE_CONFIG_DIR", config_dir.path().c_str(), 1); }
-    ~Start() { ImGui::DestroyContext(context); }
+
+    static ImGuiContext* shared_context() {
+        static ImGuiContext* context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
+        return context;
+    }
 
     void save(const Config& config) { ASSERT_TRUE(save_config(config).ok()); }
 
