@@ -61,6 +61,12 @@ std::string trim(std::string_view s) {
 }
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// A path as UTF-8 text, the form every argument and name of ours has (also on Windows).
+std::string utf8_text(const fs::path& path) {
+    auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 bool ends_with(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
@@ -187,7 +193,7 @@ ArgVector build_commit_args(const CommitForm& form) {
         args.push_back(author);
     }
     args.push_back("-F");
-    args.push_back(form.message_file.string());
+    args.push_back(utf8_text(form.message_file));
     return args;
 }
 
@@ -320,12 +326,13 @@ fs::path suggest_worktree_folder(const fs::path& repo_folder, const std::string&
     fs::path folder = repo_folder;
     // A trailing separator names the same folder.
     while (folder.has_relative_path() && !folder.has_filename()) folder = folder.parent_path();
-    std::string base = folder.has_relative_path() ? folder.filename().string() : std::string();
+    std::string base = folder.has_relative_path() ? utf8_text(folder.filename()) : std::string();
     if (base.empty() || base == "." || base == "..") base = "repositorio";
     std::string first = fmt::format("{}-{}", base, replace_folder_unsafe_chars(branch));
     fs::path parent = folder.parent_path();
-    fs::path candidate = parent / first;
-    for (unsigned long n = 2; !is_folder_free(candidate); ++n) candidate = parent / fmt::format("{}-{}", first, n);
+    fs::path candidate = parent / fs::u8path(first);
+    for (unsigned long n = 2; !is_folder_free(candidate); ++n)
+        candidate = parent / fs::u8path(fmt::format("{}-{}", first, n));
     return candidate;
 }
 
@@ -343,10 +350,10 @@ std::string fold_case(std::string text) {
 bool is_inside(const fs::path& inner, const fs::path& outer) {
     std::vector<std::string> a, b;
     for (const auto& part : inner.lexically_normal()) {
-        if (!part.empty()) a.push_back(fold_case(part.string()));
+        if (!part.empty()) a.push_back(fold_case(utf8_text(part)));
     }
     for (const auto& part : outer.lexically_normal()) {
-        if (!part.empty()) b.push_back(fold_case(part.string()));
+        if (!part.empty()) b.push_back(fold_case(utf8_text(part)));
     }
     if (b.size() > a.size()) return false;
     for (std::size_t i = 0; i < b.size(); ++i) {
