@@ -1,6 +1,7 @@
 #include "paint/text/fonts.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -111,9 +112,17 @@ std::shared_ptr<FontInstance> FontInstanceCache::font_instance(float size, const
 
 namespace {
 
+// The shortest text that reads back as the same float: 0, 100, 0.5, NaN.
+std::string shortest_text(float v) {
+    if (std::isnan(v)) return "NaN";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, result.ptr);
+}
+
 std::shared_ptr<SharedAtlas> make_atlas(float pixels_per_point, std::size_t max_texture_side) {
     if (!(pixels_per_point > 0.0f && pixels_per_point < 100.0f)) {
-        std::string message = "pixels_per_point out of range: " + std::to_string(pixels_per_point);
+        std::string message = "pixels_per_point out of range: " + shortest_text(pixels_per_point);
         paint_fatal(message.c_str());
     }
     return std::make_shared<SharedAtlas>(std::min<std::size_t>(max_texture_side, 16384), 32);

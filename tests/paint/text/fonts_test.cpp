@@ -38,8 +38,10 @@ TEST(FontDefinitions, FamilyTextForms) {
 }
 
 TEST(FontStore, PixelsPerPointMustLieBetweenZeroAndHundred) {
-    for (float ppp : {0.0f, 100.0f, nan, -1.0f})
-        EXPECT_DEATH(FontStore(ppp, 4096, default_font_definitions()), "pixels_per_point out of range: ");
+    const std::pair<float, const char*> refused[] = {{0.0f, "0"}, {100.0f, "100"}, {nan, "NaN"}, {-1.5f, "-1.5"}};
+    for (const auto& [ppp, text] : refused)
+        EXPECT_DEATH(FontStore(ppp, 4096, default_font_definitions()),
+                     std::string("pixels_per_point out of range: ") + text + "\n");
     for (float ppp : {0.01f, 99.9f}) EXPECT_EQ(FontStore(ppp, 4096, default_font_definitions()).pixels_per_point(), ppp);
 }
 
