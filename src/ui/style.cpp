@@ -1,6 +1,7 @@
 #include "ui/style.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdio>
 #include <map>
@@ -223,9 +224,19 @@ paint::FontDefinitions interface_font_definitions(const FileReader& read) {
 void setup_fonts(ImGuiContext* ctx) {
     paint::FontDefinitions definitions = interface_font_definitions();
     std::lock_guard lock(installed_mutex);
-    Installed& entry = installed()[ctx];
-    entry.definitions = std::move(definitions);
-    ++entry.version;
+    auto [it, added] = installed().try_emplace(ctx);
+    if (added) {
+        // Forgotten when the context goes, so that a later context at the same address starts afresh.
+        ImGuiContextHook hook;
+        hook.Type = ImGuiContextHookType_Shutdown;
+        hook.Callback = [](ImGuiContext* gone, ImGuiContextHook*) {
+            std::lock_guard forget(installed_mutex);
+            installed().erase(gone);
+        };
+        ImGui::AddContextHook(ctx, &hook);
+    }
+    it->second.definitions = std::move(definitions);
+    ++it->second.version;
 }
 
 std::optional<paint::FontDefinitions> installed_font_definitions(ImGuiContext* ctx) {

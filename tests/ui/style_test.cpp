@@ -105,6 +105,9 @@ TEST(InterfaceFonts, SetupInstallsTheDefinitionsForTheContext) {
     EXPECT_TRUE(d->families.count(FontFamily::named("bold")));
     EXPECT_EQ(font_definitions_version(ctx), 1u);
     ImGui::DestroyContext(ctx);
+    // A context made later at the same address must not find them.
+    EXPECT_FALSE(installed_font_definitions(ctx));
+    EXPECT_EQ(font_definitions_version(ctx), 0u);
 }
 
 TEST(LightStyle, TextStylesAndFonts) {
