@@ -39,6 +39,25 @@ std::size_t apply_pointer_events(ImGuiIO& io, const std::vector<RawEvent>& event
     return i;
 }
 
+std::size_t apply_key_events(ImGuiIO& io, const std::vector<KeyEvent>& events) {
+    constexpr int count = IM_ARRAYSIZE(io.KeysDown);
+    bool changed[count] = {};
+    std::size_t i = 0;
+    for (; i < events.size(); ++i) {
+        const KeyEvent& e = events[i];
+        if (e.scancode < 0 || e.scancode >= count || io.KeysDown[e.scancode] == e.down) continue;
+        if (changed[e.scancode]) break;
+        io.KeysDown[e.scancode] = e.down;
+        changed[e.scancode] = true;
+    }
+    auto down = [&](SDL_Scancode a, SDL_Scancode b) { return io.KeysDown[a] || io.KeysDown[b]; };
+    io.KeyCtrl = down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL);
+    io.KeyShift = down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
+    io.KeyAlt = down(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
+    io.KeySuper = down(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI);
+    return i;
+}
+
 void set_key_map(ImGuiIO& io) {
     io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
     io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;

@@ -14,6 +14,18 @@ namespace quorvane::shell {
 // change) on are left for the next frame. Returns how many leading events were applied.
 std::size_t apply_pointer_events(ImGuiIO& io, const std::vector<RawEvent>& events);
 
+// A key going down or up, by SDL scancode.
+struct KeyEvent {
+    int scancode = 0;
+    bool down = false;
+};
+
+// The same for keys: a key's second change in one frame, and every event after it, wait for the
+// next frame, so that a quick press and release is seen as a press. The modifier flags follow the
+// modifier keys as applied, so a whole chord typed within one frame keeps its Ctrl. Returns how
+// many leading events were applied.
+std::size_t apply_key_events(ImGuiIO& io, const std::vector<KeyEvent>& events);
+
 // The toolkit's key map over SDL scancodes: io.KeysDown is indexed by SDL_Scancode.
 void set_key_map(ImGuiIO& io);
 

@@ -133,8 +133,7 @@ private:
     std::vector<RawEvent> toolkit_events_;
     RawInput input_;
     std::vector<std::string> dropped_files_;
-    std::vector<SDL_Scancode> deferred_key_ups_;
-    bool keys_down_this_frame_[SDL_NUM_SCANCODES] = {};
+    std::vector<KeyEvent> key_events_;
     bool focused_ = true;
     bool focus_gained_ = false;
     bool screenshot_requested_ = false;
@@ -340,20 +339,9 @@ void Shell::handle_event(const SDL_Event& event) {
             io.AddInputCharactersUTF8(event.text.text);
             break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            SDL_Scancode key = event.key.keysym.scancode;
-            if (key < 0 || key >= SDL_NUM_SCANCODES) break;
-            if (event.type == SDL_KEYDOWN) {
-                io.KeysDown[key] = true;
-                keys_down_this_frame_[key] = true;
-            } else if (keys_down_this_frame_[key]) {
-                // Pressed and released within one frame: the toolkit sees the release next frame.
-                deferred_key_ups_.push_back(key);
-            } else {
-                io.KeysDown[key] = false;
-            }
+        case SDL_KEYUP:
+            key_events_.push_back(KeyEvent{event.key.keysym.scancode, event.type == SDL_KEYDOWN});
             break;
-        }
         case SDL_DROPTEXT: SDL_free(event.drop.file); return;
         case SDL_DROPFILE:
             if (event.drop.file) {
@@ -418,11 +406,8 @@ void Shell::frame(ShellApp& app) {
     std::size_t applied = apply_pointer_events(io, events);
     deferred_events_.assign(events.begin() + static_cast<std::ptrdiff_t>(applied), events.end());
     events.clear();
-    SDL_Keymod mods = SDL_GetModState();
-    io.KeyCtrl = (mods & KMOD_CTRL) != 0;
-    io.KeyShift = (mods & KMOD_SHIFT) != 0;
-    io.KeyAlt = (mods & KMOD_ALT) != 0;
-    io.KeySuper = (mods & KMOD_GUI) != 0;
+    std::size_t keys_applied = apply_key_events(io, key_events_);
+    key_events_.erase(key_events_.begin(), key_events_.begin() + static_cast<std::ptrdiff_t>(keys_applied));
     bool any_button = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
     if (any_button != mouse_captured_) {
         mouse_captured_ = any_button;
@@ -461,11 +446,8 @@ void Shell::frame(ShellApp& app) {
     else
         SDL_StopTextInput();
 
-    // Keys released within the frame they were pressed in go up now.
-    std::fill(std::begin(keys_down_this_frame_), std::end(keys_down_this_frame_), false);
-    for (SDL_Scancode key : deferred_key_ups_) io.KeysDown[key] = false;
-    if (!deferred_key_ups_.empty() || !deferred_events_.empty()) request_repaint();
-    deferred_key_ups_.clear();
+    // Key and button changes held over for the next frame.
+    if (!key_events_.empty() || !deferred_events_.empty()) request_repaint();
     // The toolkit settles hover and popup state one frame after input.
     if (had_input_) request_repaint_after(std::chrono::milliseconds(0));
     had_input_ = false;

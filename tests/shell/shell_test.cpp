@@ -53,6 +53,7 @@ struct ScreenshotApp : ShellApp {
     ImVec2 button_centre{-1, -1};
     std::vector<std::string> dropped;
     std::string clipboard;
+    bool ctrl_s = false;
 
     void raw_input_hook(RawInput& input) override {
         // Clicks the button the way a user would: press in one frame, release in the next.
@@ -82,7 +83,16 @@ struct ScreenshotApp : ShellApp {
             control.set_clipboard_text("área de transferência");
             clipboard = control.clipboard_text();
         }
+        if (ImGui::IsKeyPressed(SDL_SCANCODE_S, false) && ImGui::GetIO().KeyCtrl) ctrl_s = true;
         if (frames == 2) {
+            // A whole Ctrl+S typed between two frames.
+            for (auto [key, down] : {std::pair{SDL_SCANCODE_LCTRL, true}, {SDL_SCANCODE_S, true},
+                                     {SDL_SCANCODE_S, false}, {SDL_SCANCODE_LCTRL, false}}) {
+                SDL_Event event{};
+                event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+                event.key.keysym.scancode = key;
+                SDL_PushEvent(&event);
+            }
             SDL_Event drop{};
             drop.type = SDL_DROPFILE;
             drop.drop.file = SDL_strdup("/tmp/pasta solta");
@@ -110,6 +120,7 @@ TEST(Shell, RunsFramesTakesInjectedClicksAndDeliversTheWindowImage) {
     float ppp = 0;
     std::vector<std::string> dropped;
     std::string clipboard;
+    bool ctrl_s = false;
     struct Probe : ScreenshotApp {
         bool* exited;
         int* frames;
@@ -118,7 +129,9 @@ TEST(Shell, RunsFramesTakesInjectedClicksAndDeliversTheWindowImage) {
         float* ppp;
         std::vector<std::string>* dropped;
         std::string* clipboard;
+        bool* ctrl_s;
         ~Probe() override {
+            *ctrl_s = ScreenshotApp::ctrl_s;
             *clipboard = ScreenshotApp::clipboard;
             *exited = ScreenshotApp::exited;
             *frames = ScreenshotApp::frames;
@@ -139,6 +152,7 @@ TEST(Shell, RunsFramesTakesInjectedClicksAndDeliversTheWindowImage) {
         probe->ppp = &ppp;
         probe->dropped = &dropped;
         probe->clipboard = &clipboard;
+        probe->ctrl_s = &ctrl_s;
         return probe;
     });
     ASSERT_FALSE(error) << *error;
@@ -148,6 +162,7 @@ TEST(Shell, RunsFramesTakesInjectedClicksAndDeliversTheWindowImage) {
     EXPECT_GT(frames, 8);
     EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/pasta solta"});
     EXPECT_EQ(clipboard, "área de transferência");
+    EXPECT_TRUE(ctrl_s) << "a chord typed within one frame keeps its Ctrl";
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, static_cast<int>(std::lround(320 * ppp)));
     EXPECT_EQ(image->height, static_cast<int>(std::lround(200 * ppp)));

@@ -1,7 +1,10 @@
 #include "shell/window_frame.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+
+#include <algorithm>
 
 #include "shell/input.h"
 
@@ -80,6 +83,48 @@ TEST_F(PointerEvents, MovesAfterAPressWaitAndOtherButtonsGoTogether) {
     std::vector<RawEvent> moves = {PointerMoved{1, 1}, PointerMoved{2, 3}};
     EXPECT_EQ(apply_pointer_events(io, moves), 2u);
     EXPECT_EQ(io.MousePos.y, 3);
+}
+
+TEST_F(PointerEvents, KeyChangesSpreadOverFramesAndChordsKeepTheirModifiers) {
+    ImGuiIO& io = ImGui::GetIO();
+    const int a = SDL_SCANCODE_A, s = SDL_SCANCODE_S, ctrl = SDL_SCANCODE_LCTRL;
+    struct Frame {
+        std::size_t applied;
+        std::vector<int> down;  // keys down after the frame's events
+        bool ctrl;
+    };
+    struct Case {
+        const char* what;
+        std::vector<KeyEvent> events;
+        std::vector<Frame> frames;
+    };
+    const Case cases[] = {
+        {"press and release in one frame", {{a, true}, {a, false}}, {{1, {a}, false}, {1, {}, false}}},
+        {"a second press is not swallowed",
+         {{a, true}, {a, false}, {a, true}},
+         {{1, {a}, false}, {1, {}, false}, {1, {a}, false}}},
+        {"held key repeats change nothing", {{a, true}, {a, true}, {a, true}}, {{3, {a}, false}}},
+        {"a whole Ctrl+S chord in one frame",
+         {{ctrl, true}, {s, true}, {s, false}, {ctrl, false}},
+         {{2, {ctrl, s}, true}, {2, {}, false}}},
+    };
+    for (const Case& c : cases) {
+        std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+        std::vector<KeyEvent> pending = c.events;
+        for (const Frame& f : c.frames) {
+            std::size_t applied = apply_key_events(io, pending);
+            EXPECT_EQ(applied, f.applied) << c.what;
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(applied));
+            std::vector<int> down;
+            for (int k = 0; k < IM_ARRAYSIZE(io.KeysDown); ++k)
+                if (io.KeysDown[k]) down.push_back(k);
+            std::vector<int> want = f.down;
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(down, want) << c.what;
+            EXPECT_EQ(io.KeyCtrl, f.ctrl) << c.what;
+        }
+        EXPECT_TRUE(pending.empty()) << c.what;
+    }
 }
 
 }  // namespace
