@@ -175,9 +175,10 @@ TEST(ParseAheadBehind, ReadsOnlyPlainUnsignedCounts) {
 }
 
 TEST(ParseWorktreeList, ReadsRecordsAndDropsABareMain) {
-    std::string z = std::string("worktree /srv/main.git\0bare\0\0", 30) +
-                    std::string("worktree /srv/wt//one/\0HEAD abc\0branch refs/heads/one\0locked reason\0\0", 71) +
-                    std::string("worktree /srv/two\0HEAD def\0detached\0prunable gitdir file points nowhere\0\0", 76);
+    using namespace std::string_literals;
+    std::string z = "worktree /srv/main.git\0bare\0\0"s +
+                    "worktree /srv/wt//one/\0HEAD abc\0branch refs/heads/one\0locked reason\0\0"s +
+                    "worktree /srv/two\0HEAD def\0detached\0prunable gitdir file points nowhere\0\0"s;
     auto list = parse_worktree_list(z, '\0');
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].path, std::filesystem::path("/srv/wt/one"));
