@@ -1,9 +1,8 @@
 #include "status.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "platform/files.h"
 #include "runner.h"
 #include "text_util.h"
 
@@ -15,11 +14,10 @@ namespace {
 std::optional<std::string> read_git_dir_text(const std::filesystem::path& folder, const char* name) {
     auto git_dir = find_git_dir(folder);
     if (!git_dir) return std::nullopt;
-    std::ifstream in(*git_dir / name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !is_valid_utf8(text)) return std::nullopt;
-    return text;
+    // Opened close-on-exec: the other reader threads start git children meanwhile.
+    auto text = platform::read_file(*git_dir / name);
+    if (!text || !is_valid_utf8(*text)) return std::nullopt;
+    return std::move(text).value();
 }
 
 bool is_full_object_id(std::string_view text) {
