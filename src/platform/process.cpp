@@ -486,22 +486,43 @@ Result<Process> Process::start(const ProcessSpec& spec) {
     auto null_device = [&](DWORD access) {
         return CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     };
-    auto make = [&](StdioMode mode, bool input, HANDLE& child, HANDLE& ours, DWORD std_id) {
+    // Every child handle made here is an inheritable handle of our own, closed once the child
+    // has started (the parent's own standard handles are duplicated for that).
+    auto make = [&](StdioMode mode, bool input, HANDLE& child, HANDLE& ours, DWORD std_id) -> DWORD {
         if (mode == StdioMode::Pipe) {
-            HANDLE r, w;
-            CreatePipe(&r, &w, &inherit, 0);
+            HANDLE r = nullptr, w = nullptr;
+            if (!CreatePipe(&r, &w, &inherit, 0)) return GetLastError();
             child = input ? r : w;
             ours = input ? w : r;
             SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
         } else if (mode == StdioMode::Null) {
-            child = null_device(input ? GENERIC_READ : GENERIC_WRITE);
+            HANDLE h = null_device(input ? GENERIC_READ : GENERIC_WRITE);
+            if (h == INVALID_HANDLE_VALUE) return GetLastError();
+            child = h;
+        } else if (mode == StdioMode::File) {
+            HANDLE h = reinterpret_cast<HANDLE>(spec.stdout_file);
+            if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &child, 0, TRUE, DUPLICATE_SAME_ACCESS))
+                return GetLastError();
         } else {
-            child = GetStdHandle(std_id);
+            HANDLE h = GetStdHandle(std_id);
+            if (h && h != INVALID_HANDLE_VALUE &&
+                !DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &child, 0, TRUE, DUPLICATE_SAME_ACCESS))
+                child = nullptr;
         }
+        return 0;
     };
-    make(spec.stdin_mode, true, child_in, our_in, STD_INPUT_HANDLE);
-    make(spec.stdout_mode, false, child_out, our_out, STD_OUTPUT_HANDLE);
-    make(spec.stderr_mode, false, child_err, our_err, STD_ERROR_HANDLE);
+    auto close_made = [&] {
+        for (HANDLE h : {child_in, child_out, child_err, our_in, our_out, our_err})
+            if (h) CloseHandle(h);
+    };
+    for (DWORD code : {make(spec.stdin_mode, true, child_in, our_in, STD_INPUT_HANDLE),
+                       make(spec.stdout_mode, false, child_out, our_out, STD_OUTPUT_HANDLE),
+                       make(spec.stderr_mode, false, child_err, our_err, STD_ERROR_HANDLE)}) {
+        if (code) {
+            close_made();
+            return os_error(static_cast<int>(code));
+        }
+    }
 
     std::wstring line;
     append_quoted(line, widen(spec.program));
@@ -529,23 +550,46 @@ Result<Process> Process::start(const ProcessSpec& spec) {
     for (const auto& e : entries) env_block += e + L'\0';
     env_block += L'\0';
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = child_in;
-    startup.hStdOutput = child_out;
-    startup.hStdError = child_err;
+    // The child inherits its three standard handles and nothing else: the pipes of children that
+    // other threads start at the same time must not stay open in this one.
+    std::vector<HANDLE> inherited;
+    for (HANDLE h : {child_in, child_out, child_err})
+        if (h && std::find(inherited.begin(), inherited.end(), h) == inherited.end()) inherited.push_back(h);
+    SIZE_T attribute_size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &attribute_size);
+    std::vector<char> attribute_buffer(attribute_size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attribute_buffer.data());
+    bool listed = !inherited.empty() && InitializeProcThreadAttributeList(attributes, 1, 0, &attribute_size);
+    if (listed && !UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                             inherited.size() * sizeof(HANDLE), nullptr, nullptr)) {
+        DeleteProcThreadAttributeList(attributes);
+        listed = false;
+    }
+    if (!listed && !inherited.empty()) {
+        DWORD code = GetLastError();
+        close_made();
+        return os_error(static_cast<int>(code));
+    }
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = child_in;
+    startup.StartupInfo.hStdOutput = child_out;
+    startup.StartupInfo.hStdError = child_err;
+    if (listed) startup.lpAttributeList = attributes;
     PROCESS_INFORMATION info{};
     // Started suspended so that it is in its job object before it can start processes of its own.
     DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED;
+    if (listed) flags |= EXTENDED_STARTUPINFO_PRESENT;
     if (spec.no_window) flags |= CREATE_NO_WINDOW;
     std::wstring folder = spec.working_folder.wstring();
-    BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, env_block.data(),
-                             folder.empty() ? nullptr : folder.c_str(), &startup, &info);
+    BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, listed ? TRUE : FALSE, flags, env_block.data(),
+                             folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info);
     DWORD code = ok ? 0 : GetLastError();
-    if (spec.stdin_mode != StdioMode::Inherit && child_in) CloseHandle(child_in);
-    if (spec.stdout_mode != StdioMode::Inherit && child_out) CloseHandle(child_out);
-    if (spec.stderr_mode != StdioMode::Inherit && child_err) CloseHandle(child_err);
+    if (listed) DeleteProcThreadAttributeList(attributes);
+    for (HANDLE h : {child_in, child_out, child_err})
+        if (h) CloseHandle(h);
     if (!ok) {
         for (HANDLE h : {our_in, our_out, our_err})
             if (h) CloseHandle(h);
