@@ -10,6 +10,7 @@
 
 namespace quorvane {
 struct Action;
+struct Config;
 struct RepoTab;
 }  // namespace quorvane
 
@@ -34,5 +35,12 @@ bool show_toolbar_button(float x, float y, float width, IconKind icon, std::stri
 
 // Where the right group of buttons starts for a toolbar of this width, from its left edge.
 float toolbar_right_group_offset(float width);
+
+// The "Opções ⏷" drop-down of the diff settings for the diff panel's header; appends
+// Action::DiffOptionsChanged once when a setting changed.
+void show_diff_options_button(Config& config, std::vector<Action>& actions);
+
+// Its contents: the whitespace switches and the context lines; sets changed when a setting changes.
+void show_diff_options_menu(bool& changed, Config& config);
 
 }  // namespace quorvane::ui

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "action.h"
+#include "config.h"
 #include "repo_tab.h"
 #include "ui/chrome_frames.h"
 
@@ -117,6 +118,35 @@ TEST_F(ToolbarFrames, OneDigitBadgeIsAtLeast15Wide) {
         EXPECT_FLOAT_EQ(r->rect.min.x, 1 + 27.5f + 7);
     }
     EXPECT_TRUE(found);
+}
+
+TEST(DiffOptions, MenuChangesTheSettingsAndReportsOnce) {
+    Frames frames(400, 400);
+    Config config;
+    std::vector<Action> actions;
+    ImVec2 button;
+    const auto body = [&] {
+        ImGui::SetCursorScreenPos({10, 10});
+        show_diff_options_button(config, actions);
+        button = ImGui::GetItemRectMin();
+    };
+    frames.click({button.x + 10, 20}, body);
+    // Find the rows of the open menu by their effect: walk down until the context changes.
+    for (float y = 30; y < 300 && config.diff_context == 3; y += 4) {
+        const bool whitespace = config.ignore_whitespace, dots = config.show_whitespace;
+        const std::size_t before = actions.size();
+        frames.click({40, y}, body);
+        if (config.ignore_whitespace != whitespace || config.show_whitespace != dots) {
+            EXPECT_EQ(actions.size(), before + 1);
+        }
+    }
+    EXPECT_EQ(config.diff_context, 1u);  // the first radio row
+    ASSERT_FALSE(actions.empty());
+    EXPECT_TRUE(std::holds_alternative<Action::DiffOptionsChanged>(actions.back().value));
+    // Choosing a context closed the menu: a click at the same place does nothing now.
+    const std::size_t count = actions.size();
+    frames.click({40, 100}, body);
+    EXPECT_EQ(actions.size(), count);
 }
 
 }  // namespace
