@@ -267,6 +267,9 @@ Action make_checkout_branch_action(std::span<const Worktree> worktrees, const st
                               "O ramo \"" + name + "\" já está aberto em " + path + ". Nada foi alterado.",
                               "Abrir essa pasta", Action::OpenRepository{w.path});
     }
+    // git checkout would read a name beginning with "-" (a ref file written by hand) as an option.
+    if (!name.empty() && name.front() == '-')
+        return Action::ShowError{"\"" + name + "\" não é um nome de ramo: um ramo não pode começar com \"-\"."};
     return Action::RunGitInActiveTab{"Mudar de ramo", {"checkout", name}};
 }
 

@@ -73,6 +73,12 @@ TEST(CheckoutBranch, AsksOrWarnsWhenAnotherWorktreeHoldsTheBranch) {
         EXPECT_EQ(run->args, (std::vector<std::string>{"checkout", name}));
     }
 
+    // A branch name that git would take for an option is refused.
+    const Action refused = make_checkout_branch_action(worktrees, "-f");
+    const auto* error = std::get_if<Action::ShowError>(&refused.value);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, "\"-f\" não é um nome de ramo: um ramo não pode começar com \"-\".");
+
     const Action ask = make_checkout_branch_action(worktrees, "topic");
     const auto* open = std::get_if<Action::OpenDialog>(&ask.value);
     ASSERT_TRUE(open);
