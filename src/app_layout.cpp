@@ -4,7 +4,11 @@
 #include <algorithm>
 
 #include "app.h"
+#include "ui/chrome.h"
 #include "ui/marks.h"
+#include "ui/sidebar.h"
+#include "ui/tab_strip.h"
+#include "ui/toolbar.h"
 
 namespace quorvane {
 
@@ -39,13 +43,14 @@ void fill(ImDrawList* draw, const LayoutRect& r, ImU32 colour) { draw->AddRectFi
 }  // namespace
 
 void show_central_layout(App& app, std::vector<Action>& actions) {
-    (void)actions;
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     const MainLayout l = compute_main_layout({pos, {pos.x + size.x, pos.y + size.y}}, app.config.show_bookmarks,
                                              app.config.sidebar_width);
 
-    // The title bar, the tab strip and their contents come with the window chrome.
+    const auto rect = [](const LayoutRect& r) { return paint::Rect{{r.min.x, r.min.y}, {r.max.x, r.max.y}}; };
+    if (app.control) ui::show_title_bar(rect(l.title_bar), active_repo_tab(app), app.config, actions, *app.control);
+    ui::show_tab_strip(rect(l.tab_strip), app.tabs, app.active_tab, actions);
 
     if (l.bookmarks_shown) {
         std::vector<std::filesystem::path> paths;
@@ -64,10 +69,11 @@ void show_central_layout(App& app, std::vector<Action>& actions) {
     RepoTab* tab = active_repo_tab(app);
     if (!tab) return;  // a new-tab page: its page comes with the repository sources
 
-    // The toolbar and the sidebar come with the window chrome.
+    ui::show_toolbar(rect(l.toolbar), tab, actions);
+    ui::show_sidebar(rect(l.sidebar), *tab, actions);
     if (tab->load_error && !tab->snapshot) {
         fill(draw, l.view, IM_COL32(0xff, 0xff, 0xff, 0xff));
-        // The error page's contents come with the sidebar.
+        ui::show_repo_error_page(rect(l.view), *tab->load_error, actions);
     }
     // The status, history and search views come with the repository views.
 
