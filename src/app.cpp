@@ -166,7 +166,12 @@ void save_preferences(App& app) {
     if (!saved) show_error(app, "Não foi possível salvar as preferências: " + saved.error());
 }
 
-void App::on_exit() { save_preferences(*this); }
+void App::on_exit() {
+    save_preferences(*this);
+    // A running job may finish its current command (a commit or push half done would leave the
+    // repository locked), but no git process outlives the window.
+    if (job) finish_git_job_at_exit(*job, std::chrono::seconds(10));
+}
 
 void select_tab(App& app, std::size_t index) {
     app.active_tab = app.tabs.empty() ? 0 : std::min(index, app.tabs.size() - 1);

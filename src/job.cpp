@@ -136,10 +136,11 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
 }
 
 void run_git_job_thread(Sender<JobMessage> sender, fs::path repo, std::vector<std::vector<std::string>> commands,
-                        std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> request_redraw) {
+                        std::shared_ptr<std::atomic<bool>> cancel, std::shared_ptr<std::atomic<bool>> stop,
+                        std::function<void()> request_redraw) {
     bool success = true;
     for (std::size_t i = 0; i < commands.size(); ++i) {
-        if (i > 0 && *cancel) {
+        if (i > 0 && (*cancel || *stop)) {
             sender.send(JobLine{"\nOperação cancelada.\n"});
             success = false;
             break;
@@ -187,11 +188,12 @@ GitJob start_git_job(RunGit request, std::function<void()> request_redraw) {
     GitJob job;
     job.messages = std::move(receiver);
     job.cancel = std::make_shared<std::atomic<bool>>(false);
+    job.stop_after_command = std::make_shared<std::atomic<bool>>(false);
     job.request = std::move(request);
     Sender<JobMessage> fallback = sender;
     try {
         std::thread(run_git_job_thread, std::move(sender), job.request.repo_path, job.request.commands, job.cancel,
-                    std::move(request_redraw))
+                    job.stop_after_command, std::move(request_redraw))
             .detach();
     } catch (const std::system_error& error) {
         // Without its thread the job ends at once, as a failure the user can read.
@@ -216,6 +218,30 @@ bool poll_git_job(GitJob& job) {
 
 void cancel_git_job(GitJob& job) {
     if (job.cancel) *job.cancel = true;
+}
+
+namespace {
+// Takes messages until the end arrives or the deadline passes; true when it arrived.
+bool receive_end_until(GitJob& job, std::chrono::steady_clock::time_point deadline) {
+    if (job.state != kJobRunning) return true;
+    while (auto message = job.messages.receive_until(deadline)) {
+        if (auto* line = std::get_if<JobLine>(&*message)) {
+            job.output += redact_credentials(line->text);
+        } else {
+            job.state = std::get<JobDone>(*message).success ? kJobSucceeded : kJobFailed;
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+void finish_git_job_at_exit(GitJob& job, std::chrono::milliseconds grace) {
+    if (job.state != kJobRunning) return;
+    if (job.stop_after_command) *job.stop_after_command = true;
+    if (receive_end_until(job, std::chrono::steady_clock::now() + grace)) return;
+    cancel_git_job(job);
+    (void)receive_end_until(job, std::chrono::steady_clock::now() + 3s);
 }
 
 }  // namespace quorvane

@@ -2,6 +2,7 @@
 // The one background git job: a batch of git commands run in order in one repository on a worker
 // thread, stopped at the first failure, with output streamed line by line and a cancel flag.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,7 @@ struct GitJob {
     RunGit request;
     std::string output;  // everything received, credentials masked
     std::shared_ptr<std::atomic<bool>> cancel;
+    std::shared_ptr<std::atomic<bool>> stop_after_command;  // finish the running command, start no other
     std::uint8_t state = kJobRunning;
 };
 
@@ -55,6 +57,11 @@ bool poll_git_job(GitJob& job);
 
 // Asks the worker to stop: it kills the running command and runs no further one.
 void cancel_git_job(GitJob& job);
+
+// At exit: lets the running command finish (no further command starts), waiting at most `grace`;
+// then kills it and waits briefly for the worker to end, so that no git process outlives the
+// program. Takes the remaining messages into the job.
+void finish_git_job_at_exit(GitJob& job, std::chrono::milliseconds grace);
 
 enum class CommandEnd { Succeeded, Failed, Cancelled };
 

@@ -205,3 +205,26 @@ TEST(GitJob, RunsCommandsWithTheJobEnvironment) {
     EXPECT_EQ(job.state, kJobSucceeded) << job.output;
     EXPECT_NE(job.output.find("\nauto|0|true\n"), std::string::npos) << job.output;
 }
+
+// Closing the window while a job runs: the running command may finish, the rest of the batch
+// does not start, and a command that outlasts the grace period is killed with its children.
+TEST(GitJob, AtExitTheRunningCommandFinishesAndNoOtherStarts) {
+    GitRepo repo;
+    GitJob job = start(repo.path(), {shell_alias("echo started; sleep 0.5; echo finished"), {"tag", "never"}});
+    ASSERT_TRUE(wait_for_output(job, "started\n")) << job.output;
+    finish_git_job_at_exit(job, 20s);
+    EXPECT_EQ(job.state, kJobFailed);
+    EXPECT_NE(job.output.find("finished\n"), std::string::npos) << job.output;
+    EXPECT_EQ(job.output.find("git tag"), std::string::npos) << job.output;
+    EXPECT_FALSE(fs::exists(repo / ".git/refs/tags/never"));
+}
+
+TEST(GitJob, AtExitACommandOutlastingTheGraceIsKilled) {
+    GitRepo repo;
+    GitJob job = start(repo.path(), {shell_alias("echo started; sleep 2; touch outlived")});
+    ASSERT_TRUE(wait_for_output(job, "started\n")) << job.output;
+    finish_git_job_at_exit(job, 100ms);
+    EXPECT_EQ(job.state, kJobFailed);
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_FALSE(fs::exists(repo / "outlived"));
+}
