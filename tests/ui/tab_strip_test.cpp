@@ -108,19 +108,20 @@ TEST_F(TabStripFrames, ClicksOnTabs) {
     EXPECT_EQ(std::get<Action::CloseTabAt>(actions[0].value).index, 0u);
     actions.clear();
 
-    // The context menu's second entry.
+    // The context menu: "Fechar", then "Fechar as outras" one 21-point entry below.
     frames.right_click({second, 41}, body());
-    frames.frame(body());
-    const ImVec2 menu = ImGui::GetIO().MousePos;
-    (void)menu;
-    bool clicked = false;
-    for (float dy = 4; dy < 60 && !clicked; dy += 3) {
-        frames.click({second + 40, 41 + dy}, body());
-        clicked = !actions.empty();
+    float first_entry = 0;
+    for (float dy = 2; dy < 40 && actions.empty(); dy += 2) {
+        first_entry = 41 + dy;
+        frames.click({second + 20, first_entry}, body());
     }
     ASSERT_EQ(actions.size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<Action::CloseTabAt>(actions[0].value) ||
-                std::holds_alternative<Action::CloseOtherTabs>(actions[0].value));
+    EXPECT_EQ(std::get<Action::CloseTabAt>(actions[0].value).index, 1u);
+    actions.clear();
+    frames.right_click({second, 41}, body());
+    frames.click({second + 20, first_entry + 21}, body());
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<Action::CloseOtherTabs>(actions[0].value).index, 1u);
 }
 
 TEST_F(TabStripFrames, TabListSelectsEvenTheActiveTab) {
