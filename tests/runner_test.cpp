@@ -47,6 +47,15 @@ TEST(RunGit, ChildSeesTheFixedEnvironment) {
     auto listed = run_git_capture(repo.path(), {"ls-files", "--", "*.txt"});
     ASSERT_TRUE(listed);
     EXPECT_EQ(*listed, "");
+
+    // A caller that removes the switch (as the check-ignore feeder does) gets globs back, even
+    // though the builder set it.
+    GitCommand command = build_git_command(repo.path());
+    command.arguments.insert(command.arguments.end(), {"ls-files", "--", "*.txt"});
+    command.environment_remove.push_back("GIT_LITERAL_PATHSPECS");
+    auto globbed = platform::run_process(command);
+    ASSERT_TRUE(globbed) << globbed.error();
+    EXPECT_EQ(globbed->stdout_bytes, "a.txt\n");
 }
 
 TEST(RunGit, ErrorsAreTrimmedStandardError) {

@@ -142,7 +142,7 @@ struct ProcessOutput {
     std::string stderr_bytes;
 };
 
-// Starts the child, writes `input` to its standard input when the spec asks for a pipe there
+// Starts the child, writes `input` to its standard input when `spec` asks for a pipe there
 // (then closes it), reads standard output and error to their ends at the same time, and waits.
 // Streams that are not pipes stay empty in the result.
 // `on_output`, when given, is called with all standard output so far after each read of it, on
