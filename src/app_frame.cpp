@@ -5,6 +5,8 @@
 #include <imgui.h>
 
 #include "app.h"
+
+#include "ui/chrome.h"
 #include "app_log.h"
 #include "app_screenshot.h"
 #include "ui/menu_rects.h"
@@ -241,7 +243,8 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
         RepoTab* tab = active_repo_tab(app);
         if (show_dialog(open, tab, config, actions)) dialog = std::move(open);
     }
-    // 14. Window edges: come with the title bar.
+    // 14. Window edges.
+    ui::handle_window_edge_resize(*control);
     // 15. Start-up splash.
     if (!screenshot_path) {
         const auto since = Clock::now() - splash_started;
