@@ -31,7 +31,7 @@ std::string trim_end(std::string text) {
 
 Result<void> write_file(const std::filesystem::path& path, const std::string& bytes) {
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = std::fopen(path.c_str(), "wbe");
     if (!file) return make_error(platform::describe_os_error(errno));
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const int write_errno = errno;
@@ -156,7 +156,7 @@ Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, con
         }
     }
     errno = 0;
-    std::FILE* out = std::fopen(file.c_str(), "ab");
+    std::FILE* out = std::fopen(file.c_str(), "abe");
     if (!out) return make_error(platform::describe_os_error(errno));
     std::string text;
     if (needs_line_end) text.push_back('\n');

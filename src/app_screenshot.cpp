@@ -73,7 +73,7 @@ Result<void> write_png_rgb(const std::filesystem::path& path, const shell::Windo
     for (int y = 0; y < image.height; ++y) rows[y] = rgb.data() + stride * y;
 
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = std::fopen(path.c_str(), "wbe");
     if (!file) return make_error(os_error_text(errno));
     std::vector<char> buffer(8192);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());

@@ -193,7 +193,7 @@ void add_font(paint::FontDefinitions& definitions, const std::string& name, std:
 
 std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
     // Read errors (a folder of that name, a failing disk) count as unreadable, not as an empty file.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
     if (!file) return std::nullopt;
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
