@@ -22,24 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-void encode_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The path's bytes: the native bytes on POSIX, UTF-8 on Windows; none when not convertible.
 std::optional<std::string> path_bytes(const fs::path& path) {
     try {
@@ -71,8 +53,8 @@ void append_lower(std::string& out, char32_t c) {
     char32_t lower = c;
     if (in('A', 'Z') || (in(0xC0, 0xDE) && c != 0xD7)) lower = c + 32;
     else if (c == 0x130) {  // capital I with dot: i followed by a combining dot
-        encode_utf8(out, 'i');
-        encode_utf8(out, 0x307);
+        append_utf8(out, 'i');
+        append_utf8(out, 0x307);
         return;
     } else if (pair_even(0x100, 0x12F) || pair_even(0x132, 0x137) || pair_even(0x139, 0x148) ||
                pair_even(0x14A, 0x177) || pair_even(0x179, 0x17E) || pair_even(0x1CD, 0x1DC) ||
@@ -94,7 +76,7 @@ void append_lower(std::string& out, char32_t c) {
     else if (in(0x2160, 0x216F)) lower = c + 16;
     else if (in(0x24B6, 0x24CF)) lower = c + 26;
     else if (in(0xFF21, 0xFF3A)) lower = c + 32;
-    encode_utf8(out, lower);
+    append_utf8(out, lower);
 }
 
 std::string sort_key(std::string_view name) {

@@ -1,5 +1,7 @@
 #include "tab_details.h"
 
+#include "text_util.h"
+
 #include <algorithm>
 
 #include "config.h"
@@ -55,15 +57,8 @@ std::string lower_text(const std::string& text) {
         const char32_t l = lower_char(cp);
         if (l == cp) {
             out.append(text, i, extra + 1);
-        } else if (l < 0x80) {
-            out += static_cast<char>(l);
-        } else if (l < 0x800) {
-            out += static_cast<char>(0xC0 | (l >> 6));
-            out += static_cast<char>(0x80 | (l & 0x3F));
         } else {
-            out += static_cast<char>(0xE0 | (l >> 12));
-            out += static_cast<char>(0x80 | ((l >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (l & 0x3F));
+            append_utf8(out, l);
         }
         i += extra + 1;
     }

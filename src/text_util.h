@@ -19,6 +19,9 @@ std::string decode_utf8_lossy(std::string_view bytes);
 // length of its maximal invalid subpart.
 char32_t decode_code_point(std::string_view text, std::size_t i, std::size_t& length);
 
+// Appends the UTF-8 form of one code point.
+void append_utf8(std::string& out, char32_t c);
+
 // Unicode white space (the White_Space property), for one code point.
 bool is_unicode_whitespace(char32_t c);
 

@@ -5,6 +5,7 @@
 
 #include "paint/text/text_layout_types.h"
 #include "shell/bridge.h"
+#include "ui/style.h"
 
 namespace quorvane::ui {
 
@@ -85,10 +86,6 @@ using paint::Point2;
 using paint::Rect;
 using paint::Shape;
 using paint::Srgba8;
-
-constexpr Srgba8 rgb(std::uint32_t hex) {
-    return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8), static_cast<std::uint8_t>(hex), 255};
-}
 
 void add_segment(ShapeList& out, Point2 a, Point2 b, float width, Srgba8 colour) {
     out.push_back(Shape{Shape::Segment{{a, b}, {width, colour}}});

@@ -10,13 +10,9 @@
 #include "paint/shape.h"
 #include "paint/types.h"
 #include "shell/bridge.h"
+#include "ui/style.h"
 
 namespace quorvane::ui::chrome_detail {
-
-constexpr paint::Srgba8 rgb(std::uint32_t hex) {
-    return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8), static_cast<std::uint8_t>(hex),
-            255};
-}
 
 inline ImVec2 im(paint::Point2 p) { return {p.x, p.y}; }
 inline paint::Point2 pt(ImVec2 v) { return {v.x, v.y}; }

@@ -14,11 +14,6 @@ namespace {
 
 using paint::Srgba8;
 
-constexpr Srgba8 rgb(std::uint32_t hex) {
-    return Srgba8{static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>((hex >> 8) & 0xFF),
-                  static_cast<std::uint8_t>(hex & 0xFF), 255};
-}
-
 WidgetVisuals visuals(std::uint32_t fill, std::uint32_t outline, float radius) {
     WidgetVisuals v;
     v.fill = rgb(fill);

@@ -16,6 +16,12 @@ struct ImGuiContext;
 
 namespace quorvane::ui {
 
+// An opaque colour written as 0xrrggbb.
+constexpr paint::Srgba8 rgb(std::uint32_t hex) {
+    return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8), static_cast<std::uint8_t>(hex),
+            255};
+}
+
 enum class TextStyle { Body, Button, Small, Heading, Monospace };
 
 // How a widget looks in one interaction state.

@@ -14,6 +14,7 @@
 #include "paint/tessellator.h"
 #include "shell/bridge.h"
 #include "ui/icons.h"
+#include "ui/style.h"
 
 namespace quorvane::ui {
 
@@ -23,10 +24,6 @@ using paint::Point2;
 using paint::Rect;
 using paint::Shape;
 using paint::Srgba8;
-
-constexpr Srgba8 rgb(std::uint32_t hex) {
-    return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8), static_cast<std::uint8_t>(hex), 255};
-}
 
 ImVec2 im(Point2 p) { return {p.x, p.y}; }
 Point2 pt(ImVec2 v) { return {v.x, v.y}; }
