@@ -21,6 +21,7 @@
 #include "repo_tab.h"
 #include "shell/shell.h"
 #include "ui/dialog.h"
+#include "ui/file_log.h"
 #include "ui/new_tab.h"
 
 namespace quorvane {
@@ -73,6 +74,7 @@ public:
     std::optional<std::string> pending_dialog;
     JobFollowUp follow_up;
     std::optional<Dialog> dialog;
+    std::optional<FileLogState> file_log;  // the file-history window; none = closed
     Clock::time_point splash_started{};
     Clock::time_point last_fetch{};
     std::size_t active_tab = 0;

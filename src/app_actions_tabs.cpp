@@ -2,7 +2,9 @@
 #include <algorithm>
 
 #include "app.h"
+#include "platform/pickers.h"
 #include "runner.h"
+#include "ui/new_tab/sourcetree_import.h"
 
 namespace quorvane {
 
@@ -97,6 +99,19 @@ bool handle_tab_action(App& app, Action& action) {
             } else if constexpr (std::is_same_v<T, Action::OpenRepository>) {
                 open_repository_path(app, a.path);
                 save_preferences(app);
+            } else if constexpr (std::is_same_v<T, Action::BrowseForRepository>) {
+                if (auto folder = platform::pick_folder(app.config.projects_dir))
+                    handle_action(app, Action::OpenRepository{*folder});
+            } else if constexpr (std::is_same_v<T, Action::ImportSourceTree>) {
+                const auto folders = import_sourcetree_bookmarks();
+                const auto before = app.config.bookmarks.size();
+                for (const auto& folder : folders) add_bookmark(app.config, folder);
+                const auto added = app.config.bookmarks.size() - before;
+                save_preferences(app);
+                app.dialog = Dialog{Dialog::Message{
+                    "Importação", "Encontrados " + std::to_string(folders.size()) + " repositórios; " +
+                                      std::to_string(added) +
+                                      " novos entraram nos favoritos. Nada foi alterado no SourceTree."}};
             } else if constexpr (std::is_same_v<T, Action::NewTab>) {
                 std::optional<std::size_t> found;
                 for (std::size_t i = 0; i < app.tabs.size() && !found; ++i)

@@ -46,6 +46,8 @@ bool handle_view_action(App& app, Action& action) {
                 if (!tab) return true;
                 tab->view = a.view;
                 if (a.view == ViewMode::Status) keep_status_selection(*tab, settings);
+            } else if constexpr (std::is_same_v<T, Action::ShowFileHistory>) {
+                if (tab) app.file_log = open_file_log(tab->path, a.file, settings);
             } else if constexpr (std::is_same_v<T, Action::SelectCommit>) {
                 if (tab) select_commit(*tab, a.id, settings, false);
             } else if constexpr (std::is_same_v<T, Action::ShowCommit>) {

@@ -227,6 +227,17 @@ bool handle_worktree_action(App& app, Action& action) {
                     return true;
                 }
                 reload_tabs_at_path(app.tabs, app.request_repaint, folder);
+            } else if constexpr (std::is_same_v<T, Action::OpenGitignore>) {
+                if (!tab) return true;
+                const auto path = tab->path / ".gitignore";
+                errno = 0;
+                std::FILE* file = std::fopen(path.c_str(), "ab");
+                if (!file) {
+                    show_error(app, platform::describe_os_error(errno));
+                    return true;
+                }
+                std::fclose(file);
+                handle_action(app, Action::OpenPath{path});
             } else if constexpr (std::is_same_v<T, Action::RefreshRemoteStatus>) {
                 if (!tab) return true;
                 std::vector<std::string> names;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 #include "app.h"
 #include "fixtures/git_repo.h"
 #include "fixtures/temp_dir.h"
+#include "platform/process.h"
+#include "ui/new_tab/sourcetree_import.h"
 
 namespace quorvane {
 namespace {
@@ -304,6 +308,190 @@ TEST(RemoteStatus, NeedsARemote) {
     ASSERT_TRUE(open_repository_path(*app, repo.path()));
     handle_action(*app, Action::RefreshRemoteStatus{});  // before the first load
     EXPECT_EQ(app.message(), "Este repositório não tem remotos.");
+    app.settle();
+}
+
+// Sets an environment variable for the scope, restoring what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string import_message(std::size_t found, std::size_t added) {
+    return "Encontrados " + std::to_string(found) + " repositórios; " + std::to_string(added) +
+           " novos entraram nos favoritos. Nada foi alterado no SourceTree.";
+}
+
+TEST(ImportSourceTree, ReadsBothListsAndBookmarksNewFolders) {
+    TempDir data;
+    ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
+    TempDir repos;
+    const auto root = repos.path().string();
+    repos.write("tabbed/.git/HEAD", "ref: refs/heads/main\n");
+    repos.write("R&D/.git/HEAD", "ref: refs/heads/main\n");
+    repos.write("x&lt;y/.git/HEAD", "ref: refs/heads/main\n");  // "&amp;lt;" decodes once only
+    repos.write("linked/.git", "gitdir: /elsewhere\n");          // a worktree's .git file
+    repos.write("bookmarked/.git/HEAD", "ref: refs/heads/main\n");
+    repos.write("attributed/.git/HEAD", "ref: refs/heads/main\n");
+    repos.write("plain/file.txt", "no repository\n");
+
+    const std::string opentabs =
+        "<?xml version=\"1.0\"?>\n<ArrayOfString>\n"
+        "  <string>" + root + "/tabbed</string>\n"
+        "  <string>\n\t " + root + "/R&amp;D  \n</string>\n"
+        "  <string>" + root + "/x&amp;lt;y</string>\n"
+        "  <string>" + root + "/tabbed/</string>\n"          // the same folder again
+        "  <string id=\"1\">" + root + "/attributed</string>\n"  // tag with attributes: not one
+        "  <STRING>" + root + "/attributed</STRING>\n"           // other letter case: not one
+        "  <string>" + root + "/plain</string>\n"
+        "  <string>" + root + "/gone</string>\n"
+        "  <string>" + root + "/linked\n"                         // no closing tag before the next
+        "  <string>" + root + "/linked</string>\n"
+        "</ArrayOfString>\n";
+    const std::string bookmarks =
+        "<ArrayOfTreeViewNode><TreeViewNode><Path>" + root + "//tabbed</Path></TreeViewNode>"
+        "<TreeViewNode><Path>" + root + "/bookmarked</Path></TreeViewNode></ArrayOfTreeViewNode>\n";
+    data.write("Atlassian/SourceTree/opentabs.xml", opentabs);
+    data.write("Atlassian/SourceTree/bookmarks.xml", bookmarks);
+
+    const std::vector<std::filesystem::path> expected = {
+        root + "/tabbed", root + "/R&D", root + "/x&lt;y", root + "/linked", root + "/bookmarked"};
+    EXPECT_EQ(import_sourcetree_bookmarks(), expected);
+
+    TestApp app;
+    add_bookmark(app->config, repos.path() / "bookmarked");
+    handle_action(*app, Action::ImportSourceTree{});
+    EXPECT_EQ(app.message(), import_message(5, 4));
+    EXPECT_EQ(std::get<Dialog::Message>(app->dialog->kind).title, "Importação");
+    EXPECT_EQ(app->config.bookmarks.size(), 5u);
+    EXPECT_EQ(load_config().bookmarks.size(), 5u);  // saved
+
+    // Importing again adds nothing; the lists are never touched.
+    handle_action(*app, Action::ImportSourceTree{});
+    EXPECT_EQ(app.message(), import_message(5, 0));
+    EXPECT_EQ(data.read("Atlassian/SourceTree/opentabs.xml"), opentabs);
+    EXPECT_EQ(data.read("Atlassian/SourceTree/bookmarks.xml"), bookmarks);
+}
+
+TEST(ImportSourceTree, MissingOrUnreadableListsFindNothing) {
+    TempDir data;
+    ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
+    TestApp app;
+    handle_action(*app, Action::ImportSourceTree{});
+    EXPECT_EQ(app.message(), import_message(0, 0));
+
+    // A list that is not UTF-8 is skipped; the other one is still read.
+    TempDir repos;
+    repos.write("r/.git/HEAD", "ref: refs/heads/main\n");
+    data.write("Atlassian/SourceTree/opentabs.xml",
+                        "<string>" + repos.path().string() + "/r</string>\xff\n");
+    data.write("Atlassian/SourceTree/bookmarks.xml",
+                        "<Path>" + repos.path().string() + "/r</Path>\n");
+    handle_action(*app, Action::ImportSourceTree{});
+    EXPECT_EQ(app.message(), import_message(1, 1));
+}
+
+TEST(ImportSourceTree, EntityReplacement) {
+    EXPECT_EQ(replace_entity("a&amp;&amp;b&am", "&amp;", "&"), "a&&b&am");
+    EXPECT_EQ(replace_entity("&&&&", "&&", "x"), "xx");
+    EXPECT_EQ(replace_entity("none", "&lt;", "<"), "none");
+}
+
+TEST(OpenGitignore, CreatesAMissingFileAndKeepsAnExistingOne) {
+    GitRepo repo;
+    repo.commit("one");
+    TestApp app;
+    ASSERT_TRUE(open_repository_path(*app, repo.path()));
+
+    handle_action(*app, Action::OpenGitignore{});
+    EXPECT_FALSE(app->dialog);
+    ASSERT_TRUE(std::filesystem::is_regular_file(repo / ".gitignore"));
+    EXPECT_EQ(repo.read(".gitignore"), "");
+
+    const std::string bytes = "build/\n*.o";  // no final line break
+    repo.write(".gitignore", bytes);
+    handle_action(*app, Action::OpenGitignore{});
+    EXPECT_FALSE(app->dialog);
+    EXPECT_EQ(repo.read(".gitignore"), bytes);
+
+    // A folder in its place cannot be opened: the system's error is shown.
+    repo.remove(".gitignore");
+    std::filesystem::create_directory(repo / ".gitignore");
+    handle_action(*app, Action::OpenGitignore{});
+    ASSERT_TRUE(app.message());
+    EXPECT_EQ(std::get<Dialog::Message>(app->dialog->kind).title, "Algo não deu certo");
+    EXPECT_EQ(*app.message(), platform::describe_os_error(EISDIR));
+    app.settle();
+}
+
+TEST(ShowFileHistory, LoadsTheFileAcrossRenamesAndReplacesTheWindow) {
+    GitRepo repo;
+    repo.commit("add", {{"old.txt", "one\ntwo\nthree\nfour\n"}, {"other.txt", "x\n"}});
+    repo.git({"mv", "old.txt", "new.txt"});
+    repo.commit("rename");
+    repo.commit("edit", {{"new.txt", "one\ntwo\nthree\nfour\nfive\n"}});
+    TestApp app;
+
+    handle_action(*app, Action::ShowFileHistory{"new.txt"});  // no repository tab: nothing
+    EXPECT_FALSE(app->file_log);
+
+    ASSERT_TRUE(open_repository_path(*app, repo.path()));
+    handle_action(*app, Action::ShowFileHistory{"other.txt"});
+    ASSERT_TRUE(app->file_log);
+    EXPECT_EQ(app->file_log->entries.size(), 1u);
+
+    handle_action(*app, Action::ShowFileHistory{"new.txt"});
+    ASSERT_TRUE(app->file_log);
+    EXPECT_EQ(app->file_log->file, "new.txt");
+    EXPECT_TRUE(app->file_log->error.empty());
+    std::vector<std::string> subjects;
+    for (const auto& entry : app->file_log->entries) subjects.emplace_back(entry.commit.subject);
+    EXPECT_EQ(subjects, (std::vector<std::string>{"edit", "rename", "add"}));
+    EXPECT_EQ(app->file_log->entries.back().path, "old.txt");
+    app.settle();
+}
+
+TEST(BrowseForRepository, CancelledPickerDoesNothingAndAChosenFolderOpens) {
+    GitRepo repo;
+    repo.commit("one");
+    TempDir bin;
+    ScopedEnv path("PATH", bin.path().string() + ":" + std::getenv("PATH"));
+    const auto answer = bin.path() / "answer";
+    const auto args = bin.path() / "args";
+    bin.write("zenity",
+                        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.string() + "'\n"
+                        "[ -f '" + answer.string() + "' ] || exit 1\ncat '" + answer.string() + "'\n");
+    std::filesystem::permissions(bin.path() / "zenity", std::filesystem::perms::owner_all);
+
+    TestApp app;
+    app->config.projects_dir = "/projects";
+    handle_action(*app, Action::BrowseForRepository{});
+    EXPECT_FALSE(app->dialog);
+    ASSERT_EQ(app->tabs.size(), 1u);
+    EXPECT_TRUE(as_new_tab_page(app->tabs[0]));
+    EXPECT_TRUE(app->config.bookmarks.empty());
+    EXPECT_EQ(bin.read("args"), "--file-selection\n--directory\n--filename=/projects/\n");
+
+    bin.write("answer", repo.path().string() + "\n");
+    app->config.projects_dir.clear();
+    handle_action(*app, Action::BrowseForRepository{});
+    EXPECT_EQ(bin.read("args"), "--file-selection\n--directory\n");
+    ASSERT_TRUE(as_repo_tab(app->tabs[0]));
+    EXPECT_TRUE(paths_equal(app.tab(0).path, repo.path()));
+    EXPECT_EQ(load_config().bookmarks.size(), 1u);  // saved
     app.settle();
 }
 
