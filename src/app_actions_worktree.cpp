@@ -231,7 +231,7 @@ bool handle_worktree_action(App& app, Action& action) {
                 if (!tab) return true;
                 const auto path = tab->path / ".gitignore";
                 errno = 0;
-                std::FILE* file = std::fopen(path.c_str(), "ab");
+                std::FILE* file = std::fopen(path.c_str(), "abe");
                 if (!file) {
                     show_error(app, platform::describe_os_error(errno));
                     return true;
