@@ -127,6 +127,7 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
         }
         if (open_readers->count > 0) {
             lock.unlock();
+            child.kill_group();
             for (auto& reader : readers) reader.detach();
             return end;
         }

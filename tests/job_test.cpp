@@ -154,7 +154,17 @@ TEST(GitJob, CancelEndsTheWaitForOutputOfAnEndedCommand) {
     EXPECT_EQ(job.output.find("git tag"), std::string::npos);
     std::ifstream pid_file(repo / "leftover.pid");
     int pid = 0;
-    if (pid_file >> pid && pid > 0) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(pid_file >> pid && pid > 0);
+    // The process the command left behind is ended with the cancel (gone, or a zombie).
+    auto alive = [&] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pid_text, name, state;
+        return stat >> pid_text >> name >> state && state != "Z";
+    };
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (alive() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(alive());
+    ::kill(pid, SIGKILL);
 }
 
 TEST(GitJob, ReportsAGitThatCannotBeStarted) {

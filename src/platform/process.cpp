@@ -366,6 +366,11 @@ void Process::kill() {
     ::kill(static_cast<pid_t>(handle_), SIGKILL);
 }
 
+void Process::kill_group() {
+    // While any member lives the group id cannot be handed to another process.
+    if (handle_ != -1) ::kill(-static_cast<pid_t>(handle_), SIGKILL);
+}
+
 Process::~Process() {
     stdin_.close();
     stdout_.close();
@@ -632,6 +637,10 @@ void Process::kill() {
     if (!running()) return;
     if (group_handle_ != -1) TerminateJobObject(reinterpret_cast<HANDLE>(group_handle_), 1);
     TerminateProcess(reinterpret_cast<HANDLE>(handle_), 1);
+}
+
+void Process::kill_group() {
+    if (group_handle_ != -1) TerminateJobObject(reinterpret_cast<HANDLE>(group_handle_), 1);
 }
 
 Process::~Process() {

@@ -122,6 +122,9 @@ public:
     Result<int> wait();
     // Ends the child and every process in its group at once. Does nothing once it has ended.
     void kill();
+    // Ends whatever is left of the child's process group, also after the child itself has ended
+    // (a background task it started that still holds its output open).
+    void kill_group();
 
     bool running() const { return handle_ != -1 && !exit_code_; }
     long long id() const { return handle_; }
