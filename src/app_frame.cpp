@@ -7,6 +7,7 @@
 #include "app.h"
 
 #include "ui/chrome.h"
+#include "ui/file_log.h"
 #include "app_log.h"
 #include "app_screenshot.h"
 #include "ui/menu_rects.h"
@@ -65,6 +66,8 @@ void open_pending_dialog(App& app) {
         app.dialog = Dialog{Dialog::Stash{}};
     } else if (name == "about") {
         app.dialog = Dialog{Dialog::About{}};
+    } else if (name == "filelog") {
+        app.file_log = open_file_log(tab->path, "README.md", app.config);
     } else if (name == "uncommitted") {
         tab->selection = HistorySelection::uncommitted();
         tab->details.reset();
