@@ -5,6 +5,7 @@
 #include "args.h"
 #include "fixtures/git_repo.h"
 #include "runner.h"
+#include "fixtures/status_entry.h"
 #include "status.h"
 
 namespace quorvane {
@@ -21,14 +22,7 @@ void run_all(const std::filesystem::path& folder, const CommandList& commands) {
 
 std::string status(GitRepo& repo) { return repo.git({"status", "--porcelain", "--untracked-files=all"}); }
 
-StatusEntry entry(const std::string& path, char32_t x, char32_t y, std::optional<std::string> orig = std::nullopt) {
-    StatusEntry e;
-    e.path = path;
-    e.orig_path = std::move(orig);
-    e.index_status = x;
-    e.worktree_status = y;
-    return e;
-}
+using testing::entry;
 
 TEST(ArgsWithGit, StageUnstageAndDiscard) {
     GitRepo repo;

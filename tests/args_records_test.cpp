@@ -4,6 +4,7 @@
 #include "args.h"
 #include "fixtures/temp_dir.h"
 #include "refs.h"
+#include "fixtures/status_entry.h"
 #include "status.h"
 
 namespace quorvane {
@@ -11,14 +12,7 @@ namespace {
 
 using L = CommandList;
 
-StatusEntry entry(const std::string& path, char32_t x, char32_t y, std::optional<std::string> orig = std::nullopt) {
-    StatusEntry e;
-    e.path = path;
-    e.orig_path = std::move(orig);
-    e.index_status = x;
-    e.worktree_status = y;
-    return e;
-}
+using testing::entry;
 
 TEST(Discard, CommandsByKindOfEntry) {
     struct Case {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fixtures/git_repo.h"
+#include "fixtures/status_entry.h"
 #include "status.h"
 
 namespace quorvane {
@@ -13,14 +14,7 @@ namespace {
 
 using testing::GitRepo;
 
-StatusEntry entry(const std::string& path, char32_t x, char32_t y, std::optional<std::string> orig = std::nullopt) {
-    StatusEntry e;
-    e.path = path;
-    e.orig_path = std::move(orig);
-    e.index_status = x;
-    e.worktree_status = y;
-    return e;
-}
+using testing::entry;
 
 TEST(CommitDetails, RootCommitAgainstTheEmptyTree) {
     GitRepo repo;

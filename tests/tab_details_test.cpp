@@ -1,5 +1,7 @@
 #include "tab_details.h"
 
+#include "fixtures/status_entry.h"
+
 #include <gtest/gtest.h>
 
 #include "config.h"
@@ -11,7 +13,7 @@ namespace {
 
 using testing::GitRepo;
 
-StatusEntry entry(std::string path, char32_t x, char32_t y) { return StatusEntry{std::move(path), std::nullopt, x, y}; }
+using testing::entry;
 
 RepoTab tab_with_status(std::vector<StatusEntry> status) {
     auto tab = new_repo_tab("/repo");
