@@ -15,6 +15,7 @@
 #include "status.h"
 #include "shell/bridge.h"
 #include "shell/shell.h"
+#include "text_util.h"
 #include "ui/style.h"
 
 namespace quorvane::ui::testing {
@@ -149,22 +150,9 @@ private:
 inline std::string text_of(const paint::Shape& shape) {
     const auto* text = std::get_if<paint::Shape::Text>(&shape.value);
     if (!text || text->text->rows.empty()) return {};
-    std::u32string chars;
-    for (const auto& row : text->text->rows)
-        for (const auto& g : row.glyphs) chars += g.ch;
     std::string out;
-    for (char32_t c : chars) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (const auto& row : text->text->rows)
+        for (const auto& g : row.glyphs) append_utf8(out, g.ch);
     return out;
 }
 
