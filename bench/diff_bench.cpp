@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "bench.h"
-#include "details.h"
-#include "diff.h"
-#include "runner.h"
-#include "text_util.h"
+#include "engine/details.h"
+#include "engine/diff.h"
+#include "engine/runner.h"
+#include "base/text.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "bench.h"
-#include "graph.h"
-#include "repo.h"
-#include "runner.h"
+#include "engine/graph.h"
+#include "engine/repo.h"
+#include "engine/runner.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

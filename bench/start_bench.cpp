@@ -12,12 +12,12 @@
 
 #include <unistd.h>
 
-#include "app.h"
+#include "app/app.h"
 #include "bench.h"
-#include "config.h"
-#include "history.h"
+#include "model/config.h"
+#include "engine/history.h"
 #include "platform/process.h"
-#include "runner.h"
+#include "engine/runner.h"
 #include "shell/shell.h"
 
 namespace fs = std::filesystem;

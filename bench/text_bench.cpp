@@ -12,7 +12,7 @@
 #include "bench.h"
 #include "paint/text/fonts.h"
 #include "paint/text/text_layout_types.h"
-#include "ui/style.h"
+#include "ui/kit/style.h"
 
 #include <ctime>
 

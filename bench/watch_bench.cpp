@@ -8,9 +8,9 @@
 #include <sstream>
 #include <thread>
 
-#include "background.h"
+#include "engine/background.h"
 #include "bench.h"
-#include "runner.h"
+#include "engine/runner.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -7,7 +7,7 @@ PACKAGES=(
   libgtest-dev googletest
   libsdl2-dev libimgui-dev libstb-dev
   libfreetype-dev libfontconfig-dev
-  nlohmann-json3-dev libpng-dev libpugixml-dev libfmt-dev
+  nlohmann-json3-dev libpng-dev libfmt-dev
   libgl-dev libgl1-mesa-dri xvfb xauth
   fonts-dejavu-core fonts-symbola fonts-font-awesome
   zenity

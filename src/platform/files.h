@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace quorvane::platform {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace quorvane::platform {
 

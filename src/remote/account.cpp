@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "text_util.h"
+#include "base/text.h"
 
 namespace quorvane {
 

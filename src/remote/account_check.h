@@ -9,7 +9,7 @@
 #include <string>
 
 #include "remote/account.h"
-#include "result.h"
+#include "base/result.h"
 
 namespace quorvane {
 

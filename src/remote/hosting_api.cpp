@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/process.h"
-#include "text_util.h"
+#include "base/text.h"
 
 namespace quorvane {
 

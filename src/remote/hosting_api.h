@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "remote/account.h"
-#include "result.h"
+#include "base/result.h"
 
 namespace quorvane {
 

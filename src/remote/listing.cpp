@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "remote/hosting_api.h"
-#include "text_util.h"
+#include "base/text.h"
 
 namespace quorvane {
 

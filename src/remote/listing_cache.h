@@ -13,10 +13,10 @@
 #include <variant>
 #include <vector>
 
-#include "platform/channel.h"
+#include "base/channel.h"
 #include "remote/account.h"
 #include "remote/listing.h"
-#include "result.h"
+#include "base/result.h"
 
 namespace quorvane {
 

@@ -2,8 +2,8 @@
 
 #include "platform/known_folders.h"
 #include "remote/hosting_api.h"
-#include "runner.h"
-#include "text_util.h"
+#include "engine/runner.h"
+#include "base/text.h"
 
 namespace quorvane {
 

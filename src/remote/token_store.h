@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "remote/account.h"
-#include "result.h"
+#include "base/result.h"
 
 namespace quorvane {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "paint/text/text_layout_types.h"
-#include "ui/style.h"
+#include "shell/font_registry.h"
 
 namespace quorvane::shell {
 
@@ -208,9 +208,9 @@ void Bridge::begin_frame(float pixels_per_point, float width, float height, floa
     ImGui::SetCurrentContext(context_);
     pixels_per_point_ = pixels_per_point;
     // Definitions installed for this context by the interface's font set-up replace the store's.
-    if (std::uint64_t version = ui::font_definitions_version(context_); version != font_definitions_version_) {
+    if (std::uint64_t version = font_definitions_version(context_); version != font_definitions_version_) {
         font_definitions_version_ = version;
-        if (std::optional<paint::FontDefinitions> definitions = ui::installed_font_definitions(context_))
+        if (std::optional<paint::FontDefinitions> definitions = installed_font_definitions(context_))
             set_font_definitions(std::move(*definitions));
     }
     fonts_->begin_pass(pixels_per_point, max_texture_side_);

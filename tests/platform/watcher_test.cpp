@@ -6,7 +6,7 @@
 #include <set>
 
 #include "fixtures/temp_dir.h"
-#include "platform/channel.h"
+#include "base/channel.h"
 
 using namespace quorvane;
 using namespace quorvane::platform;

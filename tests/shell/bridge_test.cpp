@@ -1,10 +1,11 @@
 #include "shell/bridge.h"
+#include "shell/font_registry.h"
 
 #include <gtest/gtest.h>
 
 #include "../paint/gl/gl_fixture.h"
 #include "paint/gl/painter.h"
-#include "ui/style.h"
+#include "ui/kit/style.h"
 
 namespace quorvane::shell {
 namespace {
@@ -106,7 +107,7 @@ TEST(Bridge, TakesUpTheInterfaceFontsInstalledForItsContext) {
     bridge.begin_frame(1.0f, 100, 100, 1.0f / 60);
     bridge.end_frame();  // takes the first upload of the built-in store's atlas
     ui::setup_fonts(bridge.context());
-    std::size_t expected = ui::installed_font_definitions(bridge.context())->font_data.count("ui");
+    std::size_t expected = installed_font_definitions(bridge.context())->font_data.count("ui");
     bridge.begin_frame(1.0f, 100, 100, 1.0f / 60);
     EXPECT_EQ(has_ui_font(), expected);
     // The toolkit font views were refilled from the new store, and the atlas goes up whole.

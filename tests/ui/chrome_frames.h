@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "paint/text/text_layout_types.h"
-#include "refs.h"
-#include "status.h"
+#include "engine/refs.h"
+#include "engine/status.h"
 #include "shell/bridge.h"
 #include "shell/shell.h"
-#include "text_util.h"
-#include "ui/style.h"
+#include "base/text.h"
+#include "ui/kit/style.h"
 
 namespace quorvane::ui::testing {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app_screenshot.h"
+#include "app/screenshot.h"
 
 #include "gl_fixture.h"
 #include "paint/gl/painter.h"
@@ -16,7 +16,7 @@
 #include "paint/text/fonts.h"
 #include "paint/text/gdi.h"
 #include "paint/text/text_layout_types.h"
-#include "ui/style.h"
+#include "ui/kit/style.h"
 
 namespace quorvane::paint::gl {
 namespace {

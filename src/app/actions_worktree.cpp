@@ -1,0 +1,261 @@
+// Actions that change the working copy and the index, commit, exchange patches and archives with
+// files, edit .gitignore and fetch all remotes.
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+#include "app/app.h"
+#include "engine/args.h"
+#include "engine/patch.h"
+#include "platform/pickers.h"
+#include "platform/process.h"
+#include "engine/runner.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::size_t kPathsPerRun = 100;
+
+std::string trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n\v\f");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n\v\f");
+    return text.substr(first, last - first + 1);
+}
+
+std::string trim_end(std::string text) {
+    while (!text.empty() && std::string(" \t\r\n\v\f").find(text.back()) != std::string::npos) text.pop_back();
+    return text;
+}
+
+Result<void> write_file(const std::filesystem::path& path, const std::string& bytes) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "wbe");
+    if (!file) return make_error(platform::describe_os_error(errno));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int write_errno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) return make_error(platform::describe_os_error(write_errno ? write_errno : errno));
+    return {};
+}
+
+// The push that follows a commit, when the form asks for one and a current branch has a remote.
+std::optional<RunGit> push_after_commit(const RepoTab& tab) {
+    if (!tab.commit_form.push_after_commit || !tab.snapshot) return std::nullopt;
+    const auto& refs = tab.snapshot->refs;
+    if (!refs.head_branch) return std::nullopt;
+    const std::string& branch = *refs.head_branch;
+    const auto local = find_current_local_branch(refs);
+    const bool has_upstream = local && local->upstream;
+    std::string remote, target;
+    if (has_upstream && local->upstream->find('/') != std::string::npos) {
+        const auto& upstream = *local->upstream;
+        const auto slash = upstream.find('/');
+        remote = upstream.substr(0, slash);
+        target = upstream.substr(slash + 1);
+    } else {
+        for (const auto& r : refs.remotes)
+            if (r.name == "origin") remote = r.name;
+        if (remote.empty() && !refs.remotes.empty()) remote = refs.remotes.front().name;
+        if (remote.empty()) return std::nullopt;
+        target = branch;
+    }
+    PushBranchItem item;
+    item.name = branch;
+    item.target = target;
+    item.send = true;
+    item.has_upstream = has_upstream;
+    item.track = has_upstream ? 2 : 1;
+    return RunGit{"Enviando", tab.path, build_push_commands(remote, {item}, false, false)};
+}
+
+void save_git_output_to_file(App& app, const std::string& default_name, const std::vector<std::string>& args) {
+    auto* tab = active_repo_tab(app);
+    if (!tab) return;
+    auto output = run_git(tab->path, args);
+    if (!output) {
+        show_error(app, output.error());
+        return;
+    }
+    auto chosen = platform::pick_save_file(default_name);
+    if (!chosen) return;
+    auto written = write_file(*chosen, output.value());
+    if (!written) show_error(app, written.error());
+}
+
+}  // namespace
+
+void run_git_now(App& app, const std::vector<std::vector<std::string>>& commands) {
+    auto* tab = active_repo_tab(app);
+    if (!tab) return;
+    const auto folder = tab->path;
+    for (const auto& command : commands) {
+        const auto dashes = std::find(command.begin(), command.end(), "--");
+        if (dashes == command.end()) {
+            if (auto ran = run_git(folder, command); !ran) show_error(app, ran.error());
+            continue;
+        }
+        const std::vector<std::string> leading(command.begin(), dashes + 1);
+        const std::vector<std::string> paths(dashes + 1, command.end());
+        for (std::size_t start = 0; start < paths.size(); start += kPathsPerRun) {
+            std::vector<std::string> run = leading;
+            const auto end = std::min(paths.size(), start + kPathsPerRun);
+            run.insert(run.end(), paths.begin() + static_cast<std::ptrdiff_t>(start),
+                       paths.begin() + static_cast<std::ptrdiff_t>(end));
+            if (auto ran = run_git(folder, run); !ran) {
+                show_error(app, ran.error());
+                break;
+            }
+        }
+    }
+    reload_tabs_at_path(app.tabs, app.request_repaint, folder);
+}
+
+void commit_active_tab(App& app) {
+    auto* tab = active_repo_tab(app);
+    if (!tab) return;
+    auto git_dir = run_git_capture(tab->path, {"rev-parse", "--git-dir"});
+    if (!git_dir) {
+        show_error(app, git_dir.error());
+        return;
+    }
+    const auto message_file = tab->path / trim(git_dir.value()) / "QUORVANE_COMMIT_MSG";
+    if (auto written = write_file(message_file, trim_end(tab->commit_form.message) + "\n"); !written) {
+        show_error(app, written.error());
+        return;
+    }
+    CommitForm form;
+    form.message_file = message_file;
+    form.author = tab->commit_form.author;
+    form.amend = tab->commit_form.amend;
+    form.no_verify = tab->commit_form.no_verify;
+    form.signoff = tab->commit_form.signoff;
+    auto next = push_after_commit(*tab);
+    start_job(app, RunGit{"Registrando o commit", tab->path, {build_commit_args(form)}},
+              JobFollowUp{JobFollowUp::AfterCommit{tab->path, std::move(next)}});
+}
+
+Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, const std::string& pattern) {
+    const std::string line = trim(pattern);
+    if (line.find_first_of("\r\n") != std::string::npos)
+        return make_error("O padrão não pode ter quebra de linha: cada linha do .gitignore é um padrão.");
+    const auto file = repo_folder / ".gitignore";
+    // Only the last byte of the existing file matters; nothing of it is ever rewritten.
+    bool needs_line_end = false;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        if (!in) return make_error(platform::describe_os_error(errno ? errno : EACCES));
+        const auto size = static_cast<std::streamoff>(in.tellg());
+        if (size > 0) {
+            in.seekg(size - 1);
+            char last = 0;
+            if (!in.get(last)) return make_error(platform::describe_os_error(errno ? errno : EIO));
+            needs_line_end = last != '\n';
+        }
+    }
+    errno = 0;
+    std::FILE* out = std::fopen(file.c_str(), "abe");
+    if (!out) return make_error(platform::describe_os_error(errno));
+    std::string text;
+    if (needs_line_end) text.push_back('\n');
+    text += line;
+    text.push_back('\n');
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    const int write_errno = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed) return make_error(platform::describe_os_error(write_errno ? write_errno : errno));
+    return {};
+}
+
+bool handle_worktree_action(App& app, Action& action) {
+    return std::visit(
+        [&](auto& a) -> bool {
+            using T = std::decay_t<decltype(a)>;
+            RepoTab* tab = active_repo_tab(app);
+            if constexpr (std::is_same_v<T, Action::StagePaths>) {
+                if (tab) run_git_now(app, build_stage_commands(tab->path, a.paths));
+            } else if constexpr (std::is_same_v<T, Action::UnstagePaths>) {
+                if (!tab) return true;
+                const bool head_exists = tab->snapshot && tab->snapshot->refs.head_commit;
+                std::vector<std::string> paths = a.paths;
+                if (tab->snapshot) {
+                    for (const auto& entry : tab->snapshot->status) {
+                        if (entry.orig_path && std::find(a.paths.begin(), a.paths.end(), entry.path) != a.paths.end())
+                            paths.push_back(*entry.orig_path);
+                    }
+                }
+                run_git_now(app, {build_unstage_args(paths, head_exists)});
+            } else if constexpr (std::is_same_v<T, Action::StageAll>) {
+                if (tab) run_git_now(app, {{"add", "-A"}});
+            } else if constexpr (std::is_same_v<T, Action::CommitFiles>) {
+                if (a.paths) {
+                    handle_action(app, Action::StagePaths{*a.paths});
+                } else {
+                    handle_action(app, Action::StageAll{});
+                }
+                handle_action(app, Action::ShowView{ViewMode::Status});
+            } else if constexpr (std::is_same_v<T, Action::ApplyHunk>) {
+                if (!tab) return true;
+                const auto folder = tab->path;
+                if (auto applied = apply_patch(folder, a.apply_args, a.patch); !applied) show_error(app, applied.error());
+                reload_tabs_at_path(app.tabs, app.request_repaint, folder);
+            } else if constexpr (std::is_same_v<T, Action::Commit>) {
+                commit_active_tab(app);
+            } else if constexpr (std::is_same_v<T, Action::ExportCommitPatch>) {
+                if (tab) save_git_output_to_file(app, a.id.substr(0, 7) + ".patch", {"format-patch", "-1", "--stdout", a.id});
+            } else if constexpr (std::is_same_v<T, Action::CreatePatch>) {
+                if (tab) save_git_output_to_file(app, "mudancas.patch", {"diff", "HEAD", "--binary", "--no-color", "--no-ext-diff"});
+            } else if constexpr (std::is_same_v<T, Action::ExportZip>) {
+                if (!tab) return true;
+                auto chosen = platform::pick_save_file(path_display_name(tab->path) + ".zip");
+                if (!chosen) return true;
+                start_job(app, RunGit{"Exportando", tab->path, {{"archive", "--format=zip", "-o", chosen->string(), a.revision}}},
+                          JobFollowUp{JobFollowUp::None{}});
+            } else if constexpr (std::is_same_v<T, Action::ApplyPatch>) {
+                if (!tab) return true;
+                auto chosen = platform::pick_open_file("Patch", {"patch", "diff"});
+                if (!chosen) return true;
+                start_job(app, RunGit{"Aplicando patch", tab->path, {{"apply", "--whitespace=nowarn", "--", chosen->string()}}},
+                          JobFollowUp{JobFollowUp::None{}});
+            } else if constexpr (std::is_same_v<T, Action::AddIgnorePattern>) {
+                if (!tab) return true;
+                const auto folder = tab->path;
+                if (auto appended = append_ignore_pattern(folder, a.pattern); !appended) {
+                    show_error(app, appended.error());
+                    return true;
+                }
+                reload_tabs_at_path(app.tabs, app.request_repaint, folder);
+            } else if constexpr (std::is_same_v<T, Action::OpenGitignore>) {
+                if (!tab) return true;
+                const auto path = tab->path / ".gitignore";
+                errno = 0;
+                std::FILE* file = std::fopen(path.c_str(), "abe");
+                if (!file) {
+                    show_error(app, platform::describe_os_error(errno));
+                    return true;
+                }
+                std::fclose(file);
+                handle_action(app, Action::OpenPath{path});
+            } else if constexpr (std::is_same_v<T, Action::RefreshRemoteStatus>) {
+                if (!tab) return true;
+                std::vector<std::string> names;
+                if (tab->snapshot)
+                    for (const auto& remote : tab->snapshot->refs.remotes) names.push_back(remote.name);
+                if (names.empty()) {
+                    show_error(app, "Este repositório não tem remotos.");
+                    return true;
+                }
+                start_job(app, RunGit{"Atualizando o status remoto", tab->path,
+                                      build_fetch_commands(names, app.config.fetch_prune, app.config.fetch_tags)},
+                          JobFollowUp{JobFollowUp::None{}});
+            } else {
+                return false;
+            }
+            return true;
+        },
+        action.value);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,177 @@
+#include "app/app.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "engine/runner.h"
+#include "ui/menus/menu_rects.h"
+#include "ui/kit/style.h"
+
+namespace quorvane {
+
+App::App(ImGuiContext* ui_context, shell::RepaintRequest repaint) : ui(ui_context), request_repaint(std::move(repaint)) {}
+
+RepoTab* active_repo_tab(App& app) {
+    if (app.active_tab >= app.tabs.size()) return nullptr;
+    return as_repo_tab(app.tabs[app.active_tab]);
+}
+
+
+std::string git_missing_text() {
+    return "O Quorvane usa o Git instalado no computador. Instale o Git e abra o programa de novo.\n"
+           "\n"
+           "No Windows: baixe em git-scm.com.\n"
+           "No Linux: instale o pacote \"git\" pela loja ou pelo terminal.";
+}
+
+namespace {
+
+bool holds_git_entry(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path / ".git", ec);
+}
+
+std::optional<NewTabSection> section_of_dialog_name(const std::string& name) {
+    if (name == "tab-local") return NewTabSection::Local;
+    if (name == "tab-remote") return NewTabSection::Remoto;
+    if (name == "tab-clone") return NewTabSection::Clonar;
+    if (name == "tab-add") return NewTabSection::Adicionar;
+    if (name == "tab-create") return NewTabSection::Criar;
+    return std::nullopt;
+}
+
+// The --dialog names that the App handles while it is built; true when the name was consumed.
+bool apply_start_dialog(App& app, const std::string& name) {
+    if (auto section = section_of_dialog_name(name)) {
+        auto page = new_tab_page_state();
+        page->section = *section;
+        app.tabs.emplace_back(std::move(page));
+        app.active_tab = app.tabs.size() - 1;
+        return true;
+    }
+    if (name == "account") {
+        app.dialog = Dialog{Dialog::AccountEditor{}};
+        return true;
+    }
+    if (name == "accounts") {
+        app.dialog = Dialog{Dialog::Accounts{}};
+        return true;
+    }
+    const std::string prefix = "menu-";
+    if (name.rfind(prefix, 0) == 0) {
+        const std::string title = name.substr(prefix.size());
+        const auto& titles = ui::menu_titles();
+        if (std::find(titles.begin(), titles.end(), title) != titles.end()) app.menu_to_click = title;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line) {
+    ui::setup_fonts(context.ui);
+    ImGui::StyleColorsLight();
+    ui::apply_style(context.ui);
+
+    auto app = std::make_unique<App>(context.ui, context.request_repaint);
+    app->config = load_config();
+    std::optional<std::filesystem::path> saved_active;
+    if (app->config.active_tab < app->config.tabs.size()) saved_active = app->config.tabs[app->config.active_tab];
+
+    const auto now = Clock::now();
+    app->screenshot_path = line.screenshot;
+    if (app->screenshot_path) app->screenshot_started = now;
+    app->pending_dialog = line.dialog;
+    app->splash_started = now;
+    app->last_fetch = now;
+
+    for (const auto& path : app->config.tabs) {
+        if (!holds_git_entry(path)) continue;
+        auto tab = std::make_unique<RepoTab>(new_repo_tab(path));
+        for (const auto& bookmark : app->config.bookmarks) {
+            if (paths_equal(bookmark.path, path)) {
+                tab->name = bookmark.name;
+                break;
+            }
+        }
+        app->tabs.emplace_back(std::move(tab));
+    }
+    app->active_tab = 0;
+    if (saved_active) {
+        for (std::size_t i = 0; i < app->tabs.size(); ++i) {
+            if (paths_equal(as_repo_tab(app->tabs[i])->path, *saved_active)) {
+                app->active_tab = i;
+                break;
+            }
+        }
+    }
+
+    for (const auto& path : line.repo_paths) open_repository_path(*app, path);
+    if (app->tabs.empty()) {
+        app->tabs.emplace_back(new_tab_page_state());
+        app->active_tab = 0;
+    }
+
+    if (app->pending_dialog && apply_start_dialog(*app, *app->pending_dialog)) app->pending_dialog.reset();
+
+    if (line.view != kNoView) {
+        if (auto* tab = active_repo_tab(*app)) tab->view = static_cast<ViewMode>(line.view);
+    }
+
+    for (auto& entry : app->tabs) {
+        if (auto* tab = as_repo_tab(entry); tab && !tab->snapshot) reload_tab(*tab, app->request_repaint);
+    }
+
+    std::error_code ec;
+    auto temp = std::filesystem::temp_directory_path(ec);
+    if (ec) temp = ".";
+    if (!run_git_capture(temp, {"--version"})) {
+        app->dialog = Dialog{Dialog::Message{"Git não encontrado", git_missing_text()}};
+    }
+    return app;
+}
+
+std::unique_ptr<shell::ShellApp> app_creator(shell::CreationContext& context, CommandLine line) {
+    return app_new(context, std::move(line));
+}
+
+void save_preferences(App& app) {
+    if (app.screenshot_path) return;
+    app.config.tabs.clear();
+    for (auto& entry : app.tabs) {
+        if (auto* tab = as_repo_tab(entry)) app.config.tabs.push_back(tab->path);
+    }
+    app.config.active_tab = 0;
+    if (auto* active = active_repo_tab(app)) {
+        for (std::size_t i = 0; i < app.config.tabs.size(); ++i) {
+            if (paths_equal(app.config.tabs[i], active->path)) {
+                app.config.active_tab = i;
+                break;
+            }
+        }
+    }
+    auto saved = save_config(app.config);
+    if (!saved) show_error(app, "Não foi possível salvar as preferências: " + saved.error());
+}
+
+void App::on_exit() {
+    save_preferences(*this);
+    // A running job may finish its current command (a commit or push half done would leave the
+    // repository locked), but no git process outlives the window.
+    if (job) finish_git_job_at_exit(*job, std::chrono::seconds(10));
+}
+
+void select_tab(App& app, std::size_t index) {
+    app.active_tab = app.tabs.empty() ? 0 : std::min(index, app.tabs.size() - 1);
+    if (auto* tab = active_repo_tab(app)) reload_tab(*tab, app.request_repaint);
+}
+
+void reload_tabs_at_path(std::vector<Tab>& tabs, const shell::RepaintRequest& request_repaint,
+                         const std::filesystem::path& path) {
+    for (auto& entry : tabs) {
+        if (auto* tab = as_repo_tab(entry); tab && paths_equal(tab->path, path)) reload_tab(*tab, request_repaint);
+    }
+}
+
+}  // namespace quorvane

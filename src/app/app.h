@@ -1,0 +1,130 @@
+#pragma once
+// The application object the shell holds for the whole run: configuration, tabs, the open dialog,
+// the one background job with its follow-up, the workers' receivers and the operation log.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <imgui.h>
+
+#include "model/action.h"
+#include "app/command_line.h"
+#include "engine/background.h"
+#include "model/config.h"
+#include "engine/job.h"
+#include "engine/overview.h"
+#include "model/repo_tab.h"
+#include "model/tabs.h"
+#include "shell/shell.h"
+#include "model/dialog.h"
+#include "model/file_log.h"
+#include "model/new_tab.h"
+
+namespace quorvane {
+
+// What the frame loop does when the job ends with success.
+struct JobFollowUp {
+    struct None {};
+    struct AfterCommit {
+        std::filesystem::path repo_path;
+        std::optional<RunGit> next;
+    };
+    struct OpenTab {
+        std::filesystem::path path;
+        std::string name;
+        std::string folder;
+    };
+    std::variant<None, AfterCommit, OpenTab> value;
+};
+
+using Clock = std::chrono::steady_clock;
+
+class App : public shell::ShellApp {
+public:
+    App(ImGuiContext* ui, shell::RepaintRequest request_repaint);
+
+    void raw_input_hook(shell::RawInput& input) override;
+    void update(const shell::RawInput& input, shell::ShellControl& control) override;
+    void on_exit() override;
+
+    // State, read and written by the frame loop, the dispatcher and the views it lends parts to.
+    ImGuiContext* ui = nullptr;
+    shell::RepaintRequest request_repaint;
+    shell::ShellControl* control = nullptr;  // set during update
+
+    std::optional<GitJob> job;
+    OverviewCache overview;
+    std::optional<Receiver<FetchedRepo>> fetch_rx;
+    std::optional<WatchHandle> watcher;
+    Config config;
+    std::vector<Tab> tabs;
+    std::string bookmark_search;
+    std::vector<std::string> log;
+    std::optional<std::filesystem::path> screenshot_path;
+    Clock::time_point screenshot_started{};
+    std::uint32_t frame_count = 0;
+    bool screenshot_requested = false;
+    std::optional<std::string> pending_dialog;
+    JobFollowUp follow_up;
+    std::optional<Dialog> dialog;
+    std::optional<FileLogState> file_log;  // the file-history window; none = closed
+    Clock::time_point splash_started{};
+    Clock::time_point last_fetch{};
+    std::size_t active_tab = 0;
+    std::optional<std::string> menu_to_click;
+    bool show_full_output = false;
+    bool was_focused = true;
+};
+
+// Builds the App: fonts and style, configuration, restored and command-line tabs, --dialog and
+// --view, the first loads, and the check that git can be started.
+std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line);
+std::unique_ptr<shell::ShellApp> app_creator(shell::CreationContext& context, CommandLine line);
+
+// Tabs.
+RepoTab* active_repo_tab(App& app);
+
+void save_preferences(App& app);
+void select_tab(App& app, std::size_t index);
+void reload_tabs_at_path(std::vector<Tab>& tabs, const shell::RepaintRequest& request_repaint,
+                         const std::filesystem::path& path);
+
+// The text of the "Git não encontrado" message.
+std::string git_missing_text();
+
+// The dispatcher and the services every family of handlers relies on.
+void handle_action(App& app, Action action);
+void show_error(App& app, const std::string& message);
+void start_job(App& app, RunGit request, JobFollowUp follow_up);
+bool open_repository_path(App& app, const std::filesystem::path& path);
+void open_repository_named(App& app, const std::filesystem::path& path, const std::string& name,
+                           const std::string& folder);
+void close_tab(App& app, std::size_t index);
+
+// Why a revision typed by the user is refused (one that git would read as an option), or none.
+std::optional<std::string> revision_refusal(const std::string& revision);
+
+// Working copy and commit.
+void run_git_now(App& app, const std::vector<std::vector<std::string>>& commands);
+void commit_active_tab(App& app);
+// Appends one pattern line to the repository's .gitignore, never rewriting what is there.
+Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, const std::string& pattern);
+
+// Handler families, each in its own source.
+bool handle_tab_action(App& app, Action& action);
+bool handle_view_action(App& app, Action& action);
+bool handle_worktree_action(App& app, Action& action);
+
+// The per-frame order's pieces that other sources call.
+// The job step: when the job ended in this call, logs it, reloads its repository's tabs and
+// performs the follow-up; true then.
+bool poll_job_end(App& app);
+void show_central_layout(App& app, std::vector<Action>& actions);
+void paint_start_splash(ImDrawList* draw, ImVec2 min, ImVec2 max);
+
+}  // namespace quorvane

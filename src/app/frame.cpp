@@ -1,0 +1,281 @@
+// The fixed order of one frame.
+#include <cstdio>
+#include <cstdlib>
+
+#include <imgui.h>
+
+#include "app/app.h"
+
+#include "ui/chrome/chrome.h"
+#include "model/file_log.h"
+#include "ui/dialogs/dialog_window.h"
+#include "app/log.h"
+#include "app/screenshot.h"
+#include "ui/menus/menu_rects.h"
+
+namespace quorvane {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool holds_git_entry(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path / ".git", ec);
+}
+
+void finish_job(App& app) {
+    GitJob& job = *app.job;
+    append_log_entry(app.log, format_log_entry(local_time_of_day(), job));
+    const auto folder = job.request.repo_path;
+    const bool success = job.state == kJobSucceeded;
+    if (success && !app.show_full_output) app.job.reset();
+    reload_tabs_at_path(app.tabs, app.request_repaint, folder);
+
+    JobFollowUp follow_up = std::exchange(app.follow_up, JobFollowUp{JobFollowUp::None{}});
+    if (!success) return;
+    if (auto* after = std::get_if<JobFollowUp::AfterCommit>(&follow_up.value)) {
+        for (auto& entry : app.tabs) {
+            if (auto* tab = as_repo_tab(entry); tab && paths_equal(tab->path, after->repo_path)) {
+                tab->commit_form.message.clear();
+                tab->commit_form.author.clear();
+                tab->commit_form.amend = false;
+            }
+        }
+        if (after->next) {
+            app.job.reset();
+            start_job(app, std::move(*after->next), JobFollowUp{JobFollowUp::None{}});
+        }
+    } else if (auto* open = std::get_if<JobFollowUp::OpenTab>(&follow_up.value)) {
+        open_repository_named(app, open->path, open->name, open->folder);
+        save_preferences(app);
+    }
+}
+
+// The --dialog names that wait for the active repository's first snapshot.
+void open_pending_dialog(App& app) {
+    if (!app.pending_dialog) return;
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab || !tab->snapshot) return;
+    const std::string& name = *app.pending_dialog;
+    bool consumed = true;
+    if (name == "fetch") {
+        app.dialog = Dialog{Dialog::Fetch{choose_default_remote(*tab, std::nullopt), true, 2, 2}};
+    } else if (name == "merge") {
+        app.dialog = Dialog{Dialog::Merge{}};
+    } else if (name == "stash") {
+        app.dialog = Dialog{Dialog::Stash{}};
+    } else if (name == "about") {
+        app.dialog = Dialog{Dialog::About{}};
+    } else if (name == "filelog") {
+        app.file_log = open_file_log(tab->path, "README.md", app.config);
+    } else if (name == "uncommitted") {
+        tab->selection = HistorySelection::uncommitted();
+        tab->details.reset();
+    } else {
+        // The other names open dialogs whose forms are not part of the program yet; they wait.
+        consumed = false;
+    }
+    if (consumed) app.pending_dialog.reset();
+}
+
+void run_fetch_timer(App& app) {
+    if (!app.config.fetch_automatically || app.screenshot_path) return;
+    const auto interval = std::chrono::minutes(app.config.fetch_minutes == 0 ? 1 : app.config.fetch_minutes);
+    const auto now = Clock::now();
+    const auto since = now - app.last_fetch;
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(interval - since);
+    if (app.control) app.control->request_repaint_after(std::max<std::chrono::milliseconds>(remaining, 1s));
+    if (since < interval || app.job || app.fetch_rx) return;
+    app.last_fetch = now;
+    std::vector<std::filesystem::path> folders;
+    const auto add = [&](const std::filesystem::path& path) {
+        if (!holds_git_entry(path)) return;
+        for (const auto& known : folders)
+            if (paths_equal(known, path)) return;
+        folders.push_back(path);
+    };
+    for (auto& entry : app.tabs)
+        if (auto* tab = as_repo_tab(entry)) add(tab->path);
+    for (const auto& bookmark : app.config.bookmarks) add(bookmark.path);
+    if (!folders.empty())
+        app.fetch_rx = start_auto_fetch(app.request_repaint, std::move(folders), app.config.fetch_prune, app.config.fetch_tags);
+}
+
+void run_watcher(App& app) {
+    std::optional<std::filesystem::path> wanted;
+    if (app.config.refresh_on_changes && !app.screenshot_path)
+        if (auto* tab = active_repo_tab(app)) wanted = tab->path;
+    if (!(app.watcher && wanted && paths_equal(app.watcher->path, *wanted))) {
+        app.watcher.reset();
+        if (wanted) app.watcher.emplace(start_worktree_watch(app.request_repaint, *wanted));
+    }
+    if (app.watcher && poll_worktree_watch(*app.watcher) && !app.job) {
+        if (auto* tab = active_repo_tab(app)) reload_tab(*tab, app.request_repaint);
+    }
+}
+
+// The job's window: the toolkit's modal over a dark backdrop; neither a click beside it nor
+// Escape closes it.
+void show_progress_window(App& app) {
+    ImGuiIO& io = ImGui::GetIO();
+    const char* id = "job-progress";
+    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {14.f, 14.f});
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, IM_COL32(0xf5, 0xf5, 0xf5, 0xff));
+    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
+    bool close = false;
+    if (ImGui::BeginPopupModal(id, nullptr,
+                               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings)) {
+        show_job_output_window(*app.job, app.show_full_output, close);
+        if (close) ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar();
+    if (close) app.job.reset();
+}
+
+bool view_is_idle(App& app) {
+    if (app.overview.running()) return false;
+    if (auto* tab = active_repo_tab(app)) return !tab->loading();
+    return true;
+}
+
+void screenshot_step(App& app, const shell::RawInput& input) {
+    ScreenshotState state{*app.screenshot_path, app.screenshot_started, app.frame_count, app.screenshot_requested};
+    if (app.control) app.control->request_repaint();
+    const auto step = screenshot_frame_step(state, input.screenshot, view_is_idle(app), Clock::now());
+    app.frame_count = state.frame_count;
+    app.screenshot_requested = state.requested;
+    switch (step.outcome) {
+        case ScreenshotOutcome::Wait: break;
+        case ScreenshotOutcome::RequestImage:
+            if (app.control) app.control->request_screenshot();
+            break;
+        case ScreenshotOutcome::Close:
+            if (app.control) app.control->close();
+            break;
+        case ScreenshotOutcome::Fail:
+            std::fprintf(stderr, "%s\n", step.message.c_str());
+            std::fflush(stderr);
+            std::_Exit(1);
+    }
+}
+
+}  // namespace
+
+bool poll_job_end(App& app) {
+    if (!app.job || !poll_git_job(*app.job)) return false;
+    finish_job(app);
+    return true;
+}
+
+void App::raw_input_hook(shell::RawInput& input) {
+    if (!menu_to_click || !screenshot_path) return;
+    const auto press = menu_click_for_frame(frame_count);
+    if (!press) return;
+    const auto rect = ui::find_menu_rect(*menu_to_click);
+    if (!rect) return;
+    const float x = (rect->min.x + rect->max.x) * 0.5f, y = (rect->min.y + rect->max.y) * 0.5f;
+    input.events.push_back(shell::PointerMoved{x, y});
+    input.events.push_back(shell::PointerButtonEvent{x, y, shell::PointerButton::Primary, *press, false, false, false});
+}
+
+void App::update(const shell::RawInput& input, shell::ShellControl& shell_control) {
+    App& app = *this;
+    control = &shell_control;
+
+    // 1. Tab loads.
+    {
+        const Config settings = config;
+        for (auto& entry : tabs)
+            if (auto* tab = as_repo_tab(entry)) poll_tab_loader(*tab, request_repaint, settings);
+    }
+    // 2. Overview results.
+    drain_overviews(overview);
+    // 3. Job end.
+    poll_job_end(app);
+    // 4. Background fetch results.
+    if (fetch_rx) {
+        std::vector<std::filesystem::path> fetched;
+        while (auto message = fetch_rx->try_receive()) fetched.push_back(std::move(message->path));
+        if (fetch_rx->disconnected()) fetch_rx.reset();
+        for (const auto& path : fetched) reload_tabs_at_path(tabs, request_repaint, path);
+    }
+    // 5. Pending --dialog name.
+    open_pending_dialog(app);
+    // 6. Periodic background fetch.
+    run_fetch_timer(app);
+    // 7. Work-tree watcher.
+    run_watcher(app);
+    // 8. Focus.
+    if (!screenshot_path && !was_focused && input.focused && !job)
+        if (auto* tab = active_repo_tab(app)) reload_tab(*tab, request_repaint);
+    was_focused = input.focused;
+    // 9. Keyboard shortcuts (they come with the chrome; nothing reads the keys yet).
+    std::vector<Action> actions;
+    // 10. Dropped files.
+    for (const auto& path : input.dropped_files)
+        if (!path.empty()) actions.push_back(Action::OpenRepository{std::filesystem::path(path)});
+    // 11. Main layout.
+    {
+        const ImGuiViewport* viewport = ImGui::GetMainViewport();
+        ImGui::SetNextWindowPos(viewport->Pos);
+        ImGui::SetNextWindowSize(viewport->Size);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0xf5, 0xf5, 0xf5, 0xff));
+        ImGui::Begin("central-panel", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
+        ImGui::PopStyleColor();
+        ImGui::PopStyleVar(3);
+        show_central_layout(app, actions);
+        ImGui::End();
+    }
+    // 12. File-history window: comes with the views.
+    // 13. Dialog or progress window.
+    if (job) {
+        show_progress_window(app);
+    } else if (dialog) {
+        Dialog open = std::move(*dialog);
+        dialog.reset();
+        RepoTab* tab = active_repo_tab(app);
+        if (show_dialog(open, tab, config, actions)) dialog = std::move(open);
+    }
+    // 14. Window edges.
+    ui::handle_window_edge_resize(*control);
+    // 15. Start-up splash.
+    if (!screenshot_path) {
+        const auto since = Clock::now() - splash_started;
+        if (since < 1100ms) {
+            control->request_repaint_after(std::chrono::duration_cast<std::chrono::milliseconds>(1100ms - since));
+            const ImGuiViewport* viewport = ImGui::GetMainViewport();
+            ImGui::SetNextWindowPos(viewport->Pos);
+            ImGui::SetNextWindowSize(viewport->Size);
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+            ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
+            ImGui::Begin("start-splash", nullptr,
+                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                             ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+            ImGui::InvisibleButton("splash-sense", viewport->Size);
+            paint_start_splash(ImGui::GetWindowDrawList(), viewport->Pos,
+                               {viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y});
+            ImGui::End();
+            ImGui::PopStyleColor();
+            ImGui::PopStyleVar(2);
+        }
+    }
+    // 16. Actions.
+    for (auto& action : actions) handle_action(app, std::move(action));
+    // 17. Screenshot mode.
+    if (screenshot_path) screenshot_step(app, input);
+    control = nullptr;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,98 @@
+// The main layout and the start-up splash.
+#include "app/layout.h"
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "ui/chrome/chrome.h"
+#include "ui/kit/marks.h"
+#include "ui/chrome/sidebar.h"
+#include "ui/chrome/tab_strip.h"
+#include "ui/chrome/toolbar.h"
+
+namespace quorvane {
+
+MainLayout compute_main_layout(LayoutRect panel, bool show_bookmarks, float sidebar_width) {
+    const float x0 = panel.min.x, y0 = panel.min.y, x1 = panel.max.x, y1 = panel.max.y;
+    const float w = x1 - x0;
+    MainLayout l;
+    l.title_bar = {{x0, y0}, {x1, y0 + 29}};
+    l.tab_strip = {{x0, y0 + 29}, {x1, y0 + 53}};
+    l.bookmarks_shown = show_bookmarks;
+    float xr = x1;
+    if (show_bookmarks) {
+        const float b = std::min(0.4f * w, 320.f);
+        l.bookmarks = {{x1 - b, y0 + 53}, {x1, y1}};
+        xr = x1 - b;
+    }
+    l.content = {{x0, y0 + 53}, {xr, y1}};
+    l.toolbar = {{x0, y0 + 53}, {xr, y0 + 113}};
+    const float s = std::min(std::max(0.4f * (xr - x0), 150.f), std::max(sidebar_width, 150.f));
+    l.sidebar = {{x0, y0 + 113}, {x0 + s, y1}};
+    l.splitter = {{x0 + s, y0 + 113}, {x0 + s + 4, y1}};
+    l.view = {{x0 + s + 4, y0 + 113}, {xr, y1}};
+    return l;
+}
+
+float dragged_sidebar_width(float pointer_x, float panel_left) { return std::clamp(pointer_x - panel_left, 150.f, 480.f); }
+
+namespace {
+
+void fill(ImDrawList* draw, const LayoutRect& r, ImU32 colour) { draw->AddRectFilled(r.min, r.max, colour); }
+
+}  // namespace
+
+void show_central_layout(App& app, std::vector<Action>& actions) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    const MainLayout l = compute_main_layout({pos, {pos.x + size.x, pos.y + size.y}}, app.config.show_bookmarks,
+                                             app.config.sidebar_width);
+
+    const auto rect = [](const LayoutRect& r) { return paint::Rect{{r.min.x, r.min.y}, {r.max.x, r.max.y}}; };
+    if (app.control) ui::show_title_bar(rect(l.title_bar), active_repo_tab(app), app.config, actions, *app.control);
+    ui::show_tab_strip(rect(l.tab_strip), app.tabs, app.active_tab, actions);
+
+    if (l.bookmarks_shown) {
+        std::vector<std::filesystem::path> paths;
+        for (const auto& bookmark : app.config.bookmarks) paths.push_back(bookmark.path);
+        refresh_overviews(app.overview, app.request_repaint, paths);
+        fill(draw, l.bookmarks, IM_COL32(0xff, 0xff, 0xff, 0xff));
+        draw->AddLine(l.bookmarks.min, {l.bookmarks.min.x, l.bookmarks.max.y}, IM_COL32(0xd7, 0xd7, 0xd7, 0xff), 1.f);
+        // The panel's list comes with the bookmarks; its area is kept for it.
+        ImGui::SetCursorScreenPos({l.bookmarks.min.x + 8, l.bookmarks.min.y + 8});
+        ImGui::BeginChild("bookmarks-panel", {l.bookmarks.width() - 16, l.bookmarks.height() - 16}, false,
+                          ImGuiWindowFlags_NoBackground);
+        ImGui::EndChild();
+    }
+
+    if (app.active_tab >= app.tabs.size()) return;
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;  // a new-tab page: its page comes with the repository sources
+
+    ui::show_toolbar(rect(l.toolbar), tab, actions);
+    ui::show_sidebar(rect(l.sidebar), *tab, actions);
+    if (tab->load_error && !tab->snapshot) {
+        fill(draw, l.view, IM_COL32(0xff, 0xff, 0xff, 0xff));
+        ui::show_repo_error_page(rect(l.view), *tab->load_error, actions);
+    }
+    // The status, history and search views come with the repository views.
+
+    ImGui::SetCursorScreenPos(l.splitter.min);
+    ImGui::InvisibleButton("sidebar-split", {std::max(l.splitter.width(), 1.f), std::max(l.splitter.height(), 1.f)});
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.f))
+        app.config.sidebar_width = dragged_sidebar_width(ImGui::GetIO().MousePos.x, pos.x);
+}
+
+void paint_start_splash(ImDrawList* draw, ImVec2 min, ImVec2 max) {
+    draw->AddRectFilled(min, max, IM_COL32(0, 0, 0, 40));
+    const ImVec2 c{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f};
+    draw->AddRectFilled({c.x - 185, c.y - 117.5f}, {c.x + 185, c.y + 117.5f}, IM_COL32(0x07, 0x47, 0xa6, 0xff), 3.f);
+    ui::ShapeList mark;
+    ui::paint_app_mark(mark, paint::Rect::from_center_size({c.x, c.y - 22}, {68, 68}), true);
+    ui::add_shapes(draw, mark);
+    ui::add_centred_text(draw, "Quorvane", paint::FontSpec{30.f, paint::FontFamily::proportional()},
+                         paint::Srgba8{0xeb, 0xeb, 0xeb, 0xff}, {c.x, c.y + 44});
+}
+
+}  // namespace quorvane

@@ -1,0 +1,394 @@
+#include "engine/args.h"
+
+#include <fmt/format.h>
+
+#include "engine/refs.h"
+#include "engine/status.h"
+
+#include <string_view>
+#include <system_error>
+
+namespace quorvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Decodes the code point at `i` and moves `i` past it; a byte that starts no valid sequence
+// counts as U+FFFD.
+char32_t next_code_point(std::string_view s, std::size_t& i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b = byte(i);
+    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    i += length;
+    return cp;
+}
+
+bool is_unicode_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Removes Unicode white space at both ends.
+std::string trim(std::string_view s) {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool seen = false;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t at = i;
+        char32_t c = next_code_point(s, i);
+        if (!is_unicode_space(c)) {
+            if (!seen) begin = at;
+            seen = true;
+            end = i;
+        }
+    }
+    return seen ? std::string(s.substr(begin, end - begin)) : std::string();
+}
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// A path as UTF-8 text, the form every argument and name of ours has (also on Windows).
+std::string utf8_text(const fs::path& path) {
+    auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+bool ends_with(std::string_view s, std::string_view p) {
+    return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
+
+}  // namespace
+
+ArgVector build_pathspec_command(ArgVector leading, const std::vector<std::string>& paths) {
+    leading.push_back("--");
+    leading.insert(leading.end(), paths.begin(), paths.end());
+    return leading;
+}
+
+ArgVector build_stash_apply_args(const std::string& stash, bool pop, bool restore_index) {
+    ArgVector args = {"stash", pop ? "pop" : "apply"};
+    if (restore_index) args.push_back("--index");
+    args.push_back(stash);
+    return args;
+}
+
+ArgVector build_stash_push_args(const std::string& message, bool keep_index, bool include_untracked) {
+    ArgVector args = {"stash", "push"};
+    if (keep_index) args.push_back("--keep-index");
+    if (include_untracked) args.push_back("--include-untracked");
+    std::string trimmed = trim(message);
+    if (!trimmed.empty()) {
+        args.push_back("-m");
+        args.push_back(trimmed);
+    }
+    return args;
+}
+
+CommandList build_worktree_add_commands(const std::string& branch, const std::string& folder, bool new_branch) {
+    std::string place = trim(folder);
+    if (!new_branch) return {{"worktree", "add", "--", place, branch}};
+    // "-c" takes the branch as its value, so a name beginning with "-" is never an option there.
+    return {{"worktree", "add", "--detach", "--", place}, {"-C", place, "switch", "-c", branch}};
+}
+
+Result<ArgVector> build_pull_args(const std::string& remote, const std::string& branch, const PullOptions& options) {
+    if (starts_with(remote, "-")) return make_error("O nome do remoto não pode começar com \"-\".");
+    ArgVector args = {"pull", "--progress"};
+    if (options.rebase) {
+        args.push_back("--rebase");
+    } else {
+        args.push_back("--no-rebase");
+        if (!options.commit) args.push_back("--no-commit");
+        if (options.log) args.push_back("--log");
+        if (options.no_ff) args.push_back("--no-ff");
+    }
+    args.push_back("--");
+    args.push_back(remote);
+    // The full name keeps a branch beginning with "-" from reaching git fetch as an option.
+    args.push_back("refs/heads/" + branch);
+    return args;
+}
+
+ArgVector build_merge_args(const std::string& target, bool commit, bool log, bool no_ff) {
+    ArgVector args = {"merge"};
+    if (!commit) args.push_back("--no-commit");
+    if (no_ff) args.push_back("--no-ff");
+    if (log) args.push_back("--log");
+    args.push_back("--");
+    args.push_back(target);
+    return args;
+}
+
+std::vector<std::string> build_push_refspecs(const std::vector<PushBranchItem>& items, bool set_upstream) {
+    std::vector<std::string> refspecs;
+    for (const auto& item : items) {
+        if (!item.send || ((item.track & 1) != 0) != set_upstream) continue;
+        refspecs.push_back(
+            fmt::format("refs/heads/{}:refs/heads/{}", item.name, item.target.empty() ? item.name : item.target));
+    }
+    return refspecs;
+}
+
+CommandList build_push_commands(const std::string& remote, const std::vector<PushBranchItem>& items, bool tags,
+                                bool force_with_lease) {
+    CommandList commands;
+    for (bool set_upstream : {true, false}) {
+        auto refspecs = build_push_refspecs(items, set_upstream);
+        if (refspecs.empty()) continue;
+        ArgVector args = {"push", "--progress", "--porcelain"};
+        if (force_with_lease) args.push_back("--force-with-lease");
+        if (tags) args.push_back("--tags");
+        if (set_upstream) args.push_back("--set-upstream");
+        args.push_back("--");
+        args.push_back(remote);
+        args.insert(args.end(), refspecs.begin(), refspecs.end());
+        commands.push_back(std::move(args));
+    }
+    for (const auto& item : items) {
+        // Also when the target is the branch's own name (an empty target).
+        if (item.track == 0 && item.has_upstream) {
+            commands.push_back({"config", "--local", "--unset", fmt::format("branch.{}.merge", item.name)});
+        }
+    }
+    return commands;
+}
+
+ArgVector build_fetch_args(const std::string& remote, bool prune, bool tags) {
+    ArgVector args = {"fetch", "--progress"};
+    if (prune) args.push_back("--prune");
+    args.push_back(tags ? "--tags" : "--no-tags");
+    args.push_back("--");
+    args.push_back(remote);
+    return args;
+}
+
+CommandList build_fetch_commands(const std::vector<std::string>& remotes, bool prune, bool tags) {
+    CommandList commands;
+    for (const auto& remote : remotes) commands.push_back(build_fetch_args(remote, prune, tags));
+    return commands;
+}
+
+ArgVector build_commit_args(const CommitForm& form) {
+    ArgVector args = {"commit", "-q"};
+    if (form.amend) args.push_back("--amend");
+    if (form.no_verify) args.push_back("--no-verify");
+    if (form.signoff) args.push_back("--signoff");
+    std::string author = trim(form.author);
+    if (!author.empty()) {
+        args.push_back("--author");
+        args.push_back(author);
+    }
+    args.push_back("-F");
+    args.push_back(utf8_text(form.message_file));
+    return args;
+}
+
+std::pair<std::vector<std::string>, std::vector<std::string>> split_paths_by_existence(
+    const std::vector<std::string>& paths, const fs::path& repo_folder) {
+    std::pair<std::vector<std::string>, std::vector<std::string>> split;
+    for (const auto& path : paths) {
+        std::error_code ec;
+        auto status = fs::symlink_status(repo_folder / fs::u8path(path), ec);
+        bool exists = !ec && status.type() != fs::file_type::not_found && status.type() != fs::file_type::none;
+        (exists ? split.first : split.second).push_back(path);
+    }
+    return split;
+}
+
+CommandList build_stage_commands(const fs::path& repo_folder, const std::vector<std::string>& paths) {
+    auto [present, missing] = split_paths_by_existence(paths, repo_folder);
+    CommandList commands;
+    if (!present.empty()) commands.push_back(build_pathspec_command({"add", "-f"}, present));
+    if (!missing.empty()) commands.push_back(build_pathspec_command({"rm", "--cached", "-f", "-q"}, missing));
+    return commands;
+}
+
+ArgVector build_unstage_args(const std::vector<std::string>& paths, bool head_exists) {
+    if (head_exists) return build_pathspec_command({"reset", "-q"}, paths);
+    return build_pathspec_command({"rm", "-q", "--cached", "-f", "-r"}, paths);
+}
+
+CommandList build_discard_commands(const std::vector<StatusEntry>& entries, bool include_staged, bool head_exists) {
+    std::vector<std::string> remove_from_index, unstage, restore_from_head, restore_from_index, clean;
+    for (const auto& e : entries) {
+        char32_t x = e.index_status;
+        char32_t y = e.worktree_status;
+        if (x == U'?') {
+            clean.push_back(e.path);
+        } else if (x == U'U' || y == U'U' || (x == U'D' && y == U'D') || (x == U'A' && y == U'A')) {
+            unstage.push_back(e.path);
+            bool in_head = (x == U'A' && (y == U'U' || y == U'A')) || (x == U'U' && (y == U'D' || y == U'U'));
+            if (in_head) restore_from_head.push_back(e.path);
+        } else if (!include_staged) {
+            restore_from_index.push_back(e.path);
+        } else if (e.orig_path) {
+            unstage.push_back(e.path);
+            unstage.push_back(*e.orig_path);
+            if (x == U'R') {
+                restore_from_head.push_back(*e.orig_path);
+                clean.push_back(e.path);
+            }
+        } else if (x == U'A') {
+            remove_from_index.push_back(e.path);
+        } else {
+            unstage.push_back(e.path);
+            restore_from_head.push_back(e.path);
+        }
+    }
+    CommandList commands;
+    if (!remove_from_index.empty())
+        commands.push_back(build_pathspec_command({"rm", "-q", "--cached", "-f"}, remove_from_index));
+    if (!unstage.empty()) commands.push_back(build_unstage_args(unstage, head_exists));
+    if (!restore_from_head.empty())
+        commands.push_back(build_pathspec_command({"checkout", "-q", "HEAD"}, restore_from_head));
+    if (!restore_from_index.empty()) commands.push_back(build_pathspec_command({"checkout", "-q"}, restore_from_index));
+    if (!clean.empty()) commands.push_back(build_pathspec_command({"clean", "-f", "-q"}, clean));
+    return commands;
+}
+
+bool check_ref_name_chars(const std::string& name) {
+    std::size_t i = 0;
+    while (i < name.size()) {
+        char32_t c = next_code_point(name, i);
+        if (is_unicode_space(c) || is_control(c)) return true;
+        switch (c) {
+            case '~':
+            case '^':
+            case ':':
+            case '?':
+            case '*':
+            case '[':
+            case '\\':
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+bool is_valid_branch_name(const std::string& name) {
+    if (name.empty()) return false;
+    char first = name.front();
+    if (first == '-' || first == '.' || first == '/') return false;
+    char last = name.back();
+    if (last == '.' || last == '/') return false;
+    if (ends_with(name, ".lock")) return false;
+    if (name.find("..") != std::string::npos || name.find("//") != std::string::npos ||
+        name.find("@{") != std::string::npos)
+        return false;
+    return !check_ref_name_chars(name);
+}
+
+bool is_valid_path_argument(const std::string& text) {
+    if (text.empty() || text.front() == '-') return false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t c = next_code_point(text, i);
+        if (is_unicode_space(c) || is_control(c)) return false;
+    }
+    return true;
+}
+
+bool is_folder_free(const fs::path& folder) {
+    std::error_code ec;
+    auto status = fs::symlink_status(folder, ec);
+    if (status.type() == fs::file_type::not_found) return true;
+    if (ec) return false;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return false;
+    return it == fs::directory_iterator();
+}
+
+std::string replace_folder_unsafe_chars(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) {
+        if (c == '/' || c == '\\' || c == '<' || c == '>' || c == '"' || c == '|') c = '-';
+    }
+    return out;
+}
+
+fs::path suggest_worktree_folder(const fs::path& repo_folder, const std::string& branch) {
+    fs::path folder = repo_folder;
+    // A trailing separator names the same folder.
+    while (folder.has_relative_path() && !folder.has_filename()) folder = folder.parent_path();
+    std::string base = folder.has_relative_path() ? utf8_text(folder.filename()) : std::string();
+    if (base.empty() || base == "." || base == "..") base = "repositorio";
+    std::string first = fmt::format("{}-{}", base, replace_folder_unsafe_chars(branch));
+    fs::path parent = folder.parent_path();
+    fs::path candidate = parent / fs::u8path(first);
+    for (unsigned long n = 2; !is_folder_free(candidate); ++n)
+        candidate = parent / fs::u8path(fmt::format("{}-{}", first, n));
+    return candidate;
+}
+
+namespace {
+
+// Lower-case ASCII letters, for comparing paths without regard to case.
+std::string fold_case(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// True when `inner` is `outer` or lies below it, component by component, ignoring case.
+bool is_inside(const fs::path& inner, const fs::path& outer) {
+    std::vector<std::string> a, b;
+    for (const auto& part : inner.lexically_normal()) {
+        if (!part.empty()) a.push_back(fold_case(utf8_text(part)));
+    }
+    for (const auto& part : outer.lexically_normal()) {
+        if (!part.empty()) b.push_back(fold_case(utf8_text(part)));
+    }
+    if (b.size() > a.size()) return false;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> validate_worktree_form(const RepoRefs& refs, const std::string& branch,
+                                                  const std::string& folder, bool new_branch) {
+    if (!refs.head_commit) return "O repositório ainda não tem commits.";
+    if (branch.empty()) return new_branch ? "Dê um nome ao ramo." : "Escolha um ramo.";
+    bool exists = false;
+    for (const auto& local : refs.local_branches) exists = exists || local.name == branch;
+    if (new_branch) {
+        if (!is_valid_branch_name(branch)) return "Esse nome de ramo não é aceito pelo Git.";
+        if (exists) return "Já existe um ramo com esse nome.";
+    } else {
+        bool checked_out = false;
+        for (const auto& worktree : refs.worktrees) checked_out = checked_out || worktree.branch == branch;
+        if (!exists || checked_out) return "Escolha um ramo que não esteja aberto em outra pasta.";
+    }
+    fs::path place = fs::u8path(trim(folder));
+    if (!place.is_absolute()) return "Informe o caminho completo da pasta.";
+    std::error_code ec;
+    fs::path absolute = fs::absolute(place, ec);
+    if (ec) absolute = place;
+    for (const auto& worktree : refs.worktrees) {
+        if (!worktree.prunable && is_inside(absolute, worktree.path))
+            return "Escolha uma pasta fora do repositório e das outras worktrees.";
+    }
+    if (!is_folder_free(absolute)) return "A pasta já existe e não está vazia.";
+    return std::nullopt;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,84 @@
+#pragma once
+// Argument vectors of the repository operations started from dialogs, menus and the working-copy
+// lists, and the checks of the new-worktree form. Pure functions: none runs git. A name or path
+// given by the user always reaches git where it cannot be read as an option ("--" before paths,
+// remotes and revisions, full ref names for branches on the remote side).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+
+namespace quorvane {
+
+struct StatusEntry;
+struct RepoRefs;
+
+using ArgVector = std::vector<std::string>;
+using CommandList = std::vector<ArgVector>;
+
+// One local-branch row of the push dialog.
+struct PushBranchItem {
+    std::string name;    // local branch
+    std::string target;  // branch name on the server; empty means the same name
+    bool send = false;
+    bool has_upstream = false;
+    std::uint8_t track = 2;  // 0 remove the upstream, 1 set it, 2 leave it as configured
+};
+
+struct PullOptions {
+    bool commit = true;
+    bool log = false;
+    bool no_ff = false;
+    bool rebase = false;
+};
+
+struct CommitForm {
+    std::filesystem::path message_file;
+    std::string author;
+    bool amend = false;
+    bool no_verify = false;
+    bool signoff = false;
+};
+
+ArgVector build_pathspec_command(ArgVector leading, const std::vector<std::string>& paths);
+ArgVector build_stash_apply_args(const std::string& stash, bool pop, bool restore_index);
+ArgVector build_stash_push_args(const std::string& message, bool keep_index, bool include_untracked);
+CommandList build_worktree_add_commands(const std::string& branch, const std::string& folder, bool new_branch);
+// Fails when the remote begins with "-": git pull hands its remote to git fetch in a place where
+// such a name is read as an option.
+Result<ArgVector> build_pull_args(const std::string& remote, const std::string& branch, const PullOptions& options);
+ArgVector build_merge_args(const std::string& target, bool commit, bool log, bool no_ff);
+CommandList build_push_commands(const std::string& remote, const std::vector<PushBranchItem>& items, bool tags,
+                                bool force_with_lease);
+std::vector<std::string> build_push_refspecs(const std::vector<PushBranchItem>& items, bool set_upstream);
+// The fetch of one remote, as the background fetch runs it too.
+ArgVector build_fetch_args(const std::string& remote, bool prune, bool tags);
+CommandList build_fetch_commands(const std::vector<std::string>& remotes, bool prune, bool tags);
+ArgVector build_commit_args(const CommitForm& form);
+CommandList build_stage_commands(const std::filesystem::path& repo_folder, const std::vector<std::string>& paths);
+ArgVector build_unstage_args(const std::vector<std::string>& paths, bool head_exists);
+CommandList build_discard_commands(const std::vector<StatusEntry>& entries, bool include_staged, bool head_exists);
+
+// Paths below the repository folder that exist (files, folders or links, not followed), then
+// the others; both in the given order.
+std::pair<std::vector<std::string>, std::vector<std::string>> split_paths_by_existence(
+    const std::vector<std::string>& paths, const std::filesystem::path& repo_folder);
+
+bool is_valid_branch_name(const std::string& name);
+// True when some character is not allowed in a ref name.
+bool check_ref_name_chars(const std::string& name);
+bool is_valid_path_argument(const std::string& text);
+
+// True when nothing exists at the path, or it is a folder that can be listed and is empty.
+bool is_folder_free(const std::filesystem::path& folder);
+std::filesystem::path suggest_worktree_folder(const std::filesystem::path& repo_folder, const std::string& branch);
+std::string replace_folder_unsafe_chars(const std::string& name);
+// None when the form may be confirmed, else the first error text.
+std::optional<std::string> validate_worktree_form(const RepoRefs& refs, const std::string& branch,
+                                                  const std::string& folder, bool new_branch);
+
+}  // namespace quorvane

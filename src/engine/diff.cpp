@@ -1,0 +1,206 @@
+#include "engine/diff.h"
+
+#include <cstring>
+
+#include "engine/runner.h"
+#include "base/text.h"
+
+namespace quorvane {
+namespace {
+
+// Length of the UTF-8 sequence at `p` (at most `n` bytes) and whether it is complete and valid;
+// an invalid one is the maximal prefix that could start a valid sequence (at least one byte).
+std::size_t utf8_sequence(const unsigned char* p, std::size_t n, bool& valid) {
+    unsigned char b = p[0];
+    valid = true;
+    if (b < 0x80) return 1;
+    std::size_t need;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        need = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        need = 2;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        need = 3;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        valid = false;
+        return 1;
+    }
+    std::size_t i = 1;
+    for (; i <= need; ++i) {
+        if (i >= n || p[i] < lo || p[i] > hi) {
+            valid = false;
+            return i;
+        }
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    return i;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// An unsigned 32-bit decimal with at most one leading "+".
+std::optional<std::uint32_t> parse_u32(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > 0xFFFFFFFFull) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+// The start number of one side of a hunk header piece such as "-12,3" or "+7".
+std::optional<std::uint32_t> parse_side(std::string_view piece, char sign) {
+    if (piece.empty() || piece.front() != sign) return std::nullopt;
+    piece.remove_prefix(1);
+    return parse_u32(piece.substr(0, piece.find(',')));
+}
+
+struct HunkStart {
+    std::uint32_t old_start;
+    std::uint32_t new_start;
+};
+
+std::optional<HunkStart> parse_hunk_header(std::string_view line) {
+    std::string_view pieces[3];
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (count < 3) {
+        while (i < line.size() && is_space(line[i])) ++i;
+        if (i >= line.size()) break;
+        std::size_t start = i;
+        while (i < line.size() && !is_space(line[i])) ++i;
+        pieces[count++] = line.substr(start, i - start);
+    }
+    if (count < 3) return std::nullopt;
+    auto old_start = parse_side(pieces[1], '-');
+    if (!old_start) return std::nullopt;
+    auto new_start = parse_side(pieces[2], '+');
+    if (!new_start) return std::nullopt;
+    return HunkStart{*old_start, *new_start};
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> build_diff_args(const DiffOptions& options) {
+    // The prefixes are fixed so that a user's diff.noprefix cannot make the patches built from
+    // these diffs name other paths once git apply strips their first component.
+    std::vector<std::string> args = {"diff",         "--no-color",   "--no-ext-diff",
+                                     "--no-textconv", "-M",          "--unified=" + std::to_string(options.context_lines),
+                                     "--src-prefix=a/", "--dst-prefix=b/"};
+    if (options.ignore_whitespace) args.push_back("-w");
+    return args;
+}
+
+DiffResult run_diff(const std::filesystem::path& repo_folder, std::vector<std::string> args,
+                    const std::vector<std::string>& paths) {
+    args.push_back("--");
+    args.insert(args.end(), paths.begin(), paths.end());
+    auto output = run_git(repo_folder, args);
+    if (!output) return make_error(output.error());
+    if (is_valid_utf8(*output)) return parse_diff(*output);
+    Diff diff = parse_diff(decode_utf8_lossy(std::move(*output)));
+    diff.lossy = true;
+    return diff;
+}
+
+Diff parse_diff(std::string_view text) {
+    Diff diff;
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    std::uint32_t old_counter = 0;
+    std::uint32_t new_counter = 0;
+    std::size_t stored = 0;
+    bool seen_file_header = false;
+    const char* cursor = text.data();
+    const char* end = text.data() + text.size();
+    bool more = true;
+    while (more) {
+        const char* feed =
+            cursor < end ? static_cast<const char*>(std::memchr(cursor, '\n', static_cast<std::size_t>(end - cursor)))
+                         : nullptr;
+        if (!feed) {
+            feed = end;
+            more = false;
+        }
+        std::string_view line(cursor, static_cast<std::size_t>(feed - cursor));
+        cursor = feed + 1;
+
+        if (starts_with(line, "@@ ")) {
+            if (auto start = parse_hunk_header(line)) {
+                diff.hunks.push_back(DiffHunk{{}, start->old_start, start->new_start});
+                old_counter = start->old_start;
+                new_counter = start->new_start;
+                continue;
+            }
+        }
+        if (diff.hunks.empty()) {
+            // A second file begins: only the first one is kept, also when it had no hunk (a
+            // pure rename or copy), so no patch built from this diff can reach the second file.
+            if (starts_with(line, "diff --git")) {
+                if (seen_file_header) break;
+                seen_file_header = true;
+            }
+            if (starts_with(line, "Binary files") || starts_with(line, "GIT binary patch")) diff.binary = true;
+            if (!line.empty()) diff.header.emplace_back(line);
+            continue;
+        }
+        if (starts_with(line, "diff --git")) break;
+        if (stored >= DIFF_LINE_LIMIT) {
+            diff.truncated = true;
+            break;
+        }
+        DiffLine out;
+        std::size_t sign_length = 1;
+        if (line.empty()) {
+            sign_length = 0;
+            out.kind = DiffLineKind::Context;
+        } else {
+            char sign = line.front();
+            if (sign == '+') {
+                out.kind = DiffLineKind::Added;
+            } else if (sign == '-') {
+                out.kind = DiffLineKind::Removed;
+            } else if (sign == '\\') {
+                out.kind = DiffLineKind::Note;
+            } else {
+                out.kind = DiffLineKind::Context;
+                if (static_cast<unsigned char>(sign) >= 0x80) {
+                    bool valid;
+                    sign_length = utf8_sequence(reinterpret_cast<const unsigned char*>(line.data()), line.size(), valid);
+                }
+            }
+        }
+        switch (out.kind) {
+            case DiffLineKind::Context:
+                out.old_line = old_counter++;
+                out.new_line = new_counter++;
+                break;
+            case DiffLineKind::Added:
+                out.new_line = new_counter++;
+                break;
+            case DiffLineKind::Removed:
+                out.old_line = old_counter++;
+                break;
+            case DiffLineKind::Note:
+                break;
+        }
+        out.text.assign(line.substr(sign_length));
+        diff.hunks.back().lines.push_back(std::move(out));
+        ++stored;
+    }
+    return diff;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,62 @@
+#pragma once
+// The unified diff of one file: the options of a diff run, the runner and the parser.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace quorvane {
+
+enum class DiffLineKind : std::uint8_t { Context = 0, Added = 1, Removed = 2, Note = 3 };
+
+struct DiffLine {
+    std::string text;  // without the sign and the line feed; a carriage return stays
+    std::optional<std::uint32_t> old_line;
+    std::optional<std::uint32_t> new_line;
+    DiffLineKind kind = DiffLineKind::Context;
+    bool operator==(const DiffLine&) const = default;
+};
+
+struct DiffHunk {
+    std::vector<DiffLine> lines;
+    std::uint32_t old_start = 0;
+    std::uint32_t new_start = 0;
+    bool operator==(const DiffHunk&) const = default;
+};
+
+struct Diff {
+    std::vector<std::string> header;  // the non-empty lines before the first hunk
+    std::vector<DiffHunk> hunks;
+    bool binary = false;
+    bool lossy = false;      // git's output was not UTF-8 and was decoded with U+FFFD
+    bool truncated = false;  // DIFF_LINE_LIMIT hunk lines were stored and the rest dropped
+    bool operator==(const Diff&) const = default;
+};
+
+struct DiffOptions {
+    std::uint32_t context_lines = 3;
+    bool ignore_whitespace = false;
+};
+
+using DiffResult = Result<Diff>;
+
+inline constexpr std::size_t DIFF_LINE_LIMIT = 20000;
+
+// "diff", "--no-color", "--no-ext-diff", "--no-textconv", "-M", "--unified=N", the fixed "a/" and
+// "b/" prefixes, and "-w" when asked; callers append revisions or "--cached".
+std::vector<std::string> build_diff_args(const DiffOptions& options);
+
+// Runs `args` followed by "--" and the paths in the repository and parses git's output;
+// output that is not UTF-8 is decoded with replacement characters and marked lossy.
+DiffResult run_diff(const std::filesystem::path& repo_folder, std::vector<std::string> args,
+                    const std::vector<std::string>& paths);
+
+// Parses the diff text of one file; never fails. `lossy` is left false.
+Diff parse_diff(std::string_view text);
+
+}  // namespace quorvane

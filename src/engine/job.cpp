@@ -1,0 +1,248 @@
+#include "engine/job.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "platform/process.h"
+#include "engine/runner.h"
+#include "base/text.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::size_t kReadSize = 4096;
+// A line longer than this is passed on in pieces, so that output without line feeds cannot grow
+// without bound.
+constexpr std::size_t kLongestLine = 64 * 1024;
+
+std::string thread_error(const std::system_error& error) { return platform::describe_os_error(error.code().value()); }
+
+// How many pipe readers of one command are still reading.
+struct OpenReaders {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 2;
+};
+
+// Marks one reader as ended when it returns, whichever way.
+struct ReaderEnd {
+    std::shared_ptr<OpenReaders> readers;
+    ~ReaderEnd() {
+        {
+            std::lock_guard lock(readers->mutex);
+            --readers->count;
+        }
+        readers->ended.notify_all();
+    }
+};
+
+// Streams one pipe of the child as whole lines: a line is decoded and sent only once its line feed
+// has arrived, so that neither a character nor a URL's user information is cut between two reads.
+// A carriage return ends a line too, so that progress rewritten in place shows line by line.
+void run_pipe_reader_thread(platform::PipeReader pipe, Sender<JobMessage> sender, std::function<void()> request_redraw,
+                            std::shared_ptr<OpenReaders> readers) {
+    ReaderEnd end_mark{std::move(readers)};
+    std::string pending;
+    char buffer[kReadSize];
+    auto send = [&](std::size_t length) {
+        std::string text = decode_utf8_lossy(std::string_view(pending).substr(0, length));
+        pending.erase(0, length);
+        if (!sender.send(JobLine{std::move(text)})) return false;
+        if (request_redraw) request_redraw();
+        return true;
+    };
+    for (;;) {
+        auto read = pipe.read(buffer, sizeof buffer);
+        if (!read || read.value() == 0) break;
+        std::size_t start = pending.size();
+        pending.append(buffer, read.value());
+        for (std::size_t i = start; i < pending.size(); ++i) {
+            if (pending[i] == '\r') pending[i] = '\n';
+        }
+        auto end = pending.rfind('\n');
+        if (end != std::string::npos && end >= start) {
+            if (!send(end + 1)) return;
+        } else if (pending.size() >= kLongestLine) {
+            if (!send(pending.size())) return;
+        }
+    }
+    if (!pending.empty()) (void)send(pending.size());
+    pipe.close();
+}
+
+CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& repo, const std::vector<std::string>& args,
+                           const std::atomic<bool>& cancel, const std::function<void()>& request_redraw) {
+    GitCommand command = build_git_command(repo);
+    command.arguments.insert(command.arguments.end(), args.begin(), args.end());
+    command.environment_set.emplace_back("GCM_INTERACTIVE", "auto");
+    command.stdout_mode = platform::StdioMode::Pipe;
+    command.stderr_mode = platform::StdioMode::Pipe;
+    auto started = platform::Process::start(command);
+    if (!started) {
+        sender.send(JobLine{started.error() + "\n"});
+        return CommandEnd::Failed;
+    }
+    platform::Process& child = started.value();
+
+    std::thread readers[2];
+    auto open_readers = std::make_shared<OpenReaders>();
+    try {
+        readers[0] = std::thread(run_pipe_reader_thread, child.take_stdout(), sender, request_redraw, open_readers);
+        readers[1] = std::thread(run_pipe_reader_thread, child.take_stderr(), sender, request_redraw, open_readers);
+    } catch (const std::system_error& error) {
+        child.kill();
+        (void)child.wait();
+        for (auto& reader : readers) {
+            if (reader.joinable()) reader.join();
+        }
+        sender.send(JobLine{thread_error(error) + "\n"});
+        return CommandEnd::Failed;
+    }
+
+    CommandEnd end = await_command(child, cancel);
+    if (end == CommandEnd::Cancelled) {
+        for (auto& reader : readers) reader.detach();  // their last lines may follow the notice
+        sender.send(JobLine{"\nOperação cancelada.\n"});
+        return end;
+    }
+    // A process the command left behind (a hook's background task) can keep the pipes open after
+    // the command ended; a cancel stops waiting for it (after one more pause, so that the
+    // command's last lines still come before the end), and the command's own result stays.
+    {
+        std::unique_lock lock(open_readers->mutex);
+        std::optional<std::chrono::steady_clock::time_point> give_up;
+        while (open_readers->count > 0) {
+            auto now = std::chrono::steady_clock::now();
+            if (!give_up && cancel) give_up = now + 40ms;
+            if (give_up && now >= *give_up) break;
+            open_readers->ended.wait_until(lock, give_up ? *give_up : now + 40ms);
+        }
+        if (open_readers->count > 0) {
+            lock.unlock();
+            child.kill_group();
+            for (auto& reader : readers) reader.detach();
+            return end;
+        }
+    }
+    for (auto& reader : readers) reader.join();
+    return end;
+}
+
+void run_git_job_thread(Sender<JobMessage> sender, fs::path repo, std::vector<std::vector<std::string>> commands,
+                        std::shared_ptr<std::atomic<bool>> cancel, std::shared_ptr<std::atomic<bool>> stop,
+                        std::function<void()> request_redraw) {
+    bool success = true;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (i > 0 && (*cancel || *stop)) {
+            sender.send(JobLine{"\nOperação cancelada.\n"});
+            success = false;
+            break;
+        }
+        std::string echo = "git";
+        for (const auto& arg : commands[i]) echo += " " + arg;
+        sender.send(JobLine{redact_credentials(echo) + "\n"});
+        if (request_redraw) request_redraw();
+        if (run_one_command(sender, repo, commands[i], *cancel, request_redraw) != CommandEnd::Succeeded) {
+            success = false;
+            break;
+        }
+    }
+    sender.send(JobDone{success});
+    if (request_redraw) request_redraw();
+}
+
+}  // namespace
+
+CommandEnd await_command(platform::Process& child, const std::atomic<bool>& cancel) {
+    std::optional<int> code;
+    for (;;) {
+        if (cancel) child.kill();
+        auto exited = child.try_wait();
+        if (!exited) {  // counts as a failure; the child must not keep the pipes open
+            child.kill();
+            break;
+        }
+        if (exited.value()) {
+            code = exited.value();
+            break;
+        }
+        std::this_thread::sleep_for(40ms);
+    }
+    if (code == 0) return CommandEnd::Succeeded;
+    if (cancel) {
+        child.kill();
+        return CommandEnd::Cancelled;
+    }
+    return CommandEnd::Failed;
+}
+
+GitJob start_git_job(RunGit request, std::function<void()> request_redraw) {
+    auto [sender, receiver] = make_channel<JobMessage>();
+    GitJob job;
+    job.messages = std::move(receiver);
+    job.cancel = std::make_shared<std::atomic<bool>>(false);
+    job.stop_after_command = std::make_shared<std::atomic<bool>>(false);
+    job.request = std::move(request);
+    Sender<JobMessage> fallback = sender;
+    try {
+        std::thread(run_git_job_thread, std::move(sender), job.request.repo_path, job.request.commands, job.cancel,
+                    job.stop_after_command, std::move(request_redraw))
+            .detach();
+    } catch (const std::system_error& error) {
+        // Without its thread the job ends at once, as a failure the user can read.
+        fallback.send(JobLine{thread_error(error) + "\n"});
+        fallback.send(JobDone{false});
+    }
+    return job;
+}
+
+bool poll_git_job(GitJob& job) {
+    bool ended = false;
+    while (auto message = job.messages.try_receive()) {
+        if (auto* line = std::get_if<JobLine>(&*message)) {
+            job.output += redact_credentials(line->text);
+        } else {
+            job.state = std::get<JobDone>(*message).success ? kJobSucceeded : kJobFailed;
+            ended = true;
+        }
+    }
+    return ended;
+}
+
+void cancel_git_job(GitJob& job) {
+    if (job.cancel) *job.cancel = true;
+}
+
+namespace {
+// Takes messages until the end arrives or the deadline passes; true when it arrived.
+bool receive_end_until(GitJob& job, std::chrono::steady_clock::time_point deadline) {
+    if (job.state != kJobRunning) return true;
+    while (auto message = job.messages.receive_until(deadline)) {
+        if (auto* line = std::get_if<JobLine>(&*message)) {
+            job.output += redact_credentials(line->text);
+        } else {
+            job.state = std::get<JobDone>(*message).success ? kJobSucceeded : kJobFailed;
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+void finish_git_job_at_exit(GitJob& job, std::chrono::milliseconds grace) {
+    if (job.state != kJobRunning) return;
+    if (job.stop_after_command) *job.stop_after_command = true;
+    if (receive_end_until(job, std::chrono::steady_clock::now() + grace)) return;
+    cancel_git_job(job);
+    (void)receive_end_until(job, std::chrono::steady_clock::now() + 3s);
+}
+
+}  // namespace quorvane

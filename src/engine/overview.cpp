@@ -1,0 +1,87 @@
+#include "engine/overview.h"
+
+#include <charconv>
+#include <system_error>
+#include <thread>
+
+#include "engine/runner.h"
+#include "engine/status.h"
+#include "base/text.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace quorvane {
+
+namespace {
+
+// An unsigned 32-bit decimal number, with an optional leading "+".
+std::optional<std::uint32_t> parse_count(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::uint32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+RepoOverview read_repo_overview(const fs::path& path) {
+    RepoOverview overview;
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        overview.missing = true;
+        return overview;
+    }
+    if (auto branch = run_git_capture(path, {"symbolic-ref", "-q", "--short", "HEAD"})) {
+        overview.branch = std::string(trim_whitespace(branch.value()));
+    }
+    if (auto ahead = run_git_capture(path, {"rev-list", "--count", "@{upstream}..HEAD"})) {
+        overview.ahead = parse_count(trim_whitespace(ahead.value())).value_or(0);
+    }
+    if (auto status = load_status(path)) {
+        for (const auto& entry : status.value()) {
+            if (entry.index_status == U'?') {
+                ++overview.untracked;
+            } else {
+                ++overview.changed;
+            }
+        }
+    }
+    return overview;
+}
+
+void run_overview_thread(Sender<OverviewResult> sender, std::vector<fs::path> paths,
+                         std::function<void()> request_redraw) {
+    for (auto& path : paths) {
+        RepoOverview overview = read_repo_overview(path);
+        if (!sender.send(OverviewResult{std::move(path), std::move(overview)})) return;
+        if (request_redraw) request_redraw();
+    }
+}
+
+void refresh_overviews(OverviewCache& cache, std::function<void()> request_redraw, const std::vector<fs::path>& paths,
+                       std::chrono::steady_clock::time_point now) {
+    if (paths.empty() || cache.running()) return;
+    bool fresh = cache.started && now - *cache.started < 30s;
+    bool complete = true;
+    for (const auto& path : paths) complete = complete && cache.overviews.count(path) > 0;
+    if (complete && fresh) return;
+
+    cache.started = now;
+    auto [sender, receiver] = make_channel<OverviewResult>();
+    cache.results = std::move(receiver);
+    try {
+        std::thread(run_overview_thread, std::move(sender), paths, std::move(request_redraw)).detach();
+    } catch (const std::system_error&) {
+        // The channel is closed at once; the next drain makes the cache idle again.
+    }
+}
+
+void drain_overviews(OverviewCache& cache) {
+    if (!cache.running()) return;
+    while (auto result = cache.results.try_receive()) cache.overviews[result->path] = std::move(result->overview);
+    if (cache.results.disconnected()) cache.results = Receiver<OverviewResult>();
+}
+
+}  // namespace quorvane

@@ -1,0 +1,125 @@
+#include "engine/repo.h"
+
+#include <exception>
+#include <thread>
+
+#include "platform/local_time.h"
+
+namespace quorvane {
+
+namespace {
+
+// Runs `read` on its own thread; a reader that throws gives the internal-failure error.
+template <class T>
+class ReaderThread {
+public:
+    template <class Fn>
+    explicit ReaderThread(Fn fn) {
+        try {
+            thread_ = std::thread([this, fn]() mutable {
+                try {
+                    result_.emplace(fn());
+                } catch (...) {
+                    result_.emplace(make_error(make_load_failure_error()));
+                }
+            });
+        } catch (...) {
+            // No thread: read on the calling thread instead.
+            try {
+                result_.emplace(fn());
+            } catch (...) {
+                result_.emplace(make_error(make_load_failure_error()));
+            }
+        }
+    }
+    ~ReaderThread() { join(); }
+    ReaderThread(const ReaderThread&) = delete;
+    ReaderThread& operator=(const ReaderThread&) = delete;
+
+    Result<T>& result() {
+        join();
+        return *result_;
+    }
+
+private:
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    std::optional<Result<T>> result_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+std::string make_load_failure_error() { return "falha interna ao ler o repositório"; }
+
+Result<std::vector<Commit>> run_log_loader(const std::filesystem::path& folder, const HistoryQuery& query) {
+    return load_graph_log(folder, query);
+}
+
+Result<RepoRefs> run_refs_loader(const std::filesystem::path& folder) { return load_refs(folder); }
+
+Result<std::vector<StatusEntry>> run_status_loader(const std::filesystem::path& folder) { return load_status(folder); }
+
+std::vector<std::string> collect_uncommitted_parents(const std::optional<std::string>& head_commit,
+                                                     const std::filesystem::path& folder) {
+    std::vector<std::string> parents;
+    if (head_commit) parents.push_back(*head_commit);
+    for (auto& id : read_merge_heads(folder)) parents.push_back(std::move(id));
+    return parents;
+}
+
+Result<RepoSnapshot> build_snapshot(const std::filesystem::path& folder, const HistoryQuery& query) {
+    std::optional<Result<std::vector<Commit>>> log;
+    std::optional<Result<RepoRefs>> refs;
+    std::optional<Result<std::vector<StatusEntry>>> status;
+    {
+        // Leaving this scope joins all three readers, also those whose results are not used.
+        ReaderThread<std::vector<Commit>> log_reader([&] { return run_log_loader(folder, query); });
+        ReaderThread<RepoRefs> refs_reader([&] { return run_refs_loader(folder); });
+        ReaderThread<std::vector<StatusEntry>> status_reader([&] { return run_status_loader(folder); });
+        log.emplace(std::move(log_reader.result()));
+        if (log->ok()) refs.emplace(std::move(refs_reader.result()));
+        if (log->ok() && refs->ok()) status.emplace(std::move(status_reader.result()));
+    }
+    if (!log->ok()) return make_error(log->error());
+    if (!refs->ok()) return make_error(refs->error());
+    if (!status->ok()) return make_error(status->error());
+
+    RepoSnapshot snapshot;
+    snapshot.commits = std::move(log->value());
+    snapshot.refs = std::move(refs->value());
+    snapshot.status = std::move(status->value());
+    std::optional<std::vector<std::string>> parents;
+    if (!snapshot.status.empty()) parents = collect_uncommitted_parents(snapshot.refs.head_commit, folder);
+    snapshot.graph = build_commit_graph(snapshot.commits, parents);
+    snapshot.has_more = snapshot.commits.size() >= query.max_count;
+    snapshot.operation = read_operation_state(folder);
+    snapshot.identity = read_git_identity(folder);
+    snapshot.loaded_at = platform::format_local_time(std::time(nullptr), "%Y-%m-%d %H:%M:%S %z");
+    return snapshot;
+}
+
+void run_repo_load_thread(Sender<RepoLoadResult> sender, std::filesystem::path folder, HistoryQuery query,
+                          std::function<void()> request_redraw) {
+    sender.send(build_snapshot(folder, query));
+    if (request_redraw) request_redraw();
+}
+
+std::size_t snapshot_memory_bytes(const RepoSnapshot& snapshot) {
+    std::size_t bytes = sizeof(RepoSnapshot) + snapshot.commits.capacity() * sizeof(Commit);
+    const std::string* last = nullptr;
+    for (const Commit& commit : snapshot.commits) {
+        bytes += commit.refs.capacity() * sizeof(RefLabel);
+        if (commit.storage && commit.storage.get() != last) {
+            last = commit.storage.get();
+            bytes += commit.storage->capacity() + 1;
+        }
+    }
+    bytes += snapshot.graph.memory_bytes();
+    bytes += snapshot.status.capacity() * sizeof(StatusEntry);
+    for (const auto& entry : snapshot.status) bytes += entry.path.capacity() + 1;
+    return bytes;
+}
+
+}  // namespace quorvane

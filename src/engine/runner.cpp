@@ -1,0 +1,121 @@
+#include "engine/runner.h"
+
+#include <system_error>
+
+#include "base/paths.h"
+#include "base/text.h"
+
+namespace quorvane {
+
+const std::vector<std::string>& git_leading_arguments() {
+    static const std::vector<std::string> arguments = {
+        "--no-pager", "--no-optional-locks",       "-c", "color.branch=false",
+        "-c",         "color.diff=false",          "-c", "color.status=false",
+        "-c",         "diff.mnemonicprefix=false", "-c", "core.quotepath=false",
+    };
+    return arguments;
+}
+
+GitCommand build_git_command(const std::filesystem::path& folder) {
+    GitCommand command;
+    command.program = "git";
+    command.arguments = git_leading_arguments();
+    command.working_folder = folder;
+    command.environment_set = {{"GIT_TERMINAL_PROMPT", "0"}, {"GIT_EDITOR", "true"}, {"GIT_LITERAL_PATHSPECS", "1"}};
+    command.stdin_mode = platform::StdioMode::Null;
+    command.no_window = true;
+    return command;
+}
+
+std::string git_start_error(const std::string& system_message) {
+    return "Não foi possível executar o git: " + system_message;
+}
+
+std::string git_failure_text(std::string_view stderr_bytes) {
+    return std::string(trim_whitespace(decode_utf8_lossy(stderr_bytes)));
+}
+
+Result<std::string> run_git(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+    GitCommand command = build_git_command(folder);
+    command.arguments.insert(command.arguments.end(), args.begin(), args.end());
+    command.stdout_mode = platform::StdioMode::Pipe;
+    command.stderr_mode = platform::StdioMode::Pipe;
+    auto output = platform::run_process(command);
+    if (!output) return make_error(git_start_error(output.error()));
+    if (output->exit_code != 0) return make_error(git_failure_text(output->stderr_bytes));
+    return std::move(output->stdout_bytes);
+}
+
+Result<std::string> run_git_via_file(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+    auto file = platform::TempFile::create();
+    if (!file) return run_git(folder, args);
+    GitCommand command = build_git_command(folder);
+    command.arguments.insert(command.arguments.end(), args.begin(), args.end());
+    command.stdout_mode = platform::StdioMode::File;
+    command.stdout_file = file->native_handle();
+    command.stderr_mode = platform::StdioMode::Pipe;
+    auto output = platform::run_process(command);
+    if (!output) return make_error(git_start_error(output.error()));
+    if (output->exit_code != 0) return make_error(git_failure_text(output->stderr_bytes));
+    auto bytes = file->read_all();
+    if (!bytes) return make_error(git_start_error(bytes.error()));
+    return std::move(bytes).value();
+}
+
+Result<std::string> run_git_capture(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+    auto bytes = run_git(folder, args);
+    if (!bytes) return bytes;
+    return decode_utf8_lossy(std::move(bytes).value());
+}
+
+std::string read_git_config(const std::filesystem::path& folder, const std::string& key) {
+    auto value = run_git_capture(folder, {"config", "--get", key});
+    if (!value) return {};
+    return std::string(trim_whitespace(*value));
+}
+
+std::optional<std::filesystem::path> find_toplevel(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) return std::nullopt;
+    auto output = run_git_capture(path, {"rev-parse", "--show-toplevel"});
+    if (!output) return std::nullopt;
+    std::string_view top = trim_whitespace(*output);
+    if (top.empty()) return std::nullopt;
+    return std::filesystem::path(std::string(top));
+}
+
+std::filesystem::path normalize_path(const std::filesystem::path& path) {
+    return normalize_path_lexically(path);
+}
+
+std::string redact_credentials(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t scheme = text.find("://", pos);
+        if (scheme == std::string_view::npos) {
+            out.append(text.substr(pos));
+            return out;
+        }
+        std::size_t authority = scheme + 3;
+        out.append(text.substr(pos, authority - pos));
+        std::size_t end = authority;
+        while (end < text.size()) {
+            char c = text[end];
+            if (c == '/' || c == '"' || c == '\'') break;
+            std::size_t length = 1;
+            if (is_unicode_whitespace(decode_code_point(text, end, length))) break;
+            end += length;
+        }
+        std::size_t at = text.substr(authority, end - authority).rfind('@');
+        if (at == std::string_view::npos) {
+            pos = authority;
+        } else {
+            out.append("***@");
+            pos = authority + at + 1;
+        }
+    }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,121 @@
+#pragma once
+// One user intent, queued while a frame is drawn and performed after drawing.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "model/box.h"
+#include "engine/job.h"
+#include "remote/account.h"
+#include "model/dialog.h"
+#include "model/new_tab.h"
+#include "model/view_mode.h"
+
+namespace quorvane {
+
+using GitBatch = ::quorvane::RunGit;
+
+struct Action {
+    using Path = std::filesystem::path;
+    using Strings = std::vector<std::string>;
+
+    struct OpenDialog { Box<Dialog> dialog; };
+    struct RunGit { GitBatch request; };
+    struct RunGitInActiveTab { std::string title; Strings args; };
+    struct CloneRepository { GitBatch request; Path path; std::string name; std::string folder; };
+    struct AddRepository { Path path; std::string name; std::string folder; };
+    struct ShowView { ViewMode view = ViewMode::History; };
+    struct SelectCommit { std::string id; };
+    struct ShowCommit { std::string id; };
+    struct ShowRevision { std::string revision; };
+    struct SelectUncommitted {};
+    struct Refresh {};
+    struct LoadMore {};
+    struct DiffOptionsChanged {};
+    struct StagePaths { Strings paths; };
+    struct UnstagePaths { Strings paths; };
+    struct StageAll {};
+    // apply_args is one of: {"--cached"}, {"--cached", "-R"}, {"-R"}.
+    struct ApplyHunk { std::string patch; Strings apply_args; };
+    struct Commit {};
+    struct RunSearch {};
+    struct ShowStash { std::string stash; };
+    struct OpenRepository { Path path; };
+    struct BrowseForRepository {};
+    struct ImportSourceTree {};
+    struct NewTab { NewTabSection section = NewTabSection::Local; };
+    struct SelectTab { std::size_t index = 0; };
+    struct CycleTab { std::int32_t delta = 0; };
+    struct CloseTabAt { std::size_t index = 0; };
+    struct CloseTab {};
+    struct CloseOtherTabs { std::size_t index = 0; };
+    struct ToggleBookmarks {};
+    struct OpenPath { Path path; };
+    struct RevealPath { Path path; };
+    struct OpenRepoTerminal {};
+    struct ShowRepoFolder {};
+    struct OpenOnWeb { std::optional<std::string> remote; };
+    struct CompareWithCurrentBranch { std::string branch; };
+    struct CreatePullRequest { std::string branch; };
+    struct CopyText { std::string text; };
+    struct ShowError { std::string message; };
+    struct OpenOptions {};
+    struct SaveOptions { std::optional<std::string> user_name; std::optional<std::string> user_email; };
+    struct SaveConfig {};
+    struct ShowFileHistory { std::string file; };
+    struct ShowBlame { std::string file; std::optional<std::string> commit; };
+    struct ExportCommitPatch { std::string id; };
+    struct ExportZip { std::string revision; };
+    struct CreatePatch {};
+    struct ApplyPatch {};
+    struct AddIgnorePattern { std::string pattern; };
+    struct OpenGitignore {};
+    struct OpenUrl { std::string url; };
+    struct SaveAccount { Account account; std::string token; std::optional<Account> edited; };
+    struct RemoveAccount { Account account; bool erase_token = false; };
+    struct ToggleRefLabels { std::uint8_t which = 0; };  // 0 branch labels, 1 tag labels
+    struct CommitFiles { std::optional<Strings> paths; };
+    struct RefreshRemoteStatus {};
+    struct ShowRepoDetails {};
+    struct MeasurePerformance {};
+    struct ShowProcessViewer {};
+    struct StartSshAgent {};
+    struct OpenTerminal { Path folder; };
+    struct Quit {};
+
+    // In the order of the variant indices 0 to 61.
+    using Variant = std::variant<OpenDialog, RunGit, RunGitInActiveTab, CloneRepository, AddRepository, ShowView,
+                                 SelectCommit, ShowCommit, ShowRevision, SelectUncommitted, Refresh, LoadMore,
+                                 DiffOptionsChanged, StagePaths, UnstagePaths, StageAll, ApplyHunk, Commit, RunSearch,
+                                 ShowStash, OpenRepository, BrowseForRepository, ImportSourceTree, NewTab, SelectTab,
+                                 CycleTab, CloseTabAt, CloseTab, CloseOtherTabs, ToggleBookmarks, OpenPath, RevealPath,
+                                 OpenRepoTerminal, ShowRepoFolder, OpenOnWeb, CompareWithCurrentBranch,
+                                 CreatePullRequest, CopyText, ShowError, OpenOptions, SaveOptions, SaveConfig,
+                                 ShowFileHistory, ShowBlame, ExportCommitPatch, ExportZip, CreatePatch, ApplyPatch,
+                                 AddIgnorePattern, OpenGitignore, OpenUrl, SaveAccount, RemoveAccount, ToggleRefLabels,
+                                 CommitFiles, RefreshRemoteStatus, ShowRepoDetails, MeasurePerformance,
+                                 ShowProcessViewer, StartSshAgent, OpenTerminal, Quit>;
+    Variant value;
+
+    template <class T>
+        requires std::is_constructible_v<Variant, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, Action>)
+    Action(T&& variant) : value(std::forward<T>(variant)) {}
+    Action() : value(Quit{}) {}
+
+    std::size_t index() const { return value.index(); }
+};
+
+static_assert(std::variant_size_v<Action::Variant> == 62);
+
+// A deep copy: a confirmation dialog owns its pending Action, and dialogs are copied whole.
+Action clone_action(const Action& action);
+
+// Wraps a destructive Action in a confirmation dialog that queues it on its button.
+Action confirm_action(std::string title, std::string message, std::string button, Action pending);
+
+Action open_dialog_action(Dialog dialog);
+
+}  // namespace quorvane

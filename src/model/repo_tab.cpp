@@ -1,0 +1,93 @@
+#include "model/repo_tab.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+#include "model/config.h"
+
+namespace quorvane {
+
+RepoTab new_repo_tab(const std::filesystem::path& path) {
+    RepoTab tab;
+    tab.path = path;
+    tab.name = path_display_name(path);
+    tab.query = HistoryQuery{};
+    tab.query.branch_filter = HistoryBranchFilter::AllBranches{};
+    tab.query.max_count = 100;
+    tab.query.show_remote_branches = true;
+    tab.query.topo_order = false;
+    tab.open_sections = {"branches", "worktrees"};
+    tab.file_diff = new_diff_slot();
+    return tab;
+}
+
+void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint) {
+    if (tab.loader) {
+        tab.reload_pending = true;
+        return;
+    }
+    auto [sender, receiver] = make_channel<LoadResult>();
+    try {
+        std::thread(run_repo_load_thread, sender, tab.path, tab.query, request_repaint).detach();
+    } catch (const std::system_error& e) {
+        // Delivered like any other load result, so the tab shows it instead of loading forever.
+        sender.send(make_error(std::string("Não foi possível iniciar a leitura do repositório: ") + e.what()));
+    }
+    tab.loader = std::move(receiver);
+}
+
+namespace {
+
+bool selection_survives(const HistorySelection& selection, const RepoSnapshot& snapshot) {
+    if (selection.is_none()) return false;
+    if (selection.is_uncommitted()) return !snapshot.status.empty();
+    const std::string& id = *selection.commit_id();
+    return std::any_of(snapshot.commits.begin(), snapshot.commits.end(), [&](const Commit& c) { return c.id == id; });
+}
+
+}  // namespace
+
+void poll_tab_loader(RepoTab& tab, const RequestRepaint& request_repaint, const Config& settings) {
+    if (!tab.loader) return;
+    std::optional<LoadResult> result = tab.loader->try_receive();
+    if (!result) {
+        if (!tab.loader->disconnected()) return;  // still loading
+        // The loader ended without sending anything.
+        result.emplace(make_error(make_load_failure_error()));
+    }
+    tab.loader.reset();
+
+    if (!result->ok()) {
+        tab.load_error = result->error();
+    } else {
+        tab.load_error.reset();
+        const bool survives = selection_survives(tab.selection, result->value());
+        const bool first_snapshot = !tab.snapshot.has_value();
+        tab.snapshot.reset();
+        tab.snapshot.emplace(std::move(result->value()));
+        if (!survives) {
+            const auto& commits = tab.snapshot->commits;
+            std::optional<std::string> chosen;
+            if (const auto& head = tab.snapshot->refs.head_commit) {
+                if (std::any_of(commits.begin(), commits.end(), [&](const Commit& c) { return c.id == *head; }))
+                    chosen = *head;
+            }
+            if (!chosen && !commits.empty()) chosen = std::string(commits.front().id);
+            if (chosen) {
+                select_commit(tab, *chosen, settings, first_snapshot);
+            } else {
+                tab.selection = HistorySelection::none();
+                tab.details.reset();
+            }
+        }
+        keep_status_selection(tab, settings);
+    }
+
+    if (tab.reload_pending) {
+        tab.reload_pending = false;
+        reload_tab(tab, request_repaint);
+    }
+}
+
+}  // namespace quorvane

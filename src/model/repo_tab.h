@@ -1,0 +1,102 @@
+#pragma once
+// One open repository: its folder and name, the last snapshot, the query that made it, what the
+// user selected and typed in its views, and the load that refreshes it (at most one at a time).
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/channel.h"
+#include "engine/repo.h"
+#include "base/result.h"
+#include "model/tab_details.h"
+#include "model/view_mode.h"
+
+namespace quorvane {
+
+struct Config;
+
+// The selected history row.
+struct HistorySelection {
+    struct None {};
+    struct Uncommitted {};
+    struct Commit {
+        std::string id;
+    };
+    std::variant<None, Uncommitted, Commit> value;
+
+    static HistorySelection none() { return {None{}}; }
+    static HistorySelection uncommitted() { return {Uncommitted{}}; }
+    static HistorySelection commit(std::string id) { return {Commit{std::move(id)}}; }
+    bool is_none() const { return std::holds_alternative<None>(value); }
+    bool is_uncommitted() const { return std::holds_alternative<Uncommitted>(value); }
+    const std::string* commit_id() const {
+        auto* c = std::get_if<Commit>(&value);
+        return c ? &c->id : nullptr;
+    }
+};
+
+enum class FileSortOrder : std::uint8_t { ByStatus = 0, ByPath = 1, ByName = 2 };
+
+struct CommitPanelForm {
+    std::string message;
+    std::string author;
+    bool amend = false;
+    bool no_verify = false;
+    bool signoff = false;
+    bool push_after_commit = false;
+};
+
+struct SearchState {
+    std::optional<Result<std::vector<Commit>>> results;  // none: nothing searched
+    std::optional<CommitDetailsState> details;
+    std::string text;
+    std::optional<std::string> selected;
+    SearchMode mode = SearchMode::Messages;
+};
+
+using LoadResult = Result<RepoSnapshot>;
+using RequestRepaint = std::function<void()>;
+
+struct RepoTab {
+    std::filesystem::path path;
+    std::string name;
+    std::optional<RepoSnapshot> snapshot;
+    std::optional<std::string> load_error;
+    std::optional<Receiver<LoadResult>> loader;  // present exactly while a load runs
+    bool reload_pending = false;
+    HistoryQuery query;
+    HistorySelection selection;
+    std::optional<std::size_t> scroll_to_row;
+    std::optional<CommitDetailsState> details;
+    std::string author_filter;
+    std::string commit_jump;
+    std::string sidebar_filter;
+    std::set<std::string> open_sections;
+    std::string status_filter;
+    std::set<StatusFileChoice> selected_files;
+    std::optional<StatusFileChoice> selected_file;
+    DiffSlot file_diff;
+    CommitPanelForm commit_form;
+    SearchState search;
+    ViewMode view = ViewMode::History;
+    FileSortOrder file_sort = FileSortOrder::ByStatus;
+
+    bool loading() const { return loader.has_value(); }
+};
+
+RepoTab new_repo_tab(const std::filesystem::path& path);
+
+// Starts a load on its own thread, or marks one as pending while a load runs. A thread that cannot
+// be started becomes the load's error.
+void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint);
+
+// Installs a finished load, keeping or choosing the selection; once per frame for every tab.
+void poll_tab_loader(RepoTab& tab, const RequestRepaint& request_repaint, const Config& settings);
+
+}  // namespace quorvane

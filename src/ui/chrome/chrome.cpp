@@ -1,0 +1,130 @@
+#include "ui/chrome/chrome.h"
+
+#include "model/action.h"
+#include "ui/kit/marks.h"
+#include "ui/kit/paint_util.h"
+
+namespace quorvane::ui {
+
+using namespace chrome_detail;
+using paint::Point2;
+using paint::Rect;
+using paint::Srgba8;
+using shell::ResizeDirection;
+
+namespace {
+
+constexpr Srgba8 white = Srgba8::white();
+
+void polyline(ImDrawList* list, std::vector<Point2> points, bool closed) {
+    paint::Shape::Path path;
+    path.points = std::move(points);
+    path.closed = closed;
+    path.stroke.width = 1.0f;
+    path.stroke.colour = white;
+    shell::add_shape(list, paint::Shape{std::move(path)});
+}
+
+}  // namespace
+
+WidgetResponse show_caption_button(const Rect& rect, std::string_view id_text, Srgba8 hover_fill) {
+    WidgetResponse r;
+    r.rect = rect;
+    const Hit hit = interact(rect, id_of(id_text));
+    r.hovered = hit.hovered;
+    r.clicked = hit.clicked;
+    r.active = hit.held;
+    if (hit.hovered) fill_rect(ImGui::GetWindowDrawList(), rect, hover_fill);
+    return r;
+}
+
+void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::vector<Action>& actions,
+                    shell::ShellControl& control) {
+    (void)active_tab;
+    (void)config;
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const float x0 = rect.min.x, y0 = rect.min.y, x1 = rect.max.x, y1 = rect.max.y;
+    const float cy = (y0 + y1) / 2;
+    fill_rect(list, rect, rgb(0x0747a6));
+
+    // The free part of the bar moves the window; the widgets added over it take their own clicks.
+    const bool maximised = control.maximised();
+    const Hit drag = interact(rect, id_of("title-drag"), false, true);
+    if (drag.double_clicked) {
+        control.set_maximised(!maximised);
+    } else if (drag.held && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
+        // The shell moves the window from here until the button is released.
+        control.start_drag();
+        ImGui::ClearActiveID();
+    }
+
+    ShapeList mark;
+    paint_app_mark(mark, Rect::from_center_size({x0 + 17, cy}, {19, 19}), true);
+    add_shapes(list, mark);
+
+    // The menu bar's row. It is no window of its own: the part of it that no menu button covers
+    // still moves the window.
+    const Rect menu{{x0 + 34, y0 + 2}, {x1 - 135, y1 - 1}};
+    ImGui::PushID("main-menu");
+    ImGui::PushClipRect(im(menu.min), im(menu.max), true);
+    ImGui::SetCursorScreenPos({menu.min.x, menu.min.y + std::max((menu.height() - 21.0f) / 2, 0.0f)});
+    // Buttons with 2 x 0 padding, no outlines and no fill at rest; the menu bar draws its seven
+    // menus here once it is part of the program.
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {2.0f, 0.0f});
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(2);
+    ImGui::PopClipRect();
+    ImGui::PopID();
+
+    const Srgba8 light{110, 110, 110, 40};
+    const float bx_min = x1 - 112.5f, bx_max = x1 - 67.5f, bx_close = x1 - 22.5f;
+    if (show_caption_button({{x1 - 135, y0}, {x1 - 90, y1}}, "win-min", light).clicked) control.minimise();
+    line(list, {bx_min - 5, cy}, {bx_min + 5, cy}, 1, white);
+
+    if (show_caption_button({{x1 - 90, y0}, {x1 - 45, y1}}, "win-max", light).clicked)
+        control.set_maximised(!maximised);
+    const float b = bx_max;
+    if (maximised) {
+        polyline(list, {{b - 5, cy - 2}, {b + 2, cy - 2}, {b + 2, cy + 5}, {b - 5, cy + 5}}, true);
+        polyline(list, {{b - 2, cy - 2}, {b - 2, cy - 5}, {b + 5, cy - 5}, {b + 5, cy + 2}, {b + 2, cy + 2}}, false);
+    } else {
+        polyline(list, {{b - 5, cy - 5}, {b + 5, cy - 5}, {b + 5, cy + 5}, {b - 5, cy + 5}}, true);
+    }
+
+    if (show_caption_button({{x1 - 45, y0}, {x1, y1}}, "win-close", rgb(0xe81123)).clicked)
+        actions.push_back(Action::Quit{});
+    line(list, {bx_close - 5, cy - 5}, {bx_close + 5, cy + 5}, 1, white);
+    line(list, {bx_close - 5, cy + 5}, {bx_close + 5, cy - 5}, 1, white);
+}
+
+std::optional<EdgeResize> window_edge_at(const Rect& screen, Point2 p) {
+    const bool left = p.x < screen.min.x + 4, right = p.x > screen.max.x - 4;
+    const bool top = p.y < screen.min.y + 4, bottom = p.y > screen.max.y - 4;
+    if (left && top) return EdgeResize{ImGuiMouseCursor_ResizeNWSE, ResizeDirection::NorthWest};
+    if (left && bottom) return EdgeResize{ImGuiMouseCursor_ResizeNESW, ResizeDirection::SouthWest};
+    if (left) return EdgeResize{ImGuiMouseCursor_ResizeEW, ResizeDirection::West};
+    if (!right) {
+        if (top) return EdgeResize{ImGuiMouseCursor_ResizeNS, ResizeDirection::North};
+        if (bottom) return EdgeResize{ImGuiMouseCursor_ResizeNS, ResizeDirection::South};
+        return std::nullopt;
+    }
+    if (top) return EdgeResize{ImGuiMouseCursor_ResizeNESW, ResizeDirection::NorthEast};
+    if (bottom) return EdgeResize{ImGuiMouseCursor_ResizeNWSE, ResizeDirection::SouthEast};
+    return EdgeResize{ImGuiMouseCursor_ResizeEW, ResizeDirection::East};
+}
+
+void handle_window_edge_resize(shell::ShellControl& control) {
+    if (control.maximised()) return;
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!ImGui::IsMousePosValid(&io.MousePos)) return;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const Rect screen{pt(viewport->Pos), {viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y}};
+    const auto edge = window_edge_at(screen, pt(io.MousePos));
+    if (!edge) return;
+    ImGui::SetMouseCursor(edge->cursor);
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) control.start_resize(edge->direction);
+}
+
+}  // namespace quorvane::ui

@@ -1,0 +1,437 @@
+#include "ui/chrome/sidebar.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <optional>
+#include <utility>
+
+#include "model/action.h"
+#include "model/config.h"
+#include "remote/listing.h"
+#include "model/repo_tab.h"
+#include "ui/chrome/branch_tree.h"
+#include "ui/kit/marks.h"
+#include "ui/kit/paint_util.h"
+#include "ui/kit/style.h"
+#include "ui/kit/widgets.h"
+
+namespace quorvane::ui {
+
+using namespace chrome_detail;
+using paint::Point2;
+using paint::Rect;
+using paint::Srgba8;
+
+namespace {
+
+const paint::FontSpec body{12.4f, paint::FontFamily::proportional()};
+const paint::FontSpec small{11.0f, paint::FontFamily::proportional()};
+
+constexpr Srgba8 text_colour = rgb(0x1e1e1e);
+constexpr Srgba8 grey_text = rgb(0x707070);
+constexpr Srgba8 icon_grey = rgb(0x6b6f76);
+
+void paint_ring(ImDrawList* list, Point2 centre) {
+    paint::Shape::Circle ring;
+    ring.centre = centre;
+    ring.radius = 3.6f;
+    ring.stroke = {2.0f, rgb(0x505f79)};
+    shell::add_shape(list, paint::Shape{ring});
+}
+
+void toggle(std::set<std::string>& set, const std::string& key) {
+    if (!set.erase(key)) set.insert(key);
+}
+
+// A row of the view selector.
+void show_mode_row(const Rect& row, ViewMode view, std::string_view label, bool current,
+                   std::optional<std::size_t> count, float label_width, float count_x, std::vector<Action>& actions) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const Hit hit = interact(row, id_of(std::string("mode") + std::string(label)));
+    Srgba8 colour = text_colour;
+    if (current) {
+        fill_rect(list, row, rgb(0x0a6cc9));
+        colour = Srgba8::white();
+    } else if (hit.hovered) {
+        fill_rect(list, row, rgb(0xe8f2fc));
+    }
+    const float cy = row.center().y;
+    paint_text(list, row.min.x + 45, cy, label_width, label, body, colour);
+    if (count) paint_centered_text(list, count_x, cy, std::to_string(*count), small, colour);
+    if (hit.clicked) actions.push_back(Action::ShowView{view});
+}
+
+struct BranchLeafData {
+    const RepoRefs& refs;
+    const RepoTab& tab;
+    std::vector<Action>& actions;
+};
+
+void show_branch_leaf_row(const BranchLeafData& data, int depth, const std::string& name,
+                          const std::string& full_name) {
+    const LocalBranch* branch = nullptr;
+    for (const LocalBranch& b : data.refs.local_branches)
+        if (b.name == full_name) {
+            branch = &b;
+            break;
+        }
+    if (!branch) return;
+    const bool is_head = data.refs.head_branch && *data.refs.head_branch == full_name;
+    ImGui::PushID(full_name.c_str());
+    const SidebarRow row = show_sidebar_row(depth, name, is_head, is_head);
+    ImGui::PopID();
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const float cy = row.rect.center().y;
+    if (is_head) paint_ring(list, {row.rect.min.x + 37 + 12.0f * depth, cy});
+    const float x = paint_ahead_behind(row.rect.max.x - 11, cy, branch->ahead, branch->behind);
+    if (find_worktree_of_branch(data.refs, full_name)) paint_icon(list, IconKind::Worktrees, x - 7, cy, 12, icon_grey);
+    if (row.double_clicked && !is_head) {
+        data.actions.push_back(make_checkout_branch_action(data.refs.worktrees, full_name));
+    } else if (row.clicked) {
+        data.actions.push_back(Action::ShowCommit{branch->commit_id});
+    }
+}
+
+void show_tag_leaf_row(std::vector<Action>& actions, int depth, const std::string& name, const std::string& full_name) {
+    ImGui::PushID(full_name.c_str());
+    const SidebarRow row = show_sidebar_row(depth, name, false, false);
+    ImGui::PopID();
+    if (row.clicked) actions.push_back(Action::ShowRevision{"refs/tags/" + full_name});
+}
+
+void show_remote_branch_leaf_row(const std::string& prefix, std::vector<Action>& actions, int depth,
+                                 const std::string& name, const std::string& full_name) {
+    const std::string remote_branch = prefix + full_name;
+    ImGui::PushID(full_name.c_str());
+    const SidebarRow row = show_sidebar_row(depth, name, false, false);
+    ImGui::PopID();
+    if (row.clicked) actions.push_back(Action::ShowRevision{"refs/remotes/" + remote_branch});
+    // A double click also opens the tracking dialog once the dialog forms are part of the program.
+}
+
+std::string folder_name(const Worktree& worktree) { return path_display_name(worktree.path); }
+
+}  // namespace
+
+// --- Filters ------------------------------------------------------------------------------------
+
+bool matches_filter(std::string_view lower_filter, std::string_view text) {
+    if (lower_filter.empty()) return true;
+    return lowercase_unicode(text).find(lower_filter) != std::string::npos;
+}
+
+bool matches_lowercase_filter(std::string_view lower_filter, std::string_view text) {
+    return matches_filter(lower_filter, text);
+}
+
+bool stash_matches_filter(std::string_view lower_filter, const Stash& stash) {
+    return matches_filter(lower_filter, stash.subject);
+}
+
+bool submodule_matches_filter(std::string_view lower_filter, const std::string& path) {
+    return matches_filter(lower_filter, path);
+}
+
+bool remote_repo_matches_filter(std::string_view lower_filter, const RemoteRepo& repo) {
+    return matches_filter(lower_filter, repo.full_name) || matches_filter(lower_filter, repo.name);
+}
+
+bool contains_selected_file(const RepoTab& tab, const StatusEntry& entry, bool staged) {
+    return tab.selected_files.contains(StatusFileChoice{entry.path, staged});
+}
+
+bool contains_selected_file(const RepoTab& tab, const StatusListItem& item, bool staged) {
+    return contains_selected_file(tab, item.entry, staged);
+}
+
+// --- Rows ---------------------------------------------------------------------------------------
+
+SidebarRow show_sidebar_row(int depth, std::string_view text, bool bold, bool selected) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 pos = window->DC.CursorPos;
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const ImRect bb(pos, {pos.x + width, pos.y + 25});
+    ImGui::ItemSize(bb);
+    SidebarRow row;
+    row.rect = {pt(bb.Min), pt(bb.Max)};
+    const Hit hit = interact(row.rect, id_of(text));
+    row.hovered = hit.hovered;
+    row.clicked = hit.clicked;
+    row.double_clicked = hit.double_clicked;
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const Rect background{{row.rect.min.x + 8, row.rect.min.y}, {row.rect.max.x - 8, row.rect.max.y}};
+    if (selected)
+        fill_rect(list, background, rgb(0xd6d6d6));
+    else if (hit.hovered)
+        fill_rect(list, background, rgb(0xe8f2fc));
+    const float x = row.rect.min.x + 52 + 12.0f * depth;
+    paint_text(list, x, row.rect.center().y, row.rect.max.x - x - 38, text, bold ? bold_font(12) : body, text_colour);
+    return row;
+}
+
+bool show_section_header(std::set<std::string>& open_sections, const std::string& id, std::string_view title,
+                         IconKind icon, bool filtering) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 pos = window->DC.CursorPos;
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const ImRect bb(pos, {pos.x + width, pos.y + 35});
+    ImGui::ItemSize(bb);
+    const Rect rect{pt(bb.Min), pt(bb.Max)};
+    const Hit hit = interact(rect, id_of("section:" + id));
+    const bool open = filtering || open_sections.contains(id);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const float cy = rect.center().y + 3;
+    ShapeList shapes;
+    paint_disclosure_triangle(shapes, rect.min.x + 15, cy, open, open ? text_colour : rgb(0xadadad));
+    add_shapes(list, shapes);
+    paint_icon(list, icon, rect.min.x + 37, cy, 17, icon_grey);
+    paint_text(list, rect.min.x + 52, cy, rect.width() - 58, title, bold_font(12), grey_text);
+    if (hit.clicked) toggle(open_sections, id);
+    return open;
+}
+
+std::string ahead_behind_pill_text(std::uint32_t ahead, std::uint32_t behind) {
+    std::string text;
+    if (behind != 0) text = std::to_string(behind) + "\u2193";
+    if (ahead != 0) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(ahead) + "\u2191";
+    }
+    return text;
+}
+
+float paint_ahead_behind(float right_x, float centre_y, std::uint32_t ahead, std::uint32_t behind) {
+    const std::string text = ahead_behind_pill_text(ahead, behind);
+    if (text.empty()) return right_x;
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const float w = text_width(text, bold_font(11));
+    const Rect pill{{right_x - (w + 8), centre_y - 7.5f}, {right_x, centre_y + 7.5f}};
+    fill_rect(list, pill, Srgba8::black(), paint::Shape::CornerRadii::same(4));
+    paint_centered_text(list, pill.center().x, centre_y, text, bold_font(11), Srgba8::white());
+    return pill.min.x - 4;
+}
+
+void show_worktree_row(const Worktree& worktree, std::vector<Action>& actions) {
+    ImGui::PushID(worktree.path.string().c_str());
+    const SidebarRow row = show_sidebar_row(0, "", false, worktree.is_current);
+    ImGui::PopID();
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const float cy = row.rect.center().y;
+    if (worktree.is_current) paint_ring(list, {row.rect.min.x + 37, cy});
+
+    std::string right_text;
+    Srgba8 right_colour = grey_text;
+    if (worktree.prunable) {
+        right_text = "pasta sumiu";
+        right_colour = rgb(0xde350b);
+    } else {
+        right_text = worktree.branch ? *worktree.branch : "sem ramo";
+        if (worktree.locked) right_text += " \u00b7 travada";
+    }
+    const float w = text_width(right_text, small);
+    const float right = row.rect.max.x - 14, left = row.rect.min.x + 52;
+    const float room = right - left;
+    const float o = std::min(w, room / 2);
+    paint_text(list, right - o, cy, o + 1, right_text, small, right_colour);
+    paint_text(list, left, cy, room - o - 8, folder_name(worktree), worktree.is_current ? bold_font(12) : body,
+               worktree.prunable ? grey_text : text_colour);
+
+    const bool can_open = !worktree.is_current && !worktree.prunable;
+    if (row.double_clicked && can_open) {
+        actions.push_back(Action::OpenRepository{worktree.path});
+    } else if (row.clicked && worktree.head && !worktree.head->empty()) {
+        actions.push_back(Action::ShowCommit{*worktree.head});
+    }
+    if (row.hovered) {
+        const std::string tip = worktree.path.string() + "\n" + right_text;
+        ImGui::SetTooltip("%s", tip.c_str());
+    }
+}
+
+void show_add_remote_row(std::vector<Action>& actions) {
+    const SidebarRow row = show_sidebar_row(0, "+ Adicionar remoto\u2026", false, false);
+    if (row.clicked) actions.push_back(open_dialog_action(Dialog{Dialog::EditRemote{"origin", "", std::nullopt}}));
+}
+
+Action make_checkout_branch_action(std::span<const Worktree> worktrees, const std::string& name) {
+    for (const Worktree& w : worktrees) {
+        if (w.is_current || !w.branch || *w.branch != name) continue;
+        const std::string path = w.path.string();
+        if (w.prunable) {
+            return open_dialog_action(Dialog{Dialog::Message{
+                "Ramo preso a uma pasta que sumiu",
+                "O Git ainda registra o ramo \"" + name + "\" na pasta " + path + ", que não foi encontrada. Nada foi alterado."}});
+        }
+        return confirm_action("Ramo aberto em outra pasta",
+                              "O ramo \"" + name + "\" já está aberto em " + path + ". Nada foi alterado.",
+                              "Abrir essa pasta", Action::OpenRepository{w.path});
+    }
+    // git checkout would read a name beginning with "-" (a ref file written by hand) as an option.
+    if (!name.empty() && name.front() == '-')
+        return Action::ShowError{"\"" + name + "\" não é um nome de ramo: um ramo não pode começar com \"-\"."};
+    return Action::RunGitInActiveTab{"Mudar de ramo", {"checkout", name}};
+}
+
+// --- The sidebar --------------------------------------------------------------------------------
+
+void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, std::vector<Action>& actions) {
+    if (!tab.snapshot) return;
+    const RepoRefs& refs = tab.snapshot->refs;
+    const std::string f = lowercase_unicode(tab.sidebar_filter);
+    const bool filtering = !f.empty();
+
+    ImGui::PushID("branches");
+    if (show_section_header(open_sections, "branches", "RAMOS", IconKind::Branch, filtering)) {
+        const BranchTreeNode tree = build_branch_tree(std::span<const LocalBranch>(refs.local_branches), f);
+        const BranchLeafData data{refs, tab, actions};
+        show_branch_tree(tree, "branches", 0, open_sections,
+                         [&](int depth, const std::string& name, const std::string& full) {
+                             show_branch_leaf_row(data, depth, name, full);
+                         });
+        if (!refs.head_branch && refs.head_commit) show_sidebar_row(0, "(fora de um ramo)", true, true);
+    }
+    ImGui::PopID();
+
+    if (refs.worktrees.size() > 1) {
+        ImGui::PushID("worktrees");
+        if (show_section_header(open_sections, "worktrees", "WORKTREES", IconKind::Worktrees, filtering)) {
+            for (const Worktree& w : refs.worktrees) {
+                if (matches_filter(f, folder_name(w)) || (w.branch && matches_filter(f, *w.branch)))
+                    show_worktree_row(w, actions);
+            }
+            // The new-worktree dialog joins this row once the dialog forms are part of the program.
+            show_sidebar_row(0, "+ Nova worktree\u2026", false, false);
+        }
+        ImGui::PopID();
+    }
+
+    ImGui::PushID("tags");
+    if (show_section_header(open_sections, "tags", "ETIQUETAS", IconKind::Tag, filtering)) {
+        const BranchTreeNode tree = build_branch_tree(std::span<const std::string>(refs.tags), f);
+        show_branch_tree(tree, "tags", 0, open_sections, [&](int depth, const std::string& name, const std::string& full) {
+            show_tag_leaf_row(actions, depth, name, full);
+        });
+    }
+    ImGui::PopID();
+
+    ImGui::PushID("remotes");
+    if (show_section_header(open_sections, "remotes", "REMOTOS", IconKind::Cloud, filtering)) {
+        for (const Remote& remote : refs.remotes) {
+            const std::string prefix = remote.name + "/";
+            const std::string open_key = "remote:" + remote.name;
+            const bool expanded = filtering || open_sections.contains(open_key);
+            ImGui::PushID(open_key.c_str());
+            const SidebarRow row = show_sidebar_row(0, remote.name, false, false);
+            ShapeList shapes;
+            paint_disclosure_triangle(shapes, row.rect.min.x + 30, row.rect.center().y, expanded, grey_text);
+            add_shapes(ImGui::GetWindowDrawList(), shapes);
+            if (row.clicked) toggle(open_sections, open_key);
+            if (expanded) {
+                const BranchTreeNode tree = build_branch_tree(std::span<const std::string>(refs.remote_branches), prefix, f);
+                show_branch_tree(tree, prefix, 1, open_sections,
+                                 [&](int depth, const std::string& name, const std::string& full) {
+                                     show_remote_branch_leaf_row(prefix, actions, depth, name, full);
+                                 });
+            }
+            ImGui::PopID();
+        }
+        show_add_remote_row(actions);
+    }
+    ImGui::PopID();
+
+    ImGui::PushID("stashes");
+    if (show_section_header(open_sections, "stashes", "GUARDADOS", IconKind::Stash, filtering)) {
+        for (const Stash& stash : refs.stashes) {
+            if (!stash_matches_filter(f, stash)) continue;
+            ImGui::PushID(stash.selector.c_str());
+            const SidebarRow row = show_sidebar_row(0, stash.subject, false, false);
+            ImGui::PopID();
+            // A double click opens the apply dialog once the dialog forms are part of the program.
+            if (row.clicked && !row.double_clicked) actions.push_back(Action::ShowStash{stash.selector});
+        }
+    }
+    ImGui::PopID();
+
+    if (!refs.submodules.empty()) {
+        ImGui::PushID("submodules");
+        if (show_section_header(open_sections, "submodules", "SUBMÓDULOS", IconKind::Submodule, filtering)) {
+            for (const std::string& path : refs.submodules) {
+                if (!submodule_matches_filter(f, path)) continue;
+                const SidebarRow row = show_sidebar_row(0, path, false, false);
+                if (row.double_clicked) actions.push_back(Action::OpenRepository{tab.path / path});
+            }
+        }
+        ImGui::PopID();
+    }
+    ImGui::Dummy({1, 12});
+}
+
+void show_sidebar(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    fill_rect(list, rect, rgb(0xf5f5f5));
+    const float y0 = rect.min.y + 21;
+    paint_icon(list, IconKind::Monitor, rect.min.x + 38, y0, 20, icon_grey);
+    paint_text(list, rect.min.x + 52, y0, rect.width() - 58, "WORKSPACE", bold_font(12), grey_text);
+
+    struct Mode {
+        ViewMode view;
+        const char* label;
+    };
+    const Mode modes[] = {{ViewMode::Status, "Status dos arquivos"},
+                          {ViewMode::History, "Histórico"},
+                          {ViewMode::Search, "Pesquisa"}};
+    float y = rect.min.y + 38;
+    for (const Mode& m : modes) {
+        const Rect row{{rect.min.x + 8, y}, {rect.max.x - 8, y + 25}};
+        std::optional<std::size_t> count;
+        if (m.view == ViewMode::Status && tab.snapshot && !tab.snapshot->status.empty())
+            count = tab.snapshot->status.size();
+        show_mode_row(row, m.view, m.label, tab.view == m.view, count, rect.width() - 86, rect.max.x - 22, actions);
+        y += 25;
+    }
+    paint_hline(list, rect.min.x + 8, rect.max.x - 16, rect.min.y + 115.5f, rgb(0xd7d7d7));
+
+    const Rect filter{{rect.min.x + 9, rect.min.y + 123}, {rect.max.x - 18, rect.min.y + 147}};
+    ImGui::SetCursorScreenPos(im(filter.min));
+    if (ImGui::BeginChild("sidebar-filter", {std::max(filter.width(), 1.0f), filter.height()}, false,
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar)) {
+        show_search_field(tab.sidebar_filter, "Filtrar", filter.width() - 10);
+    }
+    ImGui::EndChild();
+
+    const Rect tree{{rect.min.x, rect.min.y + 148}, rect.max};
+    ImGui::SetCursorScreenPos(im(tree.min));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    // The scroll area's id holds the repository's folder: each repository keeps its own offset.
+    ImGui::PushID(("sidebar" + tab.path.string()).c_str());
+    if (ImGui::BeginChild("sidebar-tree", {std::max(tree.width(), 1.0f), std::max(tree.height(), 1.0f)}, false,
+                          ImGuiWindowFlags_NoBackground)) {
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
+        std::set<std::string> open = std::move(tab.open_sections);
+        show_sidebar_sections(tab, open, actions);
+        tab.open_sections = std::move(open);
+        ImGui::PopStyleVar();
+    }
+    ImGui::EndChild();
+    ImGui::PopID();
+    ImGui::PopStyleVar();
+}
+
+void show_repo_error_page(const Rect& rect, const std::string& error_text, std::vector<Action>& actions) {
+    ImGui::SetCursorScreenPos(im(rect.min));
+    if (ImGui::BeginChild("repo-error", {std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)}, false,
+                          ImGuiWindowFlags_NoBackground)) {
+        ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0xde, 0x35, 0x0b, 0xff));
+        ImGui::TextUnformatted("Não foi possível ler o repositório.");
+        ImGui::PopStyleColor();
+        shell::ensure_glyphs(error_text);
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(error_text.c_str());
+        ImGui::PopTextWrapPos();
+        if (ImGui::Button("Tentar de novo")) actions.push_back(Action::Refresh{});
+    }
+    ImGui::EndChild();
+}
+
+}  // namespace quorvane::ui

@@ -1,0 +1,209 @@
+#include "ui/chrome/tab_strip.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/kit/icons.h"
+#include "ui/kit/paint_util.h"
+#include "ui/kit/widgets.h"
+
+namespace quorvane::ui {
+
+using namespace chrome_detail;
+using paint::Rect;
+using paint::Srgba8;
+
+namespace {
+
+const paint::FontSpec title_font{13.0f, paint::FontFamily::proportional()};
+const paint::FontSpec badge_font{11.0f, paint::FontFamily::proportional()};
+constexpr Srgba8 strip_blue = rgb(0x0747a6);
+constexpr Srgba8 light_shade{110, 110, 110, 40};
+
+struct TabInfo {
+    std::string title;
+    std::optional<std::string> badge;
+    float badge_width = 0;
+    float desired = 0;
+};
+
+void show_tab_list_entries(const std::vector<TabInfo>& infos, std::size_t active, std::vector<Action>& actions) {
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        shell::ensure_glyphs(infos[i].title);
+        if (ImGui::Selectable(infos[i].title.c_str(), i == active)) actions.push_back(Action::SelectTab{i});
+        ImGui::PopID();
+    }
+}
+
+// The drop-down button inside its own area: plain at rest, lightly shaded under the pointer.
+void show_tab_list_button(const std::vector<TabInfo>& infos, std::size_t active, std::vector<Action>& actions) {
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(110, 110, 110, 40));
+    ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0xff, 0xff, 0xff, 0xff));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    static const char* arrow = "\u23f7";
+    shell::ensure_glyphs(arrow);
+    const ImVec2 size = ImGui::GetContentRegionAvail();
+    if (ImGui::Button(arrow, {std::max(size.x, 1.0f), std::max(size.y, 1.0f)})) ImGui::OpenPopup("tab-list-menu");
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(4);
+    if (ImGui::BeginPopup("tab-list-menu")) {
+        show_tab_list_entries(infos, active, actions);
+        ImGui::EndPopup();
+    }
+}
+
+void show_tab_context_menu(std::size_t index, std::vector<Action>& actions) {
+    auto style = apply_menu_style(0);
+    if (ImGui::Button("Fechar")) {
+        actions.push_back(Action::CloseTabAt{index});
+        ImGui::CloseCurrentPopup();
+    }
+    if (ImGui::Button("Fechar as outras")) {
+        actions.push_back(Action::CloseOtherTabs{index});
+        ImGui::CloseCurrentPopup();
+    }
+}
+
+}  // namespace
+
+std::string tab_title(const Tab& tab) {
+    if (const auto* repo = std::get_if<std::unique_ptr<RepoTab>>(&tab)) return (*repo)->name;
+    return "Nova aba";
+}
+
+std::optional<std::string> ahead_behind_text(const Tab& tab) {
+    const auto* repo = std::get_if<std::unique_ptr<RepoTab>>(&tab);
+    if (!repo || !(*repo)->snapshot) return std::nullopt;
+    const RepoRefs& refs = (*repo)->snapshot->refs;
+    if (!refs.head_branch) return std::nullopt;
+    for (const LocalBranch& b : refs.local_branches) {
+        if (b.name != *refs.head_branch) continue;
+        std::string text;
+        if (b.behind != 0) text = std::to_string(b.behind) + " \u2193";
+        if (b.ahead != 0) {
+            if (!text.empty()) text += "  ";
+            text += std::to_string(b.ahead) + " \u2191";
+        }
+        if (text.empty()) return std::nullopt;
+        return text;
+    }
+    return std::nullopt;
+}
+
+float desired_tab_width(float title_width, float badge_width) {
+    return std::clamp(title_width + badge_width + 52.0f, 98.0f, 240.0f);
+}
+
+std::vector<float> tab_widths(std::span<const float> desired, float strip_width) {
+    float sum = 0;
+    for (float d : desired) sum += d;
+    const float scale = std::min(1.0f, (strip_width - 108.0f) / std::max(sum, 1.0f));
+    std::vector<float> out;
+    out.reserve(desired.size());
+    for (float d : desired) out.push_back(std::floor(d * scale));
+    return out;
+}
+
+void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t active, std::vector<Action>& actions) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    fill_rect(list, rect, strip_blue);
+
+    std::vector<TabInfo> infos;
+    std::vector<float> desired;
+    for (const Tab& tab : tabs) {
+        TabInfo info{tab_title(tab), ahead_behind_text(tab)};
+        if (info.badge) info.badge_width = text_width(*info.badge, badge_font) + 12;
+        info.desired = desired_tab_width(text_width(info.title, title_font), info.badge_width);
+        desired.push_back(info.desired);
+        infos.push_back(std::move(info));
+    }
+    const std::vector<float> widths = tab_widths(desired, rect.width());
+    const float cy = rect.center().y;
+
+    ImGui::PushID("tab-strip");
+    float x = rect.min.x + 8;
+    for (std::size_t j = 0; j < infos.size(); ++j) {
+        const TabInfo& info = infos[j];
+        const float w = widths[j];
+        const bool is_active = j == active;
+        const Rect tab_rect{{x, rect.min.y}, {x + w - 2, is_active ? rect.max.y : rect.max.y - 1}};
+        ImGui::PushID(static_cast<int>(j));
+        const Hit hit = interact(tab_rect, id_of("tab"), true, true);
+        if (hit.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup("tab-menu");
+
+        paint::Shape::Rectangle shape;
+        shape.rect = tab_rect;
+        shape.corner_radii = {2, 2, 0, 0};
+        shape.fill = is_active ? rgb(0xf5f5f5) : hit.hovered ? rgb(0xeeeeee) : rgb(0xe4e4e4);
+        shape.stroke = {1.0f, rgb(0xaaaaaa)};
+        shape.stroke_placement = paint::StrokePlacement::Inside;
+        shell::add_shape(list, paint::Shape{shape});
+        if (is_active) line(list, {x + 1, rect.max.y - 0.5f}, {tab_rect.max.x - 1, rect.max.y - 0.5f}, 1, rgb(0xf5f5f5));
+
+        const float tab_width = w - 2;
+        const float reserve = is_active ? 32.0f : 14.0f;
+        paint_text(list, x + 9, cy, tab_width - reserve - info.badge_width, info.title, title_font, rgb(0x1e1e1e));
+        if (info.badge) {
+            const float right = tab_rect.max.x - (is_active ? 24.0f : 5.0f);
+            const Rect badge{{right - info.badge_width + 3, rect.min.y + 4}, {right, rect.max.y - 4}};
+            fill_rect(list, badge, rgb(0x7a869a), paint::Shape::CornerRadii::same(1));
+            paint_centered_text(list, badge.center().x, badge.center().y, *info.badge, badge_font, Srgba8::white());
+        }
+        if (is_active) {
+            const paint::Point2 c{tab_rect.max.x - 12, cy};
+            const Rect close = Rect::from_center_size(c, {17, 17});
+            if (show_hover_button(close, "tab-close", "Fechar aba (Ctrl+W)").clicked)
+                actions.push_back(Action::CloseTabAt{j});
+            line(list, {c.x - 4, c.y - 4}, {c.x + 4, c.y + 4}, 1.2f, rgb(0x1e1e1e));
+            line(list, {c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, 1.2f, rgb(0x1e1e1e));
+        }
+        if (hit.middle_clicked) {
+            actions.push_back(Action::CloseTabAt{j});
+        } else if (hit.clicked && !is_active) {
+            actions.push_back(Action::SelectTab{j});
+        }
+        if (ImGui::BeginPopup("tab-menu")) {
+            show_tab_context_menu(j, actions);
+            ImGui::EndPopup();
+        }
+        ImGui::PopID();
+        x += w;
+    }
+
+    const Rect plus{{x + 4, rect.min.y + 1}, {x + 28, rect.min.y + 23}};
+    const Hit plus_hit = interact(plus, id_of("tab-plus"));
+    if (plus_hit.hovered) {
+        fill_rect(list, plus, light_shade, paint::Shape::CornerRadii::same(2));
+        ImGui::SetTooltip("Nova aba");
+    }
+    paint_icon(list, IconKind::Plus, plus.center().x, plus.center().y, 18, Srgba8::white());
+    if (plus_hit.clicked) actions.push_back(Action::NewTab{NewTabSection::Local});
+
+    const Rect tab_list{{plus.max.x + 4, plus.min.y}, {plus.max.x + 30, plus.max.y}};
+    ImGui::SetCursorScreenPos(im(tab_list.min));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    if (ImGui::BeginChild("tab-list", {tab_list.width(), tab_list.height()}, false,
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
+                              ImGuiWindowFlags_NoScrollWithMouse)) {
+        ImGui::PopStyleVar();
+        show_tab_list_button(infos, active, actions);
+    } else {
+        ImGui::PopStyleVar();
+    }
+    ImGui::EndChild();
+
+    const Rect bookmarks{{rect.max.x - 34, plus.min.y}, {rect.max.x - 6, plus.max.y}};
+    const WidgetResponse b = show_hover_button(bookmarks, "bookmarks-toggle", "Favoritos (Ctrl+B)");
+    if (b.hovered) fill_rect(list, bookmarks, light_shade, paint::Shape::CornerRadii::same(2));
+    const paint::Point2 bc = bookmarks.center();
+    for (const float dy : {-4.0f, 0.0f, 4.0f}) line(list, {bc.x - 7, bc.y + dy}, {bc.x + 7, bc.y + dy}, 1.4f, Srgba8::white());
+    if (b.clicked) actions.push_back(Action::ToggleBookmarks{});
+    ImGui::PopID();
+}
+
+}  // namespace quorvane::ui

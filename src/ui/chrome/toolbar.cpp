@@ -1,0 +1,186 @@
+#include "ui/chrome/toolbar.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "model/action.h"
+#include "model/config.h"
+#include "model/repo_tab.h"
+#include "ui/kit/paint_util.h"
+#include "ui/kit/style.h"
+#include "ui/kit/widgets.h"
+
+namespace quorvane::ui {
+
+using namespace chrome_detail;
+using paint::Rect;
+using paint::Srgba8;
+
+namespace {
+
+const paint::FontSpec body{12.4f, paint::FontFamily::proportional()};
+constexpr Srgba8 rule = rgb(0xd7d7d7);
+
+enum class Command {
+    Commit, Pull, Push, Fetch, Branch, Merge, Stash, Discard, Tag, GitFlow, Web, Terminal, Folder, Settings
+};
+
+// The Action of a button, or none when it needs a tab that is not there or a dialog whose form is
+// not part of the program yet.
+std::optional<Action> command_action(Command command, const RepoTab* tab) {
+    switch (command) {
+        case Command::Commit: return Action{Action::ShowView{ViewMode::Status}};
+        case Command::Web: return Action{Action::OpenOnWeb{std::nullopt}};
+        case Command::Terminal: return Action{Action::OpenRepoTerminal{}};
+        case Command::Folder: return Action{Action::ShowRepoFolder{}};
+        default: break;
+    }
+    if (!tab) return std::nullopt;
+    switch (command) {
+        case Command::Fetch:
+            return open_dialog_action(Dialog{Dialog::Fetch{choose_default_remote(*tab, std::nullopt), true, 2, 2}});
+        case Command::Merge: return open_dialog_action(Dialog{Dialog::Merge{"", true, false, false}});
+        case Command::Stash: return open_dialog_action(Dialog{Dialog::Stash{"", false, false}});
+        default: return std::nullopt;  // pull, push, branch, discard, tag, Git Flow, settings
+    }
+}
+
+}  // namespace
+
+ToolbarCounts toolbar_counts(const RepoTab* tab) {
+    ToolbarCounts counts;
+    if (!tab || !tab->snapshot) return counts;
+    counts.enabled = true;
+    const RepoSnapshot& snapshot = *tab->snapshot;
+    counts.changed = static_cast<std::uint32_t>(snapshot.status.size());
+    if (const auto& head = snapshot.refs.head_branch) {
+        for (const LocalBranch& b : snapshot.refs.local_branches) {
+            if (b.name == *head) {
+                counts.behind = b.behind;
+                counts.ahead = b.ahead;
+                break;
+            }
+        }
+    }
+    return counts;
+}
+
+float toolbar_right_group_offset(float width) { return std::max(width - 283.0f, 625.0f); }
+
+bool show_toolbar_button(float x, float y, float width, IconKind icon, std::string_view label, std::uint32_t badge,
+                         bool enabled, std::string_view tooltip) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const Rect rect{{x, y + 2}, {x + width, y + 56}};
+    const ImGuiID id = id_of(std::string("tool") + std::string(label));
+    Hit hit;
+    if (enabled) {
+        hit = interact(rect, id);
+    } else {
+        const Rect r = intersect(rect, clip_of(list));
+        if (r.is_positive()) hit.hovered = ImGui::IsMouseHoveringRect(im(r.min), im(r.max)) && ImGui::IsWindowHovered();
+    }
+    if (enabled && hit.hovered)
+        fill_rect(list, rect, hit.held ? rgb(0xcce4f7) : rgb(0xe8f2fc), paint::Shape::CornerRadii::same(2));
+    const float cx = x + width / 2;
+    paint_icon(list, icon, cx, y + 22, 20, enabled ? rgb(0x3572b0) : rgb(0xb4b4b4));
+    paint_centered_text(list, cx, y + 45, label, body, enabled ? rgb(0x1e1e1e) : rgb(0x969696));
+    if (badge != 0) {
+        const std::string text = std::to_string(badge);
+        const float w = std::max(text_width(text, bold_font(10.2f)) + 8, 15.0f);
+        const Rect pill{{cx + 7, y + 6}, {cx + 7 + w, y + 18}};
+        fill_rect(list, pill, rgb(0x0747a6), paint::Shape::CornerRadii::same(5));
+        paint_centered_text(list, pill.center().x, pill.center().y, text, bold_font(10.2f), Srgba8::white());
+    }
+    if (hit.hovered) {
+        const std::string tip(tooltip);
+        ImGui::SetTooltip("%s", tip.c_str());
+    }
+    return enabled && hit.clicked;
+}
+
+void show_toolbar(const Rect& rect, const RepoTab* tab, std::vector<Action>& actions) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    fill_rect(list, rect, rgb(0xf5f5f5));
+    paint_hline(list, rect.min.x, rect.max.x, rect.max.y - 0.5f, rule);
+    const ToolbarCounts counts = toolbar_counts(tab);
+    const float x0 = rect.min.x, y = rect.min.y;
+
+    struct Button {
+        float width;
+        Command command;
+        IconKind icon;
+        const char* label;
+        std::uint32_t badge;
+        const char* tooltip;
+    };
+    const auto press = [&](float x, const Button& b) {
+        if (show_toolbar_button(x, y, b.width, b.icon, b.label, b.badge, counts.enabled, b.tooltip))
+            if (auto action = command_action(b.command, tab)) actions.push_back(std::move(*action));
+    };
+    const auto separator = [&](float x) { paint_vline(list, x0 + x, y + 3, y + 55, rule); };
+
+    struct Placed {
+        float x;
+        Button button;
+    };
+    const Placed left[] = {
+        {1, {55, Command::Commit, IconKind::Commit, "Commit", counts.changed, "Ver mudanças e fazer commit (Ctrl+1)"}},
+        {81, {55, Command::Pull, IconKind::Pull, "Puxar", counts.behind, "Trazer e juntar as mudanças do servidor"}},
+        {136, {55, Command::Push, IconKind::Push, "Enviar", counts.ahead, "Enviar seus commits ao servidor"}},
+        {191, {55, Command::Fetch, IconKind::Fetch, "Buscar", 0, "Ver o que há de novo no servidor, sem juntar"}},
+        {271, {55, Command::Branch, IconKind::Branch, "Ramo", 0, "Criar ou apagar ramos"}},
+        {326, {63, Command::Merge, IconKind::Merge, "Mesclar", 0, "Juntar outro ramo ao atual"}},
+        {414, {59, Command::Stash, IconKind::Stash, "Guardar", 0, "Guardar mudanças para depois"}},
+        {497, {59, Command::Discard, IconKind::Discard, "Descartar", 0, "Jogar fora mudanças"}},
+        {556, {55, Command::Tag, IconKind::Tag, "Etiqueta", 0, "Criar ou remover etiquetas"}},
+    };
+    for (const float x : {68.0f, 258.0f, 401.0f, 484.0f}) separator(x);
+    for (const Placed& p : left) press(x0 + p.x, p.button);
+
+    const Button right[] = {
+        {55, Command::GitFlow, IconKind::GitFlow, "Git Flow", 0, "Fluxo de features, releases e hotfixes"},
+        {55, Command::Web, IconKind::Globe, "Remoto", 0, "Abrir o repositório no site do servidor"},
+        {55, Command::Terminal, IconKind::Terminal, "Terminal", 0, "Abrir um terminal nesta pasta"},
+        {55, Command::Folder, IconKind::Folder, "Arquivos", 0, "Abrir a pasta do repositório"},
+        {59, Command::Settings, IconKind::Gear, "Ajustes", 0, "Ajustes do repositório"},
+    };
+    float x = x0 + toolbar_right_group_offset(rect.width());
+    for (const Button& b : right) {
+        press(x, b);
+        x += b.width;
+    }
+}
+
+void show_diff_options_menu(bool& changed, Config& config) {
+    changed |= ImGui::Checkbox("Ignorar diferenças de espaço", &config.ignore_whitespace);
+    changed |= ImGui::Checkbox("Mostrar espaços como pontos", &config.show_whitespace);
+    // A separator 6 points high.
+    ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 1.0f), 6.0f});
+    const float y = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2;
+    paint_hline(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().x, y, rule);
+    for (const std::uint32_t lines : {1u, 3u, 6u, 12u, 25u, 50u, 100u}) {
+        const std::string label = lines == 1 ? "1 linha de contexto" : std::to_string(lines) + " linhas de contexto";
+        if (ImGui::RadioButton(label.c_str(), config.diff_context == lines) && config.diff_context != lines) {
+            config.diff_context = lines;
+            changed = true;
+            ImGui::CloseCurrentPopup();
+        }
+    }
+}
+
+void show_diff_options_button(Config& config, std::vector<Action>& actions) {
+    static const char* label = "Opções \u23f7";
+    shell::ensure_glyphs(label);
+    if (ImGui::Button(label)) ImGui::OpenPopup("diff-options");
+    bool changed = false;
+    if (ImGui::BeginPopup("diff-options")) {
+        show_diff_options_menu(changed, config);
+        ImGui::EndPopup();
+    }
+    if (changed) actions.push_back(Action::DiffOptionsChanged{});
+}
+
+}  // namespace quorvane::ui

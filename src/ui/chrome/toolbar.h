@@ -1,0 +1,46 @@
+#pragma once
+// The repository toolbar: fourteen large buttons (icon above a label) for the everyday commands,
+// the pull, push and commit buttons with count badges. It only appends Actions.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "paint/types.h"
+#include "ui/kit/icons.h"
+
+namespace quorvane {
+struct Action;
+struct Config;
+struct RepoTab;
+}  // namespace quorvane
+
+namespace quorvane::ui {
+
+// What the toolbar reads of a tab; all zero or false without a tab or before its first load.
+struct ToolbarCounts {
+    bool enabled = false;
+    std::uint32_t changed = 0;  // entries of the status list
+    std::uint32_t behind = 0;   // of the local branch named by the head branch
+    std::uint32_t ahead = 0;
+};
+
+ToolbarCounts toolbar_counts(const RepoTab* tab);
+
+void show_toolbar(const paint::Rect& rect, const RepoTab* tab, std::vector<Action>& actions);
+
+// One button at x of the toolbar's top y; true when clicked (never while disabled). A badge of 0
+// is not drawn.
+bool show_toolbar_button(float x, float y, float width, IconKind icon, std::string_view label, std::uint32_t badge,
+                         bool enabled, std::string_view tooltip);
+
+// Where the right group of buttons starts for a toolbar of this width, from its left edge.
+float toolbar_right_group_offset(float width);
+
+// The "Opções ⏷" drop-down of the diff settings for the diff panel's header; appends
+// Action::DiffOptionsChanged once when a setting changed.
+void show_diff_options_button(Config& config, std::vector<Action>& actions);
+
+// Its contents: the whitespace switches and the context lines; sets changed when a setting changes.
+void show_diff_options_menu(bool& changed, Config& config);
+
+}  // namespace quorvane::ui

@@ -1,0 +1,210 @@
+#include "ui/kit/style.h"
+
+#include "shell/font_registry.h"
+
+#include <imgui.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace quorvane::ui {
+
+namespace {
+
+using paint::Srgba8;
+
+WidgetVisuals visuals(std::uint32_t fill, std::uint32_t outline, float radius) {
+    WidgetVisuals v;
+    v.fill = rgb(fill);
+    v.outline = rgb(outline);
+    v.foreground = rgb(0x1e1e1e);
+    v.corner_radius = radius;
+    return v;
+}
+
+Style make_light_style() {
+    Style s;
+    s.text_styles = {
+        {TextStyle::Body, {12.4f, paint::FontFamily::proportional()}},
+        {TextStyle::Button, {12.4f, paint::FontFamily::proportional()}},
+        {TextStyle::Small, {11.0f, paint::FontFamily::proportional()}},
+        {TextStyle::Heading, {19.0f, paint::FontFamily::proportional()}},
+        {TextStyle::Monospace, {12.0f, paint::FontFamily::monospace()}},
+    };
+    s.noninteractive = visuals(0xf8f8f8, 0xd7d7d7, 2.0f);
+    s.inactive = visuals(0xe5e5e5, 0xadadad, 1.0f);
+    s.hovered = visuals(0xe5f1fb, 0x0078d7, 1.0f);
+    s.active = visuals(0xcce4f7, 0x005499, 1.0f);
+    s.open = visuals(0xe5f1fb, 0x0078d7, 1.0f);
+    s.selection_fill = rgb(0xadd6ff);
+    s.selection_stroke = rgb(0x1e1e1e);
+    s.hyperlink = rgb(0x2684ff);
+    s.faint_background = rgb(0xf5f5f5);
+    s.extreme_background = rgb(0xffffff);
+    s.code_background = rgb(0xe6e6e6);
+    s.warning = rgb(0xff6400);
+    s.error = rgb(0xff0000);
+    s.window_fill = rgb(0xf2f2f2);
+    s.window_outline = rgb(0x8a8a8a);
+    s.panel_fill = rgb(0xf5f5f5);
+    return s;
+}
+
+ImVec4 colour(Srgba8 c, float alpha = 1.0f) {
+    return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f * alpha);
+}
+
+}  // namespace
+
+const Style& light_style() {
+    static const Style style = make_light_style();
+    return style;
+}
+
+paint::FontSpec text_style_font(TextStyle style) {
+    for (const auto& [s, font] : light_style().text_styles)
+        if (s == style) return font;
+    return {12.4f, paint::FontFamily::proportional()};
+}
+
+paint::FontSpec bold_font(float size) { return {size, paint::FontFamily::named("bold")}; }
+
+void apply_style(ImGuiContext* ctx) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(ctx);
+    ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::StyleColorsLight(&style);
+    const Style& s = light_style();
+
+    style.ItemSpacing = ImVec2(s.item_spacing.x, s.item_spacing.y);
+    style.FramePadding = ImVec2(s.button_padding.x, s.button_padding.y);
+    style.ScrollbarSize = s.scroll.bar_width;
+    style.GrabMinSize = s.scroll.handle_min_length;
+    style.FrameRounding = s.inactive.corner_radius;
+    style.GrabRounding = s.inactive.corner_radius;
+    style.TabRounding = s.inactive.corner_radius;
+    style.ChildRounding = s.noninteractive.corner_radius;
+    style.WindowRounding = s.window_corner_radius;
+    style.PopupRounding = s.menu_corner_radius;
+    style.WindowBorderSize = s.window_outline_width;
+    style.PopupBorderSize = s.window_outline_width;
+    style.FrameBorderSize = s.inactive.outline_width;  // button frames are shown
+
+    ImVec4* c = style.Colors;
+    c[ImGuiCol_Text] = colour(s.inactive.foreground);
+    c[ImGuiCol_WindowBg] = colour(s.window_fill);
+    c[ImGuiCol_PopupBg] = colour(s.window_fill);
+    c[ImGuiCol_MenuBarBg] = colour(s.panel_fill);
+    c[ImGuiCol_TitleBg] = colour(s.window_fill);
+    c[ImGuiCol_TitleBgActive] = colour(s.window_fill);
+    c[ImGuiCol_TitleBgCollapsed] = colour(s.window_fill);
+    // One border colour serves windows and frames in the toolkit: the frames' outline.
+    c[ImGuiCol_Border] = colour(s.inactive.outline);
+    c[ImGuiCol_BorderShadow] = ImVec4(0, 0, 0, 0);
+    c[ImGuiCol_FrameBg] = colour(s.extreme_background);
+    c[ImGuiCol_FrameBgHovered] = colour(s.hovered.fill);
+    c[ImGuiCol_FrameBgActive] = colour(s.active.fill);
+    c[ImGuiCol_Button] = colour(s.inactive.fill);
+    c[ImGuiCol_ButtonHovered] = colour(s.hovered.fill);
+    c[ImGuiCol_ButtonActive] = colour(s.active.fill);
+    c[ImGuiCol_Header] = colour(s.selection_fill);
+    c[ImGuiCol_HeaderHovered] = colour(s.hovered.fill);
+    c[ImGuiCol_HeaderActive] = colour(s.active.fill);
+    c[ImGuiCol_Tab] = colour(s.inactive.fill);
+    c[ImGuiCol_TabHovered] = colour(s.hovered.fill);
+    c[ImGuiCol_TabActive] = colour(s.active.fill);
+    c[ImGuiCol_TabUnfocused] = colour(s.inactive.fill);
+    c[ImGuiCol_TabUnfocusedActive] = colour(s.active.fill);
+    c[ImGuiCol_Separator] = colour(s.noninteractive.outline);
+    c[ImGuiCol_SeparatorHovered] = colour(s.hovered.outline);
+    c[ImGuiCol_SeparatorActive] = colour(s.active.outline);
+    c[ImGuiCol_CheckMark] = colour(s.inactive.foreground);
+    c[ImGuiCol_SliderGrab] = colour(s.inactive.outline);
+    c[ImGuiCol_SliderGrabActive] = colour(s.active.outline);
+    c[ImGuiCol_TextSelectedBg] = colour(s.selection_fill);
+    c[ImGuiCol_NavHighlight] = colour(s.hovered.outline);
+    c[ImGuiCol_ScrollbarBg] = colour(s.faint_background, s.scroll.background_opacity[0]);
+    c[ImGuiCol_ScrollbarGrab] = colour(s.inactive.outline, s.scroll.handle_opacity[1]);
+    c[ImGuiCol_ScrollbarGrabHovered] = colour(s.hovered.outline, s.scroll.handle_opacity[2]);
+    c[ImGuiCol_ScrollbarGrabActive] = colour(s.active.outline, s.scroll.handle_opacity[2]);
+    ImGui::SetCurrentContext(previous);
+}
+
+const std::vector<std::string>& ui_font_candidates() {
+    static const std::vector<std::string> list = {
+        "C:/Windows/Fonts/segoeui.ttf",
+        "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+        "/usr/share/fonts/noto/NotoSans-Regular.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/TTF/DejaVuSans.ttf",
+        "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+    };
+    return list;
+}
+
+const std::vector<std::string>& ui_bold_font_candidates() {
+    static const std::vector<std::string> list = {
+        "C:/Windows/Fonts/segoeuib.ttf",
+        "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
+        "/usr/share/fonts/noto/NotoSans-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
+    };
+    return list;
+}
+
+const std::vector<std::string>& code_font_candidates() {
+    static const std::vector<std::string> list = {
+        "C:/Windows/Fonts/consola.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+        "/usr/share/fonts/TTF/DejaVuSansMono.ttf",
+        "/usr/share/fonts/dejavu-sans-mono-fonts/DejaVuSansMono.ttf",
+        "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf",
+    };
+    return list;
+}
+
+void add_font(paint::FontDefinitions& definitions, const std::string& name, std::vector<std::uint8_t> bytes,
+              const paint::FontFamily& family) {
+    definitions.font_data[name] = std::make_shared<const paint::FontData>(paint::FontData::from_owned(std::move(bytes)));
+    auto& list = definitions.families[family];
+    list.insert(list.begin(), name);
+}
+
+std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
+    // Read errors (a folder of that name, a failing disk) count as unreadable, not as an empty file.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
+    if (!file) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) bytes.insert(bytes.end(), buffer, buffer + n);
+    if (std::ferror(file.get())) return std::nullopt;
+    return bytes;
+}
+
+paint::FontDefinitions interface_font_definitions(const FileReader& read) {
+    paint::FontDefinitions d = paint::default_font_definitions();
+    auto first_readable = [&](const std::vector<std::string>& candidates) -> std::optional<std::vector<std::uint8_t>> {
+        for (const std::string& path : candidates)
+            if (auto bytes = read(path)) return bytes;
+        return std::nullopt;
+    };
+    auto ui = first_readable(ui_font_candidates());
+    auto bold = first_readable(ui_bold_font_candidates());
+    auto code = first_readable(code_font_candidates());
+    if (ui) add_font(d, "ui", std::move(*ui), paint::FontFamily::proportional());
+    if (code) add_font(d, "code", std::move(*code), paint::FontFamily::monospace());
+    auto proportional = d.families.find(paint::FontFamily::proportional());
+    d.families[paint::FontFamily::named("bold")] =
+        proportional != d.families.end() ? proportional->second : std::vector<std::string>{};
+    if (bold) add_font(d, "ui-bold", std::move(*bold), paint::FontFamily::named("bold"));
+    return d;
+}
+
+void setup_fonts(ImGuiContext* ctx) { shell::install_font_definitions(ctx, interface_font_definitions()); }
+
+}  // namespace quorvane::ui

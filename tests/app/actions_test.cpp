@@ -1,0 +1,499 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#include "app/app.h"
+#include "fixtures/git_repo.h"
+#include "fixtures/temp_dir.h"
+#include "platform/process.h"
+#include "engine/sourcetree_import.h"
+
+namespace quorvane {
+namespace {
+
+using testing::GitRepo;
+using testing::TempDir;
+
+// An App as the creator leaves it, without a window: one new-tab page, default settings, and a
+// configuration folder of its own.
+struct TestApp {
+    TempDir config_dir;
+    std::unique_ptr<App> app;
+
+    TestApp() {
+        setenv("QUORVANE_CONFIG_DIR", config_dir.path().c_str(), 1);
+        app = std::make_unique<App>(nullptr, [] {});
+        app->config = default_config();
+        app->tabs.emplace_back(new_tab_page_state());
+    }
+    App& operator*() { return *app; }
+    App* operator->() { return app.get(); }
+
+    std::optional<std::string> message() const {
+        if (!app->dialog) return std::nullopt;
+        if (auto* m = std::get_if<Dialog::Message>(&app->dialog->kind)) return m->text;
+        return std::nullopt;
+    }
+    RepoTab& tab(std::size_t i) { return *as_repo_tab(app->tabs.at(i)); }
+
+    // Installs the active tab's running loads.
+    void settle() {
+        for (int i = 0; i < 3000; ++i) {
+            bool loading = false;
+            for (auto& entry : app->tabs) {
+                if (auto* t = as_repo_tab(entry)) {
+                    poll_tab_loader(*t, [] {}, app->config);
+                    loading = loading || t->loading();
+                }
+            }
+            if (!loading) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        FAIL() << "loads did not finish";
+    }
+
+    // Runs the job to its end and performs the frame's job step.
+    void finish_job() {
+        ASSERT_TRUE(app->job);
+        for (int i = 0; i < 3000 && app->job->state == kJobRunning; ++i) {
+            if (poll_job_end(*app)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (app->job && app->job->state == kJobRunning) FAIL() << "job did not finish";
+    }
+};
+
+TEST(OpenRepository, TabsAndBookmarks) {
+    GitRepo repo;
+    repo.commit("one", {{"sub/file.txt", "x\n"}});
+    TestApp app;
+
+    // A subfolder opens the top level, in place of the active new-tab page.
+    EXPECT_TRUE(open_repository_path(*app, repo.path() / "sub"));
+    ASSERT_EQ(app->tabs.size(), 1u);
+    EXPECT_TRUE(paths_equal(app.tab(0).path, repo.path()));
+    EXPECT_EQ(app->config.bookmarks.size(), 1u);
+
+    // Opening it again activates that tab: no second tab, no second bookmark.
+    handle_action(*app, Action::NewTab{NewTabSection::Clonar});
+    ASSERT_EQ(app->tabs.size(), 2u);
+    EXPECT_EQ(as_new_tab_page(app->tabs[1])->section, NewTabSection::Clonar);
+    EXPECT_TRUE(open_repository_path(*app, repo.path()));
+    EXPECT_EQ(app->active_tab, 0u);
+    EXPECT_EQ(app->tabs.size(), 2u);
+    EXPECT_EQ(app->config.bookmarks.size(), 1u);
+
+    // A folder outside any repository.
+    TempDir plain;
+    EXPECT_FALSE(open_repository_path(*app, plain.path()));
+    EXPECT_EQ(app.message(), "\"" + plain.path().string() + "\" não é um repositório Git.");
+    EXPECT_EQ(app->tabs.size(), 2u);
+    EXPECT_EQ(app->config.bookmarks.size(), 1u);
+    app.settle();
+}
+
+TEST(TabActions, CloseCycleAndCloseOthers) {
+    TestApp app;
+    app->tabs.clear();
+    for (int i = 0; i < 4; ++i) {
+        auto tab = std::make_unique<RepoTab>(new_repo_tab("/nowhere/" + std::to_string(i)));
+        app->tabs.emplace_back(std::move(tab));
+    }
+    const auto names = [&] {
+        std::string text;
+        for (auto& entry : app->tabs) text += as_repo_tab(entry) ? as_repo_tab(entry)->name : std::string("+");
+        return text;
+    };
+    app->active_tab = 1;
+    close_tab(*app, 1);  // the tab after the closed one becomes active
+    EXPECT_EQ(names(), "023");
+    EXPECT_EQ(app->active_tab, 1u);
+    app->active_tab = 2;
+    close_tab(*app, 2);  // the last one, active: the new last one
+    EXPECT_EQ(app->active_tab, 1u);
+    close_tab(*app, 9);  // outside: nothing
+    EXPECT_EQ(names(), "02");
+
+    app->active_tab = 0;
+    app->tabs.emplace_back(new_tab_page_state());
+    app->tabs.emplace_back(new_tab_page_state());
+    handle_action(*app, Action::CycleTab{-1});  // wraps to the last
+    EXPECT_EQ(app->active_tab, 3u);
+    handle_action(*app, Action::CycleTab{1});
+    EXPECT_EQ(app->active_tab, 0u);
+
+    handle_action(*app, Action::CloseOtherTabs{1});
+    EXPECT_EQ(names(), "2");
+    EXPECT_EQ(app->active_tab, 0u);
+    handle_action(*app, Action::CloseTab{});
+    ASSERT_EQ(app->tabs.size(), 1u);  // never empty
+    EXPECT_TRUE(as_new_tab_page(app->tabs[0]));
+}
+
+TEST(Jobs, OneAtATime) {
+    GitRepo repo;
+    repo.commit("one");
+    TestApp app;
+    start_job(*app, RunGit{"Nada", repo.path(), {}}, JobFollowUp{});
+    EXPECT_FALSE(app->job);  // no commands: nothing starts, nothing is shown
+    EXPECT_FALSE(app->dialog);
+
+    start_job(*app, RunGit{"Status", repo.path(), {{"status"}}}, JobFollowUp{});
+    ASSERT_TRUE(app->job);
+    start_job(*app, RunGit{"Outro", repo.path(), {{"log"}}}, JobFollowUp{});
+    EXPECT_EQ(app.message(), "Espere a operação em andamento terminar.");
+    EXPECT_EQ(app->job->request.title, "Status");
+    app.finish_job();
+    EXPECT_FALSE(app->job);  // a success without the full output closes its window
+    ASSERT_EQ(app->log.size(), 1u);
+    EXPECT_NE(app->log[0].find("  Status (concluído)\n  git status\n"), std::string::npos) << app->log[0];
+
+    start_job(*app, RunGit{"Falha", repo.path(), {{"rev-parse", "--verify", "no-such-ref"}}}, JobFollowUp{});
+    app.finish_job();
+    ASSERT_TRUE(app->job);  // a failure stays shown
+    EXPECT_NE(app->log[1].find("(não deu certo)"), std::string::npos);
+}
+
+TEST(WorkingCopy, StagingInBatchesAndUnstagingRenames) {
+    GitRepo repo;
+    repo.commit("base", {{"old-name.txt", "content\n"}});
+    TestApp app;
+    ASSERT_TRUE(open_repository_path(*app, repo.path()));
+    app.settle();
+
+    std::vector<std::string> paths;
+    for (int i = 0; i < 250; ++i) {
+        paths.push_back("f" + std::to_string(i) + ".txt");
+        repo.write(paths.back(), "x\n");
+    }
+    handle_action(*app, Action::StagePaths{paths});
+    EXPECT_FALSE(app->dialog);
+    const auto staged = repo.git({"diff", "--cached", "--name-only"});
+    EXPECT_EQ(std::count(staged.begin(), staged.end(), '\n'), 250);
+    app.settle();
+
+    run_git_now(*app, {{"add", "--"}});  // no paths: not run at all
+    EXPECT_FALSE(app->dialog);
+
+    repo.git({"reset", "-q"});
+    repo.git({"mv", "old-name.txt", "new-name.txt"});
+    reload_tab(app.tab(0), [] {});
+    app.settle();
+    handle_action(*app, Action::UnstagePaths{{"new-name.txt"}});
+    EXPECT_EQ(repo.git({"diff", "--cached", "--name-only"}), "");  // the source path is unstaged too
+    app.settle();
+}
+
+TEST(WorkingCopy, UnstagingWithoutCommits) {
+    GitRepo repo;
+    repo.write("a.txt", "a\n");
+    repo.git({"add", "a.txt"});
+    TestApp app;
+    ASSERT_TRUE(open_repository_path(*app, repo.path()));
+    app.settle();
+    handle_action(*app, Action::UnstagePaths{{"a.txt"}});
+    EXPECT_FALSE(app->dialog) << *app.message();
+    EXPECT_EQ(repo.git({"status", "--porcelain"}), "?? a.txt\n");
+    app.settle();
+}
+
+TEST(IgnorePatterns, AppendedWithoutTouchingWhatIsThere) {
+    struct Case {
+        std::optional<std::string> before;
+        std::string pattern;
+        std::string after;
+    };
+    const std::string latin1 = "caf\xe9\n";  // not UTF-8: kept byte for byte
+    const Case cases[] = {
+        {std::nullopt, "build/", "build/\n"},
+        {"", "  *.o \t", "*.o\n"},
+        {"a\nb", "  *.log  ", "a\nb\n*.log\n"},
+        {"a\r\nb\r\n", "c", "a\r\nb\r\nc\n"},
+        {latin1, "*.tmp", latin1 + "*.tmp\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir repo;
+        if (c.before) repo.write(".gitignore", *c.before);
+        ASSERT_TRUE(append_ignore_pattern(repo.path(), c.pattern).ok());
+        EXPECT_EQ(repo.read(".gitignore"), c.after);
+    }
+    TempDir repo;
+    repo.write(".gitignore", "keep\n");
+    for (const std::string bad : {"a\nb", "a\rb", "x\n!important"}) {
+        auto result = append_ignore_pattern(repo.path(), bad);
+        EXPECT_FALSE(result.ok());
+        EXPECT_NE(result.error().find("quebra de linha"), std::string::npos);
+    }
+    EXPECT_EQ(repo.read(".gitignore"), "keep\n");
+}
+
+TEST(Revisions, OptionLikeRevisionIsRefusedAndOthersShown) {
+    GitRepo repo;
+    const auto first = repo.commit("first");
+    repo.commit("second");
+    TestApp app;
+    ASSERT_TRUE(open_repository_path(*app, repo.path()));
+    app.settle();
+
+    TempDir witness;
+    const auto target = witness.path() / "written";
+    handle_action(*app, Action::ShowRevision{"--output=" + target.string()});
+    ASSERT_TRUE(app.message());
+    EXPECT_NE(app.message()->find("não pode começar com \"-\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    app->dialog.reset();
+    handle_action(*app, Action::ShowRevision{"HEAD~1"});
+    EXPECT_FALSE(app->dialog);
+    ASSERT_NE(app.tab(0).selection.commit_id(), nullptr);
+    EXPECT_EQ(*app.tab(0).selection.commit_id(), first);
+    EXPECT_EQ(app.tab(0).view, ViewMode::History);
+
+    handle_action(*app, Action::ShowRevision{"no-such-branch"});
+    EXPECT_TRUE(app.message());  // git's own message
+}
+
+TEST(Commit, MessageFileCommitAndPushAfter) {
+    GitRepo repo;
+    repo.commit("base");
+    repo.add_bare_remote("origin");
+    repo.write("a.txt", "change\n");
+    repo.git({"add", "a.txt"});
+    TestApp app;
+    ASSERT_TRUE(open_repository_path(*app, repo.path()));
+    app.settle();
+
+    auto& tab = app.tab(0);
+    tab.commit_form.message = "Mensagem do commit\n\n  ";
+    tab.commit_form.push_after_commit = true;
+    tab.commit_form.signoff = true;
+    handle_action(*app, Action::Commit{});
+    EXPECT_EQ(repo.read(".git/QUORVANE_COMMIT_MSG"), "Mensagem do commit\n");
+    app.finish_job();  // the commit, then the push starts as the next job
+    EXPECT_TRUE(app.tab(0).commit_form.message.empty());
+    EXPECT_TRUE(app.tab(0).commit_form.signoff);  // kept
+    ASSERT_TRUE(app->job);
+    EXPECT_EQ(app->job->request.title, "Enviando");
+    app.finish_job();
+    EXPECT_FALSE(app->job) << (app->job ? app->job->output : "");
+    EXPECT_EQ(repo.git_line({"log", "-1", "--format=%s"}), "Mensagem do commit");
+    EXPECT_EQ(repo.git_line({"rev-parse", "origin/main"}), repo.head());
+    EXPECT_EQ(repo.git_line({"rev-parse", "--abbrev-ref", "main@{upstream}"}), "origin/main");
+    app.settle();
+}
+
+TEST(Commit, FailedCommitDropsTheFollowUp) {
+    GitRepo repo;
+    repo.commit("base");
+    TestApp app;
+    ASSERT_TRUE(open_repository_path(*app, repo.path()));
+    app.settle();
+    app.tab(0).commit_form.message = "nothing staged";
+    app.tab(0).commit_form.push_after_commit = true;
+    handle_action(*app, Action::Commit{});
+    app.finish_job();
+    ASSERT_TRUE(app->job);
+    EXPECT_EQ(app->job->state, kJobFailed);
+    EXPECT_EQ(app.tab(0).commit_form.message, "nothing staged");  // the message stays in the panel
+    EXPECT_TRUE(std::holds_alternative<JobFollowUp::None>(app->follow_up.value));
+    app.settle();
+}
+
+TEST(RemoteStatus, NeedsARemote) {
+    GitRepo repo;
+    repo.commit("base");
+    TestApp app;
+    ASSERT_TRUE(open_repository_path(*app, repo.path()));
+    handle_action(*app, Action::RefreshRemoteStatus{});  // before the first load
+    EXPECT_EQ(app.message(), "Este repositório não tem remotos.");
+    app.settle();
+}
+
+// Sets an environment variable for the scope, restoring what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string import_message(std::size_t found, std::size_t added) {
+    return "Encontrados " + std::to_string(found) + " repositórios; " + std::to_string(added) +
+           " novos entraram nos favoritos. Nada foi alterado no SourceTree.";
+}
+
+TEST(ImportSourceTree, ReadsBothListsAndBookmarksNewFolders) {
+    TempDir data;
+    ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
+    TempDir repos;
+    const auto root = repos.path().string();
+    repos.write("tabbed/.git/HEAD", "ref: refs/heads/main\n");
+    repos.write("R&D/.git/HEAD", "ref: refs/heads/main\n");
+    repos.write("x&lt;y/.git/HEAD", "ref: refs/heads/main\n");  // "&amp;lt;" decodes once only
+    repos.write("linked/.git", "gitdir: /elsewhere\n");          // a worktree's .git file
+    repos.write("bookmarked/.git/HEAD", "ref: refs/heads/main\n");
+    repos.write("attributed/.git/HEAD", "ref: refs/heads/main\n");
+    repos.write("plain/file.txt", "no repository\n");
+
+    const std::string opentabs =
+        "<?xml version=\"1.0\"?>\n<ArrayOfString>\n"
+        "  <string>" + root + "/tabbed</string>\n"
+        "  <string>\n\t " + root + "/R&amp;D  \n</string>\n"
+        "  <string>" + root + "/x&amp;lt;y</string>\n"
+        "  <string>" + root + "/tabbed/</string>\n"          // the same folder again
+        "  <string id=\"1\">" + root + "/attributed</string>\n"  // tag with attributes: not one
+        "  <STRING>" + root + "/attributed</STRING>\n"           // other letter case: not one
+        "  <string>" + root + "/plain</string>\n"
+        "  <string>" + root + "/gone</string>\n"
+        "  <string>" + root + "/linked\n"                         // no closing tag before the next
+        "  <string>" + root + "/linked</string>\n"
+        "</ArrayOfString>\n";
+    const std::string bookmarks =
+        "<ArrayOfTreeViewNode><TreeViewNode><Path>" + root + "//tabbed</Path></TreeViewNode>"
+        "<TreeViewNode><Path>" + root + "/bookmarked</Path></TreeViewNode></ArrayOfTreeViewNode>\n";
+    data.write("Atlassian/SourceTree/opentabs.xml", opentabs);
+    data.write("Atlassian/SourceTree/bookmarks.xml", bookmarks);
+
+    const std::vector<std::filesystem::path> expected = {
+        root + "/tabbed", root + "/R&D", root + "/x&lt;y", root + "/linked", root + "/bookmarked"};
+    EXPECT_EQ(import_sourcetree_bookmarks(), expected);
+
+    TestApp app;
+    add_bookmark(app->config, repos.path() / "bookmarked");
+    handle_action(*app, Action::ImportSourceTree{});
+    EXPECT_EQ(app.message(), import_message(5, 4));
+    EXPECT_EQ(std::get<Dialog::Message>(app->dialog->kind).title, "Importação");
+    EXPECT_EQ(app->config.bookmarks.size(), 5u);
+    EXPECT_EQ(load_config().bookmarks.size(), 5u);  // saved
+
+    // Importing again adds nothing; the lists are never touched.
+    handle_action(*app, Action::ImportSourceTree{});
+    EXPECT_EQ(app.message(), import_message(5, 0));
+    EXPECT_EQ(data.read("Atlassian/SourceTree/opentabs.xml"), opentabs);
+    EXPECT_EQ(data.read("Atlassian/SourceTree/bookmarks.xml"), bookmarks);
+}
+
+TEST(ImportSourceTree, MissingOrUnreadableListsFindNothing) {
+    TempDir data;
+    ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
+    TestApp app;
+    handle_action(*app, Action::ImportSourceTree{});
+    EXPECT_EQ(app.message(), import_message(0, 0));
+
+    // A list that is not UTF-8 is skipped; the other one is still read.
+    TempDir repos;
+    repos.write("r/.git/HEAD", "ref: refs/heads/main\n");
+    data.write("Atlassian/SourceTree/opentabs.xml",
+                        "<string>" + repos.path().string() + "/r</string>\xff\n");
+    data.write("Atlassian/SourceTree/bookmarks.xml",
+                        "<Path>" + repos.path().string() + "/r</Path>\n");
+    handle_action(*app, Action::ImportSourceTree{});
+    EXPECT_EQ(app.message(), import_message(1, 1));
+}
+
+TEST(ImportSourceTree, EntityReplacement) {
+    EXPECT_EQ(replace_entity("a&amp;&amp;b&am", "&amp;", "&"), "a&&b&am");
+    EXPECT_EQ(replace_entity("&&&&", "&&", "x"), "xx");
+    EXPECT_EQ(replace_entity("none", "&lt;", "<"), "none");
+}
+
+TEST(OpenGitignore, CreatesAMissingFileAndKeepsAnExistingOne) {
+    GitRepo repo;
+    repo.commit("one");
+    TestApp app;
+    ASSERT_TRUE(open_repository_path(*app, repo.path()));
+
+    handle_action(*app, Action::OpenGitignore{});
+    EXPECT_FALSE(app->dialog);
+    ASSERT_TRUE(std::filesystem::is_regular_file(repo / ".gitignore"));
+    EXPECT_EQ(repo.read(".gitignore"), "");
+
+    const std::string bytes = "build/\n*.o";  // no final line break
+    repo.write(".gitignore", bytes);
+    handle_action(*app, Action::OpenGitignore{});
+    EXPECT_FALSE(app->dialog);
+    EXPECT_EQ(repo.read(".gitignore"), bytes);
+
+    // A folder in its place cannot be opened: the system's error is shown.
+    repo.remove(".gitignore");
+    std::filesystem::create_directory(repo / ".gitignore");
+    handle_action(*app, Action::OpenGitignore{});
+    ASSERT_TRUE(app.message());
+    EXPECT_EQ(std::get<Dialog::Message>(app->dialog->kind).title, "Algo não deu certo");
+    EXPECT_EQ(*app.message(), platform::describe_os_error(EISDIR));
+    app.settle();
+}
+
+TEST(ShowFileHistory, LoadsTheFileAcrossRenamesAndReplacesTheWindow) {
+    GitRepo repo;
+    repo.commit("add", {{"old.txt", "one\ntwo\nthree\nfour\n"}, {"other.txt", "x\n"}});
+    repo.git({"mv", "old.txt", "new.txt"});
+    repo.commit("rename");
+    repo.commit("edit", {{"new.txt", "one\ntwo\nthree\nfour\nfive\n"}});
+    TestApp app;
+
+    handle_action(*app, Action::ShowFileHistory{"new.txt"});  // no repository tab: nothing
+    EXPECT_FALSE(app->file_log);
+
+    ASSERT_TRUE(open_repository_path(*app, repo.path()));
+    handle_action(*app, Action::ShowFileHistory{"other.txt"});
+    ASSERT_TRUE(app->file_log);
+    EXPECT_EQ(app->file_log->entries.size(), 1u);
+
+    handle_action(*app, Action::ShowFileHistory{"new.txt"});
+    ASSERT_TRUE(app->file_log);
+    EXPECT_EQ(app->file_log->file, "new.txt");
+    EXPECT_TRUE(app->file_log->error.empty());
+    std::vector<std::string> subjects;
+    for (const auto& entry : app->file_log->entries) subjects.emplace_back(entry.commit.subject);
+    EXPECT_EQ(subjects, (std::vector<std::string>{"edit", "rename", "add"}));
+    EXPECT_EQ(app->file_log->entries.back().path, "old.txt");
+    app.settle();
+}
+
+TEST(BrowseForRepository, CancelledPickerDoesNothingAndAChosenFolderOpens) {
+    GitRepo repo;
+    repo.commit("one");
+    TempDir bin;
+    ScopedEnv path("PATH", bin.path().string() + ":" + std::getenv("PATH"));
+    const auto answer = bin.path() / "answer";
+    const auto args = bin.path() / "args";
+    bin.write("zenity",
+                        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.string() + "'\n"
+                        "[ -f '" + answer.string() + "' ] || exit 1\ncat '" + answer.string() + "'\n");
+    std::filesystem::permissions(bin.path() / "zenity", std::filesystem::perms::owner_all);
+
+    TestApp app;
+    app->config.projects_dir = "/projects";
+    handle_action(*app, Action::BrowseForRepository{});
+    EXPECT_FALSE(app->dialog);
+    ASSERT_EQ(app->tabs.size(), 1u);
+    EXPECT_TRUE(as_new_tab_page(app->tabs[0]));
+    EXPECT_TRUE(app->config.bookmarks.empty());
+    EXPECT_EQ(bin.read("args"), "--file-selection\n--directory\n--filename=/projects/\n");
+
+    bin.write("answer", repo.path().string() + "\n");
+    app->config.projects_dir.clear();
+    handle_action(*app, Action::BrowseForRepository{});
+    EXPECT_EQ(bin.read("args"), "--file-selection\n--directory\n");
+    ASSERT_TRUE(as_repo_tab(app->tabs[0]));
+    EXPECT_TRUE(paths_equal(app.tab(0).path, repo.path()));
+    EXPECT_EQ(load_config().bookmarks.size(), 1u);  // saved
+    app.settle();
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,152 @@
+// Building the App: restored tabs, command-line folders and options, the git check, saving.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "app/app.h"
+#include "fixtures/git_repo.h"
+#include "fixtures/temp_dir.h"
+
+namespace quorvane {
+namespace {
+
+using testing::GitRepo;
+using testing::TempDir;
+
+struct Start {
+    TempDir config_dir;
+    // One toolkit context for all these tests, never destroyed: the font set-up keeps its data
+    // per context, and a new context at a freed one's address would inherit it.
+    ImGuiContext* context = shared_context();
+
+    Start() { setenv("QUORVANE_CONFIG_DIR", config_dir.path().c_str(), 1); }
+
+    static ImGuiContext* shared_context() {
+        static ImGuiContext* context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
+        return context;
+    }
+
+    void save(const Config& config) { ASSERT_TRUE(save_config(config).ok()); }
+
+    std::unique_ptr<App> run(CommandLine line) {
+        shell::CreationContext creation;
+        creation.ui = context;
+        creation.request_repaint = [] {};
+        auto app = app_new(creation, std::move(line));
+        // Let the first loads finish, so that no loader outlives the repositories.
+        for (int i = 0; i < 3000; ++i) {
+            bool loading = false;
+            for (auto& entry : app->tabs)
+                if (auto* tab = as_repo_tab(entry)) {
+                    poll_tab_loader(*tab, [] {}, app->config);
+                    loading = loading || tab->loading();
+                }
+            if (!loading) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return app;
+    }
+};
+
+TEST(AppStart, RestoresSavedTabsThatStillExist) {
+    GitRepo a, b, c;
+    for (auto* repo : {&a, &b, &c}) repo->commit("one");
+    Start start;
+    Config config = default_config();
+    config.tabs = {a.path(), b.path(), c.path()};
+    config.active_tab = 1;
+    config.bookmarks = {Bookmark{"Projeto C", c.path(), ""}};
+    start.save(config);
+    std::filesystem::remove_all(b.path());
+
+    auto app = start.run({});
+    ASSERT_EQ(app->tabs.size(), 2u);
+    EXPECT_EQ(as_repo_tab(app->tabs[0])->path, a.path());
+    EXPECT_EQ(as_repo_tab(app->tabs[1])->name, "Projeto C");  // the bookmark's name
+    EXPECT_EQ(app->active_tab, 0u);  // the saved active tab is gone
+    EXPECT_FALSE(app->dialog);
+
+    // A command-line folder that is already open: no new tab, it becomes active.
+    CommandLine line;
+    line.repo_paths = {c.path()};
+    line.view = 2;
+    auto again = start.run(line);
+    EXPECT_EQ(again->tabs.size(), 2u);
+    EXPECT_EQ(again->active_tab, 1u);
+    EXPECT_EQ(as_repo_tab(again->tabs[1])->view, ViewMode::Search);
+}
+
+TEST(AppStart, DialogNamesHandledAtStart) {
+    Start start;
+    struct Case {
+        std::string name;
+        std::size_t tabs;
+        std::optional<NewTabSection> active_section;
+        std::optional<std::string> menu;
+        bool pending_left;
+    };
+    const Case cases[] = {
+        {"tab-clone", 2, NewTabSection::Clonar, std::nullopt, false},
+        {"tab-create", 2, NewTabSection::Criar, std::nullopt, false},
+        {"menu-Ações", 1, NewTabSection::Local, "Ações", false},
+        {"menu-Acoes", 1, NewTabSection::Local, std::nullopt, false},
+        {"menu-ajuda", 1, NewTabSection::Local, std::nullopt, false},
+        {"tag", 1, NewTabSection::Local, std::nullopt, true},  // waits for a repository's first load
+    };
+    for (const auto& c : cases) {
+        CommandLine line;
+        line.dialog = c.name;
+        line.view = 2;  // no effect on a new-tab page
+        auto app = start.run(line);
+        EXPECT_EQ(app->tabs.size(), c.tabs) << c.name;
+        auto* page = as_new_tab_page(app->tabs[app->active_tab]);
+        ASSERT_TRUE(page) << c.name;
+        EXPECT_EQ(page->section, *c.active_section) << c.name;
+        EXPECT_EQ(app->menu_to_click, c.menu) << c.name;
+        EXPECT_EQ(app->pending_dialog.has_value(), c.pending_left) << c.name;
+    }
+}
+
+TEST(AppStart, MissingGitReplacesTheDialogOpenedAtStart) {
+    Start start;
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    CommandLine line;
+    line.dialog = "account";
+    setenv("PATH", "/nonexistent", 1);
+    auto app = start.run(line);
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(app->dialog);
+    auto* message = std::get_if<Dialog::Message>(&app->dialog->kind);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->title, "Git não encontrado");
+    EXPECT_EQ(message->text, git_missing_text());
+}
+
+TEST(AppStart, PreferencesSavedOutsideScreenshotModeOnly) {
+    GitRepo repo;
+    repo.commit("one");
+    Start start;
+    CommandLine line;
+    line.repo_paths = {repo.path()};
+    auto app = start.run(line);
+    app->tabs.emplace_back(new_tab_page_state());
+    app->active_tab = 1;  // a new-tab page is not stored; active_tab becomes 0
+    app->on_exit();
+    const Config saved = load_config();
+    ASSERT_EQ(saved.tabs.size(), 1u);
+    EXPECT_TRUE(paths_equal(saved.tabs[0], repo.path()));
+    EXPECT_EQ(saved.active_tab, 0u);
+
+    std::filesystem::remove(start.config_dir.path() / "config.json");
+    line.screenshot = start.config_dir.path() / "shot.png";
+    auto shot = start.run(line);
+    shot->on_exit();
+    handle_action(*shot, Action::SaveConfig{});
+    EXPECT_TRUE(std::filesystem::is_empty(start.config_dir.path()));
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,240 @@
+#include "engine/job.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "fixtures/git_repo.h"
+#include "engine/runner.h"
+
+using namespace quorvane;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using quorvane::testing::GitRepo;
+
+namespace {
+
+// Polls the job as the application does each frame, until it ends (or a generous limit passes).
+void run_to_end(GitJob& job) {
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!poll_git_job(job)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << job.output;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+// Polls until the output holds `text`.
+bool wait_for_output(GitJob& job, const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (job.output.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        poll_git_job(job);
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// A git command of the test's own that runs a shell snippet through an alias.
+std::vector<std::string> shell_alias(const std::string& script) {
+    return {"-c", "alias.snippet=!" + script, "snippet"};
+}
+
+GitJob start(const fs::path& repo, std::vector<std::vector<std::string>> commands) {
+    return start_git_job(RunGit{"Test", repo, std::move(commands)}, [] {});
+}
+
+}  // namespace
+
+TEST(GitJob, AnEmptyBatchSucceedsAtOnce) {
+    GitRepo repo;
+    GitJob job = start(repo.path(), {});
+    run_to_end(job);
+    EXPECT_EQ(job.state, kJobSucceeded);
+    EXPECT_EQ(job.output, "");
+}
+
+TEST(GitJob, FetchesFromABareRemoteWithProgressOnLinesOfTheirOwn) {
+    GitRepo source;
+    source.commit("first");
+    GitRepo& remote = source.add_bare_remote("origin");
+    source.push("origin", "main");
+    GitRepo clone;
+    clone.add_remote("origin", remote.path().string());
+
+    int redraws = 0;
+    GitJob job = start_git_job(RunGit{"Buscando", clone.path(), {{"fetch", "--progress", "origin"}}}, [&] { ++redraws; });
+    run_to_end(job);
+    EXPECT_EQ(job.state, kJobSucceeded) << job.output;
+    EXPECT_EQ(job.output.rfind("git fetch --progress origin\n", 0), 0u) << job.output;
+    EXPECT_NE(job.output.find("origin/main"), std::string::npos) << job.output;
+    EXPECT_EQ(job.output.find('\r'), std::string::npos);
+    EXPECT_GT(redraws, 0);
+    EXPECT_EQ(clone.git_line({"rev-parse", "origin/main"}), source.head());
+}
+
+TEST(GitJob, StopsTheBatchAtTheFirstFailure) {
+    GitRepo repo;
+    repo.commit("first");
+    GitJob job = start(repo.path(), {{"status", "--short"}, {"checkout", "no-such-branch"}, {"tag", "never"}});
+    run_to_end(job);
+    EXPECT_EQ(job.state, kJobFailed);
+    EXPECT_NE(job.output.find("git status --short\n"), std::string::npos);
+    EXPECT_NE(job.output.find("git checkout no-such-branch\n"), std::string::npos);
+    EXPECT_NE(job.output.find("no-such-branch"), job.output.rfind("no-such-branch")) << "git's own error follows";
+    EXPECT_EQ(job.output.find("git tag"), std::string::npos);
+    EXPECT_FALSE(repo.try_git({"rev-parse", "--verify", "refs/tags/never"}));
+}
+
+TEST(GitJob, MasksCredentialsInEchoAndOutputEvenWhenSplitAcrossReads) {
+    GitRepo repo;
+    // Each printf reaches the job in a read of its own; the pause makes the split certain. The
+    // secret is written with an octal escape so that the echo of the command does not hold it.
+    struct Case {
+        std::string name;
+        std::string first;
+        std::string second;
+        std::string expected;
+        std::string hidden;
+    };
+    const std::vector<Case> cases = {
+        {"url", "see https://al", "ice:s3\\143ret@example.com/r.git done\\n", "see https://***@example.com/r.git done\n",
+         "s3cret"},
+        {"multibyte", "caf\\303", "\\251 ok\\n", "café ok\n", "\xEF\xBF\xBD"},
+        {"carriage returns", "10%%\\r", "100%%\\r\\n", "10%\n100%\n\n", "\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GitJob job = start(repo.path(), {shell_alias("printf '" + c.first + "'; sleep 0.2; printf '" + c.second + "'")});
+        run_to_end(job);
+        EXPECT_EQ(job.state, kJobSucceeded) << job.output;
+        EXPECT_NE(job.output.find(c.expected), std::string::npos) << job.output;
+        EXPECT_EQ(job.output.find(c.hidden), std::string::npos) << job.output;
+    }
+
+    GitJob echo = start(repo.path(), {{"remote", "add", "mirror", "https://bob:hunter2@example.com/x.git"},
+                                      {"remote", "get-url", "mirror"}});
+    run_to_end(echo);
+    EXPECT_EQ(echo.state, kJobSucceeded) << echo.output;
+    EXPECT_EQ(echo.output,
+              "git remote add mirror https://***@example.com/x.git\n"
+              "git remote get-url mirror\n"
+              "https://***@example.com/x.git\n");
+}
+
+TEST(GitJob, CancelKillsTheCommandWithItsChildrenAndStopsTheBatch) {
+    GitRepo repo;
+    // The background subshell would print after a second if the cancel left it running, and
+    // would keep the output pipe open.
+    GitJob job = start(repo.path(), {shell_alias("(sleep 1; echo survivor) & echo started; sleep 30"), {"tag", "never"}});
+    ASSERT_TRUE(wait_for_output(job, "started\n")) << job.output;
+    cancel_git_job(job);
+    run_to_end(job);
+    EXPECT_EQ(job.state, kJobFailed);
+    EXPECT_NE(job.output.find("\nOperação cancelada.\n"), std::string::npos) << job.output;
+    EXPECT_EQ(job.output.find("git tag"), std::string::npos);
+    std::this_thread::sleep_for(1500ms);
+    poll_git_job(job);
+    EXPECT_EQ(job.output.find("survivor\n"), std::string::npos) << job.output;
+}
+
+// A command that ended but left a process holding its output open (a hook's background task):
+// a cancel ends the wait for that output, and the rest of the batch is not run.
+TEST(GitJob, CancelEndsTheWaitForOutputOfAnEndedCommand) {
+    GitRepo repo;
+    GitJob job = start(repo.path(), {shell_alias("(sleep 120) & echo $! > leftover.pid; echo started"), {"tag", "never"}});
+    ASSERT_TRUE(wait_for_output(job, "started\n")) << job.output;
+    std::this_thread::sleep_for(300ms);  // the command itself has ended by now
+    cancel_git_job(job);
+    run_to_end(job);
+    EXPECT_EQ(job.state, kJobFailed);
+    EXPECT_NE(job.output.find("\nOperação cancelada.\n"), std::string::npos) << job.output;
+    EXPECT_EQ(job.output.find("git tag"), std::string::npos);
+    std::ifstream pid_file(repo / "leftover.pid");
+    int pid = 0;
+    ASSERT_TRUE(pid_file >> pid && pid > 0);
+    // The process the command left behind is ended with the cancel (gone, or a zombie).
+    auto alive = [&] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pid_text, name, state;
+        return stat >> pid_text >> name >> state && state != "Z";
+    };
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (alive() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(alive());
+    ::kill(pid, SIGKILL);
+}
+
+TEST(GitJob, ReportsAGitThatCannotBeStarted) {
+    GitRepo repo;
+    std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (repo.path() / "no-bin").c_str(), 1);
+    GitJob job = start(repo.path(), {{"status"}, {"tag", "never"}});
+    run_to_end(job);
+    setenv("PATH", saved_path.c_str(), 1);
+    EXPECT_EQ(job.state, kJobFailed);
+    EXPECT_EQ(job.output.rfind("git status\n", 0), 0u) << job.output;
+    EXPECT_GT(job.output.size(), std::string("git status\n").size() + 1);
+    EXPECT_EQ(job.output.find("git tag"), std::string::npos);
+}
+
+// A command that had already exited with 0 when the cancel came is a success, not a failure.
+TEST(AwaitCommand, ASuccessStaysASuccessWhenTheCancelComesLate) {
+    GitRepo repo;
+    GitCommand command = build_git_command(repo.path());
+    command.arguments.push_back("--version");
+    command.stdout_mode = platform::StdioMode::Null;
+    command.stderr_mode = platform::StdioMode::Null;
+    auto started = platform::Process::start(command);
+    ASSERT_TRUE(started) << started.error();
+    // Until the child is a zombie: ended, not yet reaped.
+    std::string stat_file = "/proc/" + std::to_string(started.value().id()) + "/stat";
+    if (!fs::exists(stat_file)) GTEST_SKIP() << "no /proc";
+    for (;;) {
+        std::string pid, name, state;
+        std::ifstream(stat_file) >> pid >> name >> state;
+        if (state == "Z") break;
+        std::this_thread::sleep_for(1ms);
+    }
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(await_command(started.value(), cancel), CommandEnd::Succeeded);
+
+    GitCommand sleeper = build_git_command(repo.path());
+    sleeper.arguments.insert(sleeper.arguments.end(), {"-c", "alias.nap=!sleep 30", "nap"});
+    auto running = platform::Process::start(sleeper);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(await_command(running.value(), cancel), CommandEnd::Cancelled);
+}
+
+TEST(GitJob, RunsCommandsWithTheJobEnvironment) {
+    GitRepo repo;
+    GitJob job = start(repo.path(), {shell_alias("printf '%s|%s|%s\\n' \"$GCM_INTERACTIVE\" \"$GIT_TERMINAL_PROMPT\" \"$GIT_EDITOR\"")});
+    run_to_end(job);
+    EXPECT_EQ(job.state, kJobSucceeded) << job.output;
+    EXPECT_NE(job.output.find("\nauto|0|true\n"), std::string::npos) << job.output;
+}
+
+// Closing the window while a job runs: the running command may finish, the rest of the batch
+// does not start, and a command that outlasts the grace period is killed with its children.
+TEST(GitJob, AtExitTheRunningCommandFinishesAndNoOtherStarts) {
+    GitRepo repo;
+    GitJob job = start(repo.path(), {shell_alias("echo started; sleep 0.5; echo finished"), {"tag", "never"}});
+    ASSERT_TRUE(wait_for_output(job, "started\n")) << job.output;
+    finish_git_job_at_exit(job, 20s);
+    EXPECT_EQ(job.state, kJobFailed);
+    EXPECT_NE(job.output.find("finished\n"), std::string::npos) << job.output;
+    EXPECT_EQ(job.output.find("git tag"), std::string::npos) << job.output;
+    EXPECT_FALSE(fs::exists(repo / ".git/refs/tags/never"));
+}
+
+TEST(GitJob, AtExitACommandOutlastingTheGraceIsKilled) {
+    GitRepo repo;
+    GitJob job = start(repo.path(), {shell_alias("echo started; sleep 2; touch outlived")});
+    ASSERT_TRUE(wait_for_output(job, "started\n")) << job.output;
+    finish_git_job_at_exit(job, 100ms);
+    EXPECT_EQ(job.state, kJobFailed);
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_FALSE(fs::exists(repo / "outlived"));
+}
