@@ -108,7 +108,8 @@ void perform(App& app, Action::OpenRepository& action) {
 }
 
 void perform(App& app, Action::BrowseForRepository&) {
-    if (auto folder = platform::pick_folder(app.config.projects_dir)) handle_action(app, Action::OpenRepository{*folder});
+    if (auto folder = platform::pick_folder(app.config.projects_dir))
+        handle_action(app, Action::OpenRepository{*folder});
 }
 
 void perform(App& app, Action::ImportSourceTree&) {

@@ -178,10 +178,11 @@ void perform(App& app, Action::UnstagePaths& action) {
     RepoTab* tab = active_repo_tab(app);
     if (!tab) return;
     const bool head_exists = tab->snapshot && tab->snapshot->refs.head_commit;
-    std::vector<std::string> paths = action.paths;
+    const auto& asked = action.paths;
+    std::vector<std::string> paths = asked;
     if (tab->snapshot) {
         for (const auto& entry : tab->snapshot->status) {
-            if (entry.orig_path && std::find(action.paths.begin(), action.paths.end(), entry.path) != action.paths.end())
+            if (entry.orig_path && std::find(asked.begin(), asked.end(), entry.path) != asked.end())
                 paths.push_back(*entry.orig_path);
         }
     }
@@ -226,7 +227,8 @@ void perform(App& app, Action::ExportZip& action) {
     if (!tab) return;
     auto chosen = platform::pick_save_file(path_display_name(tab->path) + ".zip");
     if (!chosen) return;
-    start_job(app, RunGit{"Exportando", tab->path, {{"archive", "--format=zip", "-o", chosen->string(), action.revision}}},
+    start_job(app,
+              RunGit{"Exportando", tab->path, {{"archive", "--format=zip", "-o", chosen->string(), action.revision}}},
               JobFollowUp{JobFollowUp::None{}});
 }
 

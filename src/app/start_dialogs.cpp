@@ -40,7 +40,8 @@ std::span<const StartDialogName> start_dialog_names() { return kNames; }
 std::optional<StartDialogMatch> find_start_dialog(std::string_view name) {
     for (const auto& entry : kNames) {
         if (entry.dialog == StartDialog{CreationDialog::Menu}) {
-            if (name.starts_with(entry.name)) return StartDialogMatch{entry.dialog, std::string(name.substr(entry.name.size()))};
+            if (name.starts_with(entry.name))
+                return StartDialogMatch{entry.dialog, std::string(name.substr(entry.name.size()))};
         } else if (name == entry.name) {
             return StartDialogMatch{entry.dialog, {}};
         }
