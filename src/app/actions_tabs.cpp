@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/perform.h"
 #include "platform/pickers.h"
 #include "engine/runner.h"
 #include "engine/sourcetree_import.h"
@@ -80,100 +81,115 @@ void close_tab(App& app, std::size_t index) {
     }
 }
 
-bool handle_tab_action(App& app, Action& action) {
-    return std::visit(
-        [&](auto& a) -> bool {
-            using T = std::decay_t<decltype(a)>;
-            if constexpr (std::is_same_v<T, Action::OpenDialog>) {
-                app.dialog = a.dialog.take();
-            } else if constexpr (std::is_same_v<T, Action::RunGit>) {
-                start_job(app, std::move(a.request), JobFollowUp{JobFollowUp::None{}});
-            } else if constexpr (std::is_same_v<T, Action::RunGitInActiveTab>) {
-                if (auto* tab = active_repo_tab(app))
-                    start_job(app, RunGit{a.title, tab->path, {std::move(a.args)}}, JobFollowUp{JobFollowUp::None{}});
-            } else if constexpr (std::is_same_v<T, Action::CloneRepository>) {
-                start_job(app, std::move(a.request), JobFollowUp{JobFollowUp::OpenTab{a.path, a.name, a.folder}});
-            } else if constexpr (std::is_same_v<T, Action::AddRepository>) {
-                open_repository_named(app, a.path, a.name, a.folder);
-                save_preferences(app);
-            } else if constexpr (std::is_same_v<T, Action::OpenRepository>) {
-                open_repository_path(app, a.path);
-                save_preferences(app);
-            } else if constexpr (std::is_same_v<T, Action::BrowseForRepository>) {
-                if (auto folder = platform::pick_folder(app.config.projects_dir))
-                    handle_action(app, Action::OpenRepository{*folder});
-            } else if constexpr (std::is_same_v<T, Action::ImportSourceTree>) {
-                const auto folders = import_sourcetree_bookmarks();
-                const auto before = app.config.bookmarks.size();
-                for (const auto& folder : folders) add_bookmark(app.config, folder);
-                const auto added = app.config.bookmarks.size() - before;
-                save_preferences(app);
-                app.dialog = Dialog{Dialog::Message{
-                    "Importação", "Encontrados " + std::to_string(folders.size()) + " repositórios; " +
-                                      std::to_string(added) +
-                                      " novos entraram nos favoritos. Nada foi alterado no SourceTree."}};
-            } else if constexpr (std::is_same_v<T, Action::NewTab>) {
-                std::optional<std::size_t> found;
-                for (std::size_t i = 0; i < app.tabs.size() && !found; ++i)
-                    if (as_new_tab_page(app.tabs[i])) found = i;
-                if (!found) {
-                    app.tabs.emplace_back(new_tab_page_state());
-                    found = app.tabs.size() - 1;
-                }
-                app.active_tab = *found;
-                as_new_tab_page(app.tabs[*found])->section = a.section;
-            } else if constexpr (std::is_same_v<T, Action::SelectTab>) {
-                select_tab(app, a.index);
-                save_preferences(app);
-            } else if constexpr (std::is_same_v<T, Action::CycleTab>) {
-                const auto n = static_cast<std::int64_t>(app.tabs.size());
-                if (n > 0) {
-                    const std::int64_t next = (static_cast<std::int64_t>(app.active_tab) + a.delta) % n;
-                    select_tab(app, static_cast<std::size_t>(next < 0 ? next + n : next));
-                }
-            } else if constexpr (std::is_same_v<T, Action::CloseTabAt>) {
-                close_tab(app, a.index);
-                save_preferences(app);
-            } else if constexpr (std::is_same_v<T, Action::CloseTab>) {
-                handle_action(app, Action::CloseTabAt{app.active_tab});
-            } else if constexpr (std::is_same_v<T, Action::CloseOtherTabs>) {
-                if (a.index < app.tabs.size()) {
-                    Tab kept = std::move(app.tabs[a.index]);
-                    app.tabs.clear();
-                    app.tabs.push_back(std::move(kept));
-                    app.active_tab = 0;
-                    save_preferences(app);
-                }
-            } else if constexpr (std::is_same_v<T, Action::CopyText>) {
-                if (app.control) app.control->set_clipboard_text(a.text);
-            } else if constexpr (std::is_same_v<T, Action::ShowError>) {
-                show_error(app, a.message);
-            } else if constexpr (std::is_same_v<T, Action::SaveConfig>) {
-                save_preferences(app);
-            } else if constexpr (std::is_same_v<T, Action::ToggleBookmarks>) {
-                app.config.show_bookmarks = !app.config.show_bookmarks;
-                save_preferences(app);
-            } else if constexpr (std::is_same_v<T, Action::ToggleRefLabels>) {
-                if (a.which == 0) app.config.show_branch_labels = !app.config.show_branch_labels;
-                if (a.which == 1) app.config.show_tag_labels = !app.config.show_tag_labels;
-                save_preferences(app);
-            } else if constexpr (std::is_same_v<T, Action::Quit>) {
-                if (app.control) app.control->close();
-            } else {
-                return false;
-            }
-            return true;
-        },
-        action.value);
+void perform(App& app, Action::OpenDialog& action) { app.dialog = action.dialog.take(); }
+
+void perform(App& app, Action::RunGit& action) {
+    start_job(app, std::move(action.request), JobFollowUp{JobFollowUp::None{}});
+}
+
+void perform(App& app, Action::RunGitInActiveTab& action) {
+    if (auto* tab = active_repo_tab(app))
+        start_job(app, RunGit{action.title, tab->path, {std::move(action.args)}}, JobFollowUp{JobFollowUp::None{}});
+}
+
+void perform(App& app, Action::CloneRepository& action) {
+    start_job(app, std::move(action.request),
+              JobFollowUp{JobFollowUp::OpenTab{action.path, action.name, action.folder}});
+}
+
+void perform(App& app, Action::AddRepository& action) {
+    open_repository_named(app, action.path, action.name, action.folder);
+    save_preferences(app);
+}
+
+void perform(App& app, Action::OpenRepository& action) {
+    open_repository_path(app, action.path);
+    save_preferences(app);
+}
+
+void perform(App& app, Action::BrowseForRepository&) {
+    if (auto folder = platform::pick_folder(app.config.projects_dir))
+        handle_action(app, Action::OpenRepository{*folder});
+}
+
+void perform(App& app, Action::ImportSourceTree&) {
+    const auto folders = import_sourcetree_bookmarks();
+    const auto before = app.config.bookmarks.size();
+    for (const auto& folder : folders) add_bookmark(app.config, folder);
+    const auto added = app.config.bookmarks.size() - before;
+    save_preferences(app);
+    app.dialog = Dialog{Dialog::Message{
+        "Importação", "Encontrados " + std::to_string(folders.size()) + " repositórios; " + std::to_string(added) +
+                          " novos entraram nos favoritos. Nada foi alterado no SourceTree."}};
+}
+
+void perform(App& app, Action::NewTab& action) {
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < app.tabs.size() && !found; ++i)
+        if (as_new_tab_page(app.tabs[i])) found = i;
+    if (!found) {
+        app.tabs.emplace_back(new_tab_page_state());
+        found = app.tabs.size() - 1;
+    }
+    app.active_tab = *found;
+    as_new_tab_page(app.tabs[*found])->section = action.section;
+}
+
+void perform(App& app, Action::SelectTab& action) {
+    select_tab(app, action.index);
+    save_preferences(app);
+}
+
+void perform(App& app, Action::CycleTab& action) {
+    const auto n = static_cast<std::int64_t>(app.tabs.size());
+    if (n > 0) {
+        const std::int64_t next = (static_cast<std::int64_t>(app.active_tab) + action.delta) % n;
+        select_tab(app, static_cast<std::size_t>(next < 0 ? next + n : next));
+    }
+}
+
+void perform(App& app, Action::CloseTabAt& action) {
+    close_tab(app, action.index);
+    save_preferences(app);
+}
+
+void perform(App& app, Action::CloseTab&) { handle_action(app, Action::CloseTabAt{app.active_tab}); }
+
+void perform(App& app, Action::CloseOtherTabs& action) {
+    if (action.index < app.tabs.size()) {
+        Tab kept = std::move(app.tabs[action.index]);
+        app.tabs.clear();
+        app.tabs.push_back(std::move(kept));
+        app.active_tab = 0;
+        save_preferences(app);
+    }
+}
+
+void perform(App& app, Action::CopyText& action) {
+    if (app.control) app.control->set_clipboard_text(action.text);
+}
+
+void perform(App& app, Action::ShowError& action) { show_error(app, action.message); }
+
+void perform(App& app, Action::SaveConfig&) { save_preferences(app); }
+
+void perform(App& app, Action::ToggleBookmarks&) {
+    app.config.show_bookmarks = !app.config.show_bookmarks;
+    save_preferences(app);
+}
+
+void perform(App& app, Action::ToggleRefLabels& action) {
+    if (action.which == 0) app.config.show_branch_labels = !app.config.show_branch_labels;
+    if (action.which == 1) app.config.show_tag_labels = !app.config.show_tag_labels;
+    save_preferences(app);
+}
+
+void perform(App& app, Action::Quit&) {
+    if (app.control) app.control->close();
 }
 
 void handle_action(App& app, Action action) {
-    if (handle_tab_action(app, action)) return;
-    if (handle_view_action(app, action)) return;
-    if (handle_worktree_action(app, action)) return;
-    // The remaining Actions belong to windows and services that are not part of the program yet
-    // (pickers, launchers, reports, settings and accounts); they are dropped.
+    std::visit([&](auto& a) { perform(app, a); }, action.value);
 }
 
 }  // namespace quorvane
-

@@ -1,6 +1,7 @@
 // Actions that change what the active repository tab shows: view, selection, history length,
 // search results.
 #include "app/app.h"
+#include "app/perform.h"
 #include "engine/history.h"
 #include "engine/runner.h"
 
@@ -36,72 +37,90 @@ std::optional<std::string> revision_refusal(const std::string& revision) {
     return std::nullopt;
 }
 
-bool handle_view_action(App& app, Action& action) {
-    return std::visit(
-        [&](auto& a) -> bool {
-            using T = std::decay_t<decltype(a)>;
-            const Config settings = app.config;
-            RepoTab* tab = active_repo_tab(app);
-            if constexpr (std::is_same_v<T, Action::ShowView>) {
-                if (!tab) return true;
-                tab->view = a.view;
-                if (a.view == ViewMode::Status) keep_status_selection(*tab, settings);
-            } else if constexpr (std::is_same_v<T, Action::ShowFileHistory>) {
-                if (tab) app.file_log = open_file_log(tab->path, a.file, settings);
-            } else if constexpr (std::is_same_v<T, Action::SelectCommit>) {
-                if (tab) select_commit(*tab, a.id, settings, false);
-            } else if constexpr (std::is_same_v<T, Action::ShowCommit>) {
-                if (tab) show_commit(app, *tab, a.id, settings);
-            } else if constexpr (std::is_same_v<T, Action::ShowRevision>) {
-                if (!tab) return true;
-                if (auto refusal = revision_refusal(a.revision)) {
-                    show_error(app, *refusal);
-                    return true;
-                }
-                auto resolved = run_git_capture(tab->path, {"rev-list", "-1", a.revision, "--"});
-                if (!resolved) {
-                    show_error(app, resolved.error());
-                    return true;
-                }
-                handle_action(app, Action::ShowCommit{trim(resolved.value())});
-            } else if constexpr (std::is_same_v<T, Action::SelectUncommitted>) {
-                if (!tab) return true;
-                tab->selection = HistorySelection::uncommitted();
-                tab->details.reset();
-                keep_status_selection(*tab, settings);
-            } else if constexpr (std::is_same_v<T, Action::Refresh>) {
-                if (tab) reload_tab(*tab, app.request_repaint);
-            } else if constexpr (std::is_same_v<T, Action::LoadMore>) {
-                if (tab && !tab->loading()) {
-                    tab->query.max_count += 100;
-                    reload_tab(*tab, app.request_repaint);
-                }
-            } else if constexpr (std::is_same_v<T, Action::DiffOptionsChanged>) {
-                if (tab) reload_open_diffs(*tab, settings);
-                save_preferences(app);
-            } else if constexpr (std::is_same_v<T, Action::RunSearch>) {
-                if (!tab) return true;
-                auto& search = tab->search;
-                const std::string text = trim(search.text);
-                if (text.empty()) {
-                    search.results.reset();
-                } else {
-                    search.results.emplace(search_log(tab->path, text, search.mode));
-                }
-                search.selected.reset();
-                search.details.reset();
-                if (search.results && search.results->ok() && !search.results->value().empty()) {
-                    const std::string id(search.results->value().front().id);
-                    search.selected = id;
-                    auto details = load_commit_details(tab->path, id, settings);
-                    if (details) search.details = std::move(details.value());
-                }
-            } else {
-                return false;
-            }
-            return true;
-        },
-        action.value);
+void perform(App& app, Action::ShowView& action) {
+    const Config settings = app.config;
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;
+    tab->view = action.view;
+    if (action.view == ViewMode::Status) keep_status_selection(*tab, settings);
+}
+
+void perform(App& app, Action::ShowFileHistory& action) {
+    const Config settings = app.config;
+    if (auto* tab = active_repo_tab(app)) app.file_log = open_file_log(tab->path, action.file, settings);
+}
+
+void perform(App& app, Action::SelectCommit& action) {
+    const Config settings = app.config;
+    if (auto* tab = active_repo_tab(app)) select_commit(*tab, action.id, settings, false);
+}
+
+void perform(App& app, Action::ShowCommit& action) {
+    const Config settings = app.config;
+    if (auto* tab = active_repo_tab(app)) show_commit(app, *tab, action.id, settings);
+}
+
+void perform(App& app, Action::ShowRevision& action) {
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;
+    if (auto refusal = revision_refusal(action.revision)) {
+        show_error(app, *refusal);
+        return;
+    }
+    auto resolved = run_git_capture(tab->path, {"rev-list", "-1", action.revision, "--"});
+    if (!resolved) {
+        show_error(app, resolved.error());
+        return;
+    }
+    handle_action(app, Action::ShowCommit{trim(resolved.value())});
+}
+
+void perform(App& app, Action::SelectUncommitted&) {
+    const Config settings = app.config;
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;
+    tab->selection = HistorySelection::uncommitted();
+    tab->details.reset();
+    keep_status_selection(*tab, settings);
+}
+
+void perform(App& app, Action::Refresh&) {
+    if (auto* tab = active_repo_tab(app)) reload_tab(*tab, app.request_repaint);
+}
+
+void perform(App& app, Action::LoadMore&) {
+    RepoTab* tab = active_repo_tab(app);
+    if (tab && !tab->loading()) {
+        tab->query.max_count += 100;
+        reload_tab(*tab, app.request_repaint);
+    }
+}
+
+void perform(App& app, Action::DiffOptionsChanged&) {
+    const Config settings = app.config;
+    if (auto* tab = active_repo_tab(app)) reload_open_diffs(*tab, settings);
+    save_preferences(app);
+}
+
+void perform(App& app, Action::RunSearch&) {
+    const Config settings = app.config;
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;
+    auto& search = tab->search;
+    const std::string text = trim(search.text);
+    if (text.empty()) {
+        search.results.reset();
+    } else {
+        search.results.emplace(search_log(tab->path, text, search.mode));
+    }
+    search.selected.reset();
+    search.details.reset();
+    if (search.results && search.results->ok() && !search.results->value().empty()) {
+        const std::string id(search.results->value().front().id);
+        search.selected = id;
+        auto details = load_commit_details(tab->path, id, settings);
+        if (details) search.details = std::move(details.value());
+    }
 }
 
 }  // namespace quorvane

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "app/perform.h"
 #include "engine/args.h"
 #include "engine/patch.h"
 #include "platform/pickers.h"
@@ -169,93 +170,115 @@ Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, con
     return {};
 }
 
-bool handle_worktree_action(App& app, Action& action) {
-    return std::visit(
-        [&](auto& a) -> bool {
-            using T = std::decay_t<decltype(a)>;
-            RepoTab* tab = active_repo_tab(app);
-            if constexpr (std::is_same_v<T, Action::StagePaths>) {
-                if (tab) run_git_now(app, build_stage_commands(tab->path, a.paths));
-            } else if constexpr (std::is_same_v<T, Action::UnstagePaths>) {
-                if (!tab) return true;
-                const bool head_exists = tab->snapshot && tab->snapshot->refs.head_commit;
-                std::vector<std::string> paths = a.paths;
-                if (tab->snapshot) {
-                    for (const auto& entry : tab->snapshot->status) {
-                        if (entry.orig_path && std::find(a.paths.begin(), a.paths.end(), entry.path) != a.paths.end())
-                            paths.push_back(*entry.orig_path);
-                    }
-                }
-                run_git_now(app, {build_unstage_args(paths, head_exists)});
-            } else if constexpr (std::is_same_v<T, Action::StageAll>) {
-                if (tab) run_git_now(app, {{"add", "-A"}});
-            } else if constexpr (std::is_same_v<T, Action::CommitFiles>) {
-                if (a.paths) {
-                    handle_action(app, Action::StagePaths{*a.paths});
-                } else {
-                    handle_action(app, Action::StageAll{});
-                }
-                handle_action(app, Action::ShowView{ViewMode::Status});
-            } else if constexpr (std::is_same_v<T, Action::ApplyHunk>) {
-                if (!tab) return true;
-                const auto folder = tab->path;
-                if (auto applied = apply_patch(folder, a.apply_args, a.patch); !applied) show_error(app, applied.error());
-                reload_tabs_at_path(app.tabs, app.request_repaint, folder);
-            } else if constexpr (std::is_same_v<T, Action::Commit>) {
-                commit_active_tab(app);
-            } else if constexpr (std::is_same_v<T, Action::ExportCommitPatch>) {
-                if (tab) save_git_output_to_file(app, a.id.substr(0, 7) + ".patch", {"format-patch", "-1", "--stdout", a.id});
-            } else if constexpr (std::is_same_v<T, Action::CreatePatch>) {
-                if (tab) save_git_output_to_file(app, "mudancas.patch", {"diff", "HEAD", "--binary", "--no-color", "--no-ext-diff"});
-            } else if constexpr (std::is_same_v<T, Action::ExportZip>) {
-                if (!tab) return true;
-                auto chosen = platform::pick_save_file(path_display_name(tab->path) + ".zip");
-                if (!chosen) return true;
-                start_job(app, RunGit{"Exportando", tab->path, {{"archive", "--format=zip", "-o", chosen->string(), a.revision}}},
-                          JobFollowUp{JobFollowUp::None{}});
-            } else if constexpr (std::is_same_v<T, Action::ApplyPatch>) {
-                if (!tab) return true;
-                auto chosen = platform::pick_open_file("Patch", {"patch", "diff"});
-                if (!chosen) return true;
-                start_job(app, RunGit{"Aplicando patch", tab->path, {{"apply", "--whitespace=nowarn", "--", chosen->string()}}},
-                          JobFollowUp{JobFollowUp::None{}});
-            } else if constexpr (std::is_same_v<T, Action::AddIgnorePattern>) {
-                if (!tab) return true;
-                const auto folder = tab->path;
-                if (auto appended = append_ignore_pattern(folder, a.pattern); !appended) {
-                    show_error(app, appended.error());
-                    return true;
-                }
-                reload_tabs_at_path(app.tabs, app.request_repaint, folder);
-            } else if constexpr (std::is_same_v<T, Action::OpenGitignore>) {
-                if (!tab) return true;
-                const auto path = tab->path / ".gitignore";
-                errno = 0;
-                std::FILE* file = std::fopen(path.c_str(), "abe");
-                if (!file) {
-                    show_error(app, platform::describe_os_error(errno));
-                    return true;
-                }
-                std::fclose(file);
-                handle_action(app, Action::OpenPath{path});
-            } else if constexpr (std::is_same_v<T, Action::RefreshRemoteStatus>) {
-                if (!tab) return true;
-                std::vector<std::string> names;
-                if (tab->snapshot)
-                    for (const auto& remote : tab->snapshot->refs.remotes) names.push_back(remote.name);
-                if (names.empty()) {
-                    show_error(app, "Este repositório não tem remotos.");
-                    return true;
-                }
-                start_job(app, RunGit{"Atualizando o status remoto", tab->path,
-                                      build_fetch_commands(names, app.config.fetch_prune, app.config.fetch_tags)},
-                          JobFollowUp{JobFollowUp::None{}});
-            } else {
-                return false;
-            }
-            return true;
-        },
-        action.value);
+void perform(App& app, Action::StagePaths& action) {
+    if (auto* tab = active_repo_tab(app)) run_git_now(app, build_stage_commands(tab->path, action.paths));
+}
+
+void perform(App& app, Action::UnstagePaths& action) {
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;
+    const bool head_exists = tab->snapshot && tab->snapshot->refs.head_commit;
+    const auto& asked = action.paths;
+    std::vector<std::string> paths = asked;
+    if (tab->snapshot) {
+        for (const auto& entry : tab->snapshot->status) {
+            if (entry.orig_path && std::find(asked.begin(), asked.end(), entry.path) != asked.end())
+                paths.push_back(*entry.orig_path);
+        }
+    }
+    run_git_now(app, {build_unstage_args(paths, head_exists)});
+}
+
+void perform(App& app, Action::StageAll&) {
+    if (active_repo_tab(app)) run_git_now(app, {{"add", "-A"}});
+}
+
+void perform(App& app, Action::CommitFiles& action) {
+    if (action.paths) {
+        handle_action(app, Action::StagePaths{*action.paths});
+    } else {
+        handle_action(app, Action::StageAll{});
+    }
+    handle_action(app, Action::ShowView{ViewMode::Status});
+}
+
+void perform(App& app, Action::ApplyHunk& action) {
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;
+    const auto folder = tab->path;
+    if (auto applied = apply_patch(folder, action.apply_args, action.patch); !applied) show_error(app, applied.error());
+    reload_tabs_at_path(app.tabs, app.request_repaint, folder);
+}
+
+void perform(App& app, Action::Commit&) { commit_active_tab(app); }
+
+void perform(App& app, Action::ExportCommitPatch& action) {
+    if (active_repo_tab(app))
+        save_git_output_to_file(app, action.id.substr(0, 7) + ".patch", {"format-patch", "-1", "--stdout", action.id});
+}
+
+void perform(App& app, Action::CreatePatch&) {
+    if (active_repo_tab(app))
+        save_git_output_to_file(app, "mudancas.patch", {"diff", "HEAD", "--binary", "--no-color", "--no-ext-diff"});
+}
+
+void perform(App& app, Action::ExportZip& action) {
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;
+    auto chosen = platform::pick_save_file(path_display_name(tab->path) + ".zip");
+    if (!chosen) return;
+    start_job(app,
+              RunGit{"Exportando", tab->path, {{"archive", "--format=zip", "-o", chosen->string(), action.revision}}},
+              JobFollowUp{JobFollowUp::None{}});
+}
+
+void perform(App& app, Action::ApplyPatch&) {
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;
+    auto chosen = platform::pick_open_file("Patch", {"patch", "diff"});
+    if (!chosen) return;
+    start_job(app, RunGit{"Aplicando patch", tab->path, {{"apply", "--whitespace=nowarn", "--", chosen->string()}}},
+              JobFollowUp{JobFollowUp::None{}});
+}
+
+void perform(App& app, Action::AddIgnorePattern& action) {
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;
+    const auto folder = tab->path;
+    if (auto appended = append_ignore_pattern(folder, action.pattern); !appended) {
+        show_error(app, appended.error());
+        return;
+    }
+    reload_tabs_at_path(app.tabs, app.request_repaint, folder);
+}
+
+void perform(App& app, Action::OpenGitignore&) {
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;
+    const auto path = tab->path / ".gitignore";
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "abe");
+    if (!file) {
+        show_error(app, platform::describe_os_error(errno));
+        return;
+    }
+    std::fclose(file);
+    handle_action(app, Action::OpenPath{path});
+}
+
+void perform(App& app, Action::RefreshRemoteStatus&) {
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;
+    std::vector<std::string> names;
+    if (tab->snapshot)
+        for (const auto& remote : tab->snapshot->refs.remotes) names.push_back(remote.name);
+    if (names.empty()) {
+        show_error(app, "Este repositório não tem remotos.");
+        return;
+    }
+    start_job(app, RunGit{"Atualizando o status remoto", tab->path,
+                          build_fetch_commands(names, app.config.fetch_prune, app.config.fetch_tags)},
+              JobFollowUp{JobFollowUp::None{}});
 }
 
 }  // namespace quorvane

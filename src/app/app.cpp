@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "app/start_dialogs.h"
 #include "engine/runner.h"
 #include "ui/menus/menu_rects.h"
 #include "ui/kit/style.h"
@@ -31,40 +32,44 @@ bool holds_git_entry(const std::filesystem::path& path) {
     return std::filesystem::exists(path / ".git", ec);
 }
 
-std::optional<NewTabSection> section_of_dialog_name(const std::string& name) {
-    if (name == "tab-local") return NewTabSection::Local;
-    if (name == "tab-remote") return NewTabSection::Remoto;
-    if (name == "tab-clone") return NewTabSection::Clonar;
-    if (name == "tab-add") return NewTabSection::Adicionar;
-    if (name == "tab-create") return NewTabSection::Criar;
-    return std::nullopt;
+NewTabSection section_of(CreationDialog dialog) {
+    switch (dialog) {
+        case CreationDialog::TabRemote: return NewTabSection::Remoto;
+        case CreationDialog::TabClone: return NewTabSection::Clonar;
+        case CreationDialog::TabAdd: return NewTabSection::Adicionar;
+        case CreationDialog::TabCreate: return NewTabSection::Criar;
+        default: return NewTabSection::Local;
+    }
 }
 
 // The --dialog names that the App handles while it is built; true when the name was consumed.
 bool apply_start_dialog(App& app, const std::string& name) {
-    if (auto section = section_of_dialog_name(name)) {
-        auto page = new_tab_page_state();
-        page->section = *section;
-        app.tabs.emplace_back(std::move(page));
-        app.active_tab = app.tabs.size() - 1;
-        return true;
+    const auto match = find_start_dialog(name);
+    if (!match) return false;
+    const auto* dialog = std::get_if<CreationDialog>(&match->dialog);
+    if (!dialog) return false;
+    switch (*dialog) {
+        case CreationDialog::TabLocal:
+        case CreationDialog::TabRemote:
+        case CreationDialog::TabClone:
+        case CreationDialog::TabAdd:
+        case CreationDialog::TabCreate: {
+            auto page = new_tab_page_state();
+            page->section = section_of(*dialog);
+            app.tabs.emplace_back(std::move(page));
+            app.active_tab = app.tabs.size() - 1;
+            break;
+        }
+        case CreationDialog::Account: app.dialog = Dialog{Dialog::AccountEditor{}}; break;
+        case CreationDialog::Accounts: app.dialog = Dialog{Dialog::Accounts{}}; break;
+        case CreationDialog::Menu: {
+            const auto& titles = ui::menu_titles();
+            if (std::find(titles.begin(), titles.end(), match->menu_title) != titles.end())
+                app.menu_to_click = match->menu_title;
+            break;
+        }
     }
-    if (name == "account") {
-        app.dialog = Dialog{Dialog::AccountEditor{}};
-        return true;
-    }
-    if (name == "accounts") {
-        app.dialog = Dialog{Dialog::Accounts{}};
-        return true;
-    }
-    const std::string prefix = "menu-";
-    if (name.rfind(prefix, 0) == 0) {
-        const std::string title = name.substr(prefix.size());
-        const auto& titles = ui::menu_titles();
-        if (std::find(titles.begin(), titles.end(), title) != titles.end()) app.menu_to_click = title;
-        return true;
-    }
-    return false;
+    return true;
 }
 
 }  // namespace

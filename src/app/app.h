@@ -97,7 +97,8 @@ void reload_tabs_at_path(std::vector<Tab>& tabs, const shell::RepaintRequest& re
 // The text of the "Git não encontrado" message.
 std::string git_missing_text();
 
-// The dispatcher and the services every family of handlers relies on.
+// The dispatcher (one perform overload per alternative, app/perform.h) and the services every
+// family of overloads relies on.
 void handle_action(App& app, Action action);
 void show_error(App& app, const std::string& message);
 void start_job(App& app, RunGit request, JobFollowUp follow_up);
@@ -115,15 +116,13 @@ void commit_active_tab(App& app);
 // Appends one pattern line to the repository's .gitignore, never rewriting what is there.
 Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, const std::string& pattern);
 
-// Handler families, each in its own source.
-bool handle_tab_action(App& app, Action& action);
-bool handle_view_action(App& app, Action& action);
-bool handle_worktree_action(App& app, Action& action);
-
 // The per-frame order's pieces that other sources call.
 // The job step: when the job ended in this call, logs it, reloads its repository's tabs and
 // performs the follow-up; true then.
 bool poll_job_end(App& app);
+// The --dialog name still pending, once the active repository's first snapshot is in: opens it
+// when it is one the frame loop handles (start_dialogs.h), else leaves it pending.
+void open_pending_dialog(App& app);
 void show_central_layout(App& app, std::vector<Action>& actions);
 void paint_start_splash(ImDrawList* draw, ImVec2 min, ImVec2 max);
 

@@ -11,6 +11,7 @@
 #include "ui/dialogs/dialog_window.h"
 #include "app/log.h"
 #include "app/screenshot.h"
+#include "app/start_dialogs.h"
 #include "ui/menus/menu_rects.h"
 
 namespace quorvane {
@@ -50,33 +51,6 @@ void finish_job(App& app) {
         open_repository_named(app, open->path, open->name, open->folder);
         save_preferences(app);
     }
-}
-
-// The --dialog names that wait for the active repository's first snapshot.
-void open_pending_dialog(App& app) {
-    if (!app.pending_dialog) return;
-    RepoTab* tab = active_repo_tab(app);
-    if (!tab || !tab->snapshot) return;
-    const std::string& name = *app.pending_dialog;
-    bool consumed = true;
-    if (name == "fetch") {
-        app.dialog = Dialog{Dialog::Fetch{choose_default_remote(*tab, std::nullopt), true, 2, 2}};
-    } else if (name == "merge") {
-        app.dialog = Dialog{Dialog::Merge{}};
-    } else if (name == "stash") {
-        app.dialog = Dialog{Dialog::Stash{}};
-    } else if (name == "about") {
-        app.dialog = Dialog{Dialog::About{}};
-    } else if (name == "filelog") {
-        app.file_log = open_file_log(tab->path, "README.md", app.config);
-    } else if (name == "uncommitted") {
-        tab->selection = HistorySelection::uncommitted();
-        tab->details.reset();
-    } else {
-        // The other names open dialogs whose forms are not part of the program yet; they wait.
-        consumed = false;
-    }
-    if (consumed) app.pending_dialog.reset();
 }
 
 void run_fetch_timer(App& app) {
@@ -166,6 +140,41 @@ void screenshot_step(App& app, const shell::RawInput& input) {
 }
 
 }  // namespace
+
+void open_pending_dialog(App& app) {
+    if (!app.pending_dialog) return;
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab || !tab->snapshot) return;
+    const auto match = find_start_dialog(*app.pending_dialog);
+    const auto* dialog = match ? std::get_if<SnapshotDialog>(&match->dialog) : nullptr;
+    if (!dialog) return;
+    switch (*dialog) {
+        case SnapshotDialog::Fetch:
+            app.dialog = Dialog{Dialog::Fetch{choose_default_remote(*tab, std::nullopt), true, 2, 2}};
+            break;
+        case SnapshotDialog::Merge: app.dialog = Dialog{Dialog::Merge{}}; break;
+        case SnapshotDialog::Stash: app.dialog = Dialog{Dialog::Stash{}}; break;
+        case SnapshotDialog::About: app.dialog = Dialog{Dialog::About{}}; break;
+        case SnapshotDialog::FileLog: app.file_log = open_file_log(tab->path, "README.md", app.config); break;
+        case SnapshotDialog::Uncommitted:
+            tab->selection = HistorySelection::uncommitted();
+            tab->details.reset();
+            break;
+        case SnapshotDialog::Tag:
+        case SnapshotDialog::Pull:
+        case SnapshotDialog::Push:
+        case SnapshotDialog::Branch:
+        case SnapshotDialog::Worktree:
+        case SnapshotDialog::Flow:
+        case SnapshotDialog::Settings:
+        case SnapshotDialog::Discard:
+        case SnapshotDialog::Options:
+        case SnapshotDialog::Reset:
+            // Their forms are not part of the program yet; the name waits.
+            return;
+    }
+    app.pending_dialog.reset();
+}
 
 bool poll_job_end(App& app) {
     if (!app.job || !poll_git_job(*app.job)) return false;

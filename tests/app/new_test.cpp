@@ -110,6 +110,61 @@ TEST(AppStart, DialogNamesHandledAtStart) {
     }
 }
 
+TEST(AppStart, DialogNamesOpenedOnceTheFirstSnapshotIsIn) {
+    GitRepo repo;
+    repo.commit("one", {{"README.md", "# x\n"}});
+    Start start;
+    enum class Opened { Nothing, Fetch, Merge, Stash, About, FileLog, Uncommitted };
+    struct Case {
+        std::string name;
+        Opened opened;
+        bool pending_left;
+    };
+    const Case cases[] = {
+        {"fetch", Opened::Fetch, false},
+        {"merge", Opened::Merge, false},
+        {"stash", Opened::Stash, false},
+        {"about", Opened::About, false},
+        {"filelog", Opened::FileLog, false},
+        {"uncommitted", Opened::Uncommitted, false},
+        {"tag", Opened::Nothing, true},  // no window yet: it waits
+        {"reset", Opened::Nothing, true},
+        {"no-such-dialog", Opened::Nothing, true},
+    };
+    for (const auto& c : cases) {
+        CommandLine line;
+        line.repo_paths = {repo.path()};
+        line.dialog = c.name;
+        auto app = start.run(line);
+        ASSERT_TRUE(app->pending_dialog) << c.name;  // the creator leaves these to the frame loop
+        ASSERT_TRUE(active_repo_tab(*app) && active_repo_tab(*app)->snapshot) << c.name;
+        open_pending_dialog(*app);
+        EXPECT_EQ(app->pending_dialog.has_value(), c.pending_left) << c.name;
+
+        Opened opened = Opened::Nothing;
+        if (app->dialog) {
+            const auto& kind = app->dialog->kind;
+            if (std::holds_alternative<Dialog::Fetch>(kind)) opened = Opened::Fetch;
+            if (std::holds_alternative<Dialog::Merge>(kind)) opened = Opened::Merge;
+            if (std::holds_alternative<Dialog::Stash>(kind)) opened = Opened::Stash;
+            if (std::holds_alternative<Dialog::About>(kind)) opened = Opened::About;
+        } else if (app->file_log) {
+            opened = app->file_log->file == "README.md" ? Opened::FileLog : Opened::Nothing;
+        } else if (active_repo_tab(*app)->selection.is_uncommitted()) {
+            opened = Opened::Uncommitted;
+        }
+        EXPECT_EQ(opened, c.opened) << c.name;
+    }
+
+    // Before any repository has loaded, even a name the frame loop knows waits.
+    CommandLine line;
+    line.dialog = "about";
+    auto app = start.run(line);
+    open_pending_dialog(*app);
+    EXPECT_TRUE(app->pending_dialog);
+    EXPECT_FALSE(app->dialog);
+}
+
 TEST(AppStart, MissingGitReplacesTheDialogOpenedAtStart) {
     Start start;
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
