@@ -97,7 +97,7 @@ void paint_start_splash(ImDrawList* draw, ImVec2 min, ImVec2 max) {
     ui::ShapeList mark;
     ui::paint_app_mark(mark, paint::Rect::from_center_size({c.x, c.y - 22}, {68, 68}), true);
     ui::add_shapes(draw, mark);
-    ui::add_centred_text(draw, "Quorvane", paint::FontSpec{30.f, paint::FontFamily::proportional()},
+    ui::add_centred_text(draw, "Quorvane", paint::FontSpec{ui::kSplashTitleTextSize, paint::FontFamily::proportional()},
                          ui::kSplashTitle, {c.x, c.y + 44});
 }
 

@@ -64,7 +64,7 @@ void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::
 
     // The menu bar's row. It is no window of its own: the part of it that no menu button covers
     // still moves the window.
-    const Rect menu{{x0 + 34, y0 + 2}, {x1 - 135, y1 - 1}};
+    const Rect menu{{x0 + 34, y0 + 2}, {x1 - 3 * kCaptionButtonWidth, y1 - 1}};
     ImGui::PushID("main-menu");
     ImGui::PushClipRect(im(menu.min), im(menu.max), true);
     ImGui::SetCursorScreenPos({menu.min.x, menu.min.y + std::max((menu.height() - 21.0f) / 2, 0.0f)});
@@ -78,11 +78,13 @@ void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::
     ImGui::PopClipRect();
     ImGui::PopID();
 
-    const float bx_min = x1 - 112.5f, bx_max = x1 - 67.5f, bx_close = x1 - 22.5f;
-    if (show_caption_button({{x1 - 135, y0}, {x1 - 90, y1}}, "win-min", kChromeButtonHover).clicked) control.minimise();
+    const float w = kCaptionButtonWidth;
+    const float bx_min = x1 - 2.5f * w, bx_max = x1 - 1.5f * w, bx_close = x1 - 0.5f * w;
+    if (show_caption_button({{x1 - 3 * w, y0}, {x1 - 2 * w, y1}}, "win-min", kChromeButtonHover).clicked)
+        control.minimise();
     line(list, {bx_min - 5, cy}, {bx_min + 5, cy}, 1, white);
 
-    if (show_caption_button({{x1 - 90, y0}, {x1 - 45, y1}}, "win-max", kChromeButtonHover).clicked)
+    if (show_caption_button({{x1 - 2 * w, y0}, {x1 - w, y1}}, "win-max", kChromeButtonHover).clicked)
         control.set_maximised(!maximised);
     const float b = bx_max;
     if (maximised) {
@@ -92,7 +94,7 @@ void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::
         polyline(list, {{b - 5, cy - 5}, {b + 5, cy - 5}, {b + 5, cy + 5}, {b - 5, cy + 5}}, true);
     }
 
-    if (show_caption_button({{x1 - 45, y0}, {x1, y1}}, "win-close", kCloseButtonHover).clicked)
+    if (show_caption_button({{x1 - w, y0}, {x1, y1}}, "win-close", kCloseButtonHover).clicked)
         actions.push_back(Action::Quit{});
     line(list, {bx_close - 5, cy - 5}, {bx_close + 5, cy + 5}, 1, white);
     line(list, {bx_close - 5, cy + 5}, {bx_close + 5, cy - 5}, 1, white);

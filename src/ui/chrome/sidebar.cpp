@@ -156,12 +156,13 @@ SidebarRow show_sidebar_row(int depth, std::string_view text, bool bold, bool se
     row.clicked = hit.clicked;
     row.double_clicked = hit.double_clicked;
     ImDrawList* list = ImGui::GetWindowDrawList();
-    const Rect background{{row.rect.min.x + 8, row.rect.min.y}, {row.rect.max.x - 8, row.rect.max.y}};
+    const Rect background{{row.rect.min.x + kSidebarRowInset, row.rect.min.y},
+                          {row.rect.max.x - kSidebarRowInset, row.rect.max.y}};
     if (selected)
         fill_rect(list, background, kSidebarSelection);
     else if (hit.hovered)
         fill_rect(list, background, kHoverFill);
-    const float x = row.rect.min.x + 52 + kSidebarDepthIndent * depth;
+    const float x = row.rect.min.x + kSidebarTextIndent + kSidebarDepthIndent * depth;
     paint_text(list, x, row.rect.center().y, row.rect.max.x - x - 38, text, bold ? bold_font(kStrongTextSize) : body,
                kText);
     return row;
@@ -183,7 +184,8 @@ bool show_section_header(std::set<std::string>& open_sections, const std::string
     paint_disclosure_triangle(shapes, rect.min.x + 15, cy, open, open ? kText : kFrameOutline);
     add_shapes(list, shapes);
     paint_icon(list, icon, rect.min.x + 37, cy, 17, kSidebarIcon);
-    paint_text(list, rect.min.x + 52, cy, rect.width() - 58, title, bold_font(kStrongTextSize), kTextMuted);
+    paint_text(list, rect.min.x + kSidebarTextIndent, cy, rect.width() - 58, title, bold_font(kStrongTextSize),
+               kTextMuted);
     if (hit.clicked) toggle(open_sections, id);
     return open;
 }
@@ -227,7 +229,7 @@ void show_worktree_row(const Worktree& worktree, std::vector<Action>& actions) {
         if (worktree.locked) right_text += " \u00b7 travada";
     }
     const float w = text_width(right_text, small);
-    const float right = row.rect.max.x - 14, left = row.rect.min.x + 52;
+    const float right = row.rect.max.x - 14, left = row.rect.min.x + kSidebarTextIndent;
     const float room = right - left;
     const float o = std::min(w, room / 2);
     paint_text(list, right - o, cy, o + 1, right_text, small, right_colour);
@@ -369,7 +371,8 @@ void show_sidebar(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) 
     fill_rect(list, rect, kPanelBackground);
     const float y0 = rect.min.y + 21;
     paint_icon(list, IconKind::Monitor, rect.min.x + 38, y0, 20, kSidebarIcon);
-    paint_text(list, rect.min.x + 52, y0, rect.width() - 58, "WORKSPACE", bold_font(kStrongTextSize), kTextMuted);
+    paint_text(list, rect.min.x + kSidebarTextIndent, y0, rect.width() - 58, "WORKSPACE", bold_font(kStrongTextSize),
+               kTextMuted);
 
     struct Mode {
         ViewMode view;
@@ -380,7 +383,7 @@ void show_sidebar(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) 
                           {ViewMode::Search, "Pesquisa"}};
     float y = rect.min.y + 38;
     for (const Mode& m : modes) {
-        const Rect row{{rect.min.x + 8, y}, {rect.max.x - 8, y + kSidebarRowHeight}};
+        const Rect row{{rect.min.x + kSidebarRowInset, y}, {rect.max.x - kSidebarRowInset, y + kSidebarRowHeight}};
         std::optional<std::size_t> count;
         if (m.view == ViewMode::Status && tab.snapshot && !tab.snapshot->status.empty())
             count = tab.snapshot->status.size();

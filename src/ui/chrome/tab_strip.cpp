@@ -17,7 +17,7 @@ using paint::Srgba8;
 
 namespace {
 
-const paint::FontSpec title_font{13.0f, paint::FontFamily::proportional()};
+const paint::FontSpec title_font{kTabTitleTextSize, paint::FontFamily::proportional()};
 const paint::FontSpec badge_font = text_style_font(TextStyle::Small);
 
 struct TabInfo {

@@ -98,6 +98,8 @@ inline constexpr float kHeadingTextSize = 19.0f;
 inline constexpr float kCodeTextSize = 12.0f;
 inline constexpr float kStrongTextSize = 12.0f;  // bold: sidebar titles and the current rows
 inline constexpr float kCountTextSize = 10.2f;   // bold: the toolbar's count pills
+inline constexpr float kTabTitleTextSize = 13.0f;
+inline constexpr float kSplashTitleTextSize = 30.0f;
 
 // The window's bands from the top, and the columns below them.
 inline constexpr float kTitleBarHeight = 29.0f;
@@ -106,9 +108,13 @@ inline constexpr float kToolbarHeight = 60.0f;
 inline constexpr float kSidebarMinWidth = 150.0f;
 inline constexpr float kSidebarMaxWidth = 480.0f;
 inline constexpr float kSplitterWidth = 4.0f;
+inline constexpr float kCaptionButtonWidth = 45.0f;  // minimise, maximise and close at the title bar's end
 
-// The sidebar's rows and their indent per tree level.
+// The sidebar's rows: their highlight is inset from both sides, their text starts at one column
+// and moves right per tree level.
 inline constexpr float kSidebarRowHeight = 25.0f;
+inline constexpr float kSidebarRowInset = 8.0f;
+inline constexpr float kSidebarTextIndent = 52.0f;
 inline constexpr float kSidebarDepthIndent = 12.0f;
 
 // Hover fills of small buttons.
