@@ -58,7 +58,8 @@ inline constexpr paint::Srgba8 kTabInactive = rgb(0xe4e4e4);  // the active tab 
 inline constexpr paint::Srgba8 kTabOutline = rgb(0xaaaaaa);
 inline constexpr paint::Srgba8 kTabBadge = rgb(0x7a869a);  // the ahead/behind counts of a tab
 // The tab list's drop-down button under the pointer, in the toolkit's straight alpha: the same bytes
-// as kChromeButtonHover, but it darkens the band where that one lightens it.
+// as kChromeButtonHover, but read as straight alpha they shade the band faintly darker, where that
+// one lightens it.
 inline constexpr std::uint32_t kTabListButtonHover = toolkit_colour({110, 110, 110, 40});
 
 // The toolbar.
