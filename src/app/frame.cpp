@@ -13,6 +13,7 @@
 #include "app/screenshot.h"
 #include "app/start_dialogs.h"
 #include "ui/menus/menu_rects.h"
+#include "ui/kit/style.h"
 
 namespace quorvane {
 
@@ -97,8 +98,8 @@ void show_progress_window(App& app) {
     if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
     ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {14.f, 14.f});
-    ImGui::PushStyleColor(ImGuiCol_PopupBg, IM_COL32(0xf5, 0xf5, 0xf5, 0xff));
-    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, ui::toolkit_colour(ui::kPanelBackground));
+    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ui::toolkit_colour(ui::kModalDim));
     bool close = false;
     if (ImGui::BeginPopupModal(id, nullptr,
                                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
@@ -237,7 +238,7 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
         ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
         ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-        ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0xf5, 0xf5, 0xf5, 0xff));
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::toolkit_colour(ui::kPanelBackground));
         ImGui::Begin("central-panel", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
@@ -268,7 +269,7 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
             ImGui::SetNextWindowSize(viewport->Size);
             ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
             ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-            ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
+            ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::toolkit_colour(paint::Srgba8::transparent()));
             ImGui::Begin("start-splash", nullptr,
                          ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);

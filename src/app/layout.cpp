@@ -9,6 +9,7 @@
 #include "ui/chrome/sidebar.h"
 #include "ui/chrome/tab_strip.h"
 #include "ui/chrome/toolbar.h"
+#include "ui/kit/style.h"
 
 namespace quorvane {
 
@@ -16,25 +17,30 @@ MainLayout compute_main_layout(LayoutRect panel, bool show_bookmarks, float side
     const float x0 = panel.min.x, y0 = panel.min.y, x1 = panel.max.x, y1 = panel.max.y;
     const float w = x1 - x0;
     MainLayout l;
-    l.title_bar = {{x0, y0}, {x1, y0 + 29}};
-    l.tab_strip = {{x0, y0 + 29}, {x1, y0 + 53}};
+    const float tabs_y = y0 + ui::kTitleBarHeight, toolbar_y = tabs_y + ui::kTabStripHeight;
+    const float body_y = toolbar_y + ui::kToolbarHeight;
+    l.title_bar = {{x0, y0}, {x1, tabs_y}};
+    l.tab_strip = {{x0, tabs_y}, {x1, toolbar_y}};
     l.bookmarks_shown = show_bookmarks;
     float xr = x1;
     if (show_bookmarks) {
         const float b = std::min(0.4f * w, 320.f);
-        l.bookmarks = {{x1 - b, y0 + 53}, {x1, y1}};
+        l.bookmarks = {{x1 - b, toolbar_y}, {x1, y1}};
         xr = x1 - b;
     }
-    l.content = {{x0, y0 + 53}, {xr, y1}};
-    l.toolbar = {{x0, y0 + 53}, {xr, y0 + 113}};
-    const float s = std::min(std::max(0.4f * (xr - x0), 150.f), std::max(sidebar_width, 150.f));
-    l.sidebar = {{x0, y0 + 113}, {x0 + s, y1}};
-    l.splitter = {{x0 + s, y0 + 113}, {x0 + s + 4, y1}};
-    l.view = {{x0 + s + 4, y0 + 113}, {xr, y1}};
+    l.content = {{x0, toolbar_y}, {xr, y1}};
+    l.toolbar = {{x0, toolbar_y}, {xr, body_y}};
+    const float s =
+        std::min(std::max(0.4f * (xr - x0), ui::kSidebarMinWidth), std::max(sidebar_width, ui::kSidebarMinWidth));
+    l.sidebar = {{x0, body_y}, {x0 + s, y1}};
+    l.splitter = {{x0 + s, body_y}, {x0 + s + ui::kSplitterWidth, y1}};
+    l.view = {{x0 + s + ui::kSplitterWidth, body_y}, {xr, y1}};
     return l;
 }
 
-float dragged_sidebar_width(float pointer_x, float panel_left) { return std::clamp(pointer_x - panel_left, 150.f, 480.f); }
+float dragged_sidebar_width(float pointer_x, float panel_left) {
+    return std::clamp(pointer_x - panel_left, ui::kSidebarMinWidth, ui::kSidebarMaxWidth);
+}
 
 namespace {
 
@@ -56,8 +62,8 @@ void show_central_layout(App& app, std::vector<Action>& actions) {
         std::vector<std::filesystem::path> paths;
         for (const auto& bookmark : app.config.bookmarks) paths.push_back(bookmark.path);
         refresh_overviews(app.overview, app.request_repaint, paths);
-        fill(draw, l.bookmarks, IM_COL32(0xff, 0xff, 0xff, 0xff));
-        draw->AddLine(l.bookmarks.min, {l.bookmarks.min.x, l.bookmarks.max.y}, IM_COL32(0xd7, 0xd7, 0xd7, 0xff), 1.f);
+        fill(draw, l.bookmarks, ui::toolkit_colour(ui::kContentBackground));
+        draw->AddLine(l.bookmarks.min, {l.bookmarks.min.x, l.bookmarks.max.y}, ui::toolkit_colour(ui::kRule), 1.f);
         // The panel's list comes with the bookmarks; its area is kept for it.
         ImGui::SetCursorScreenPos({l.bookmarks.min.x + 8, l.bookmarks.min.y + 8});
         ImGui::BeginChild("bookmarks-panel", {l.bookmarks.width() - 16, l.bookmarks.height() - 16}, false,
@@ -72,7 +78,7 @@ void show_central_layout(App& app, std::vector<Action>& actions) {
     ui::show_toolbar(rect(l.toolbar), tab, actions);
     ui::show_sidebar(rect(l.sidebar), *tab, actions);
     if (tab->load_error && !tab->snapshot) {
-        fill(draw, l.view, IM_COL32(0xff, 0xff, 0xff, 0xff));
+        fill(draw, l.view, ui::toolkit_colour(ui::kContentBackground));
         ui::show_repo_error_page(rect(l.view), *tab->load_error, actions);
     }
     // The status, history and search views come with the repository views.
@@ -85,14 +91,14 @@ void show_central_layout(App& app, std::vector<Action>& actions) {
 }
 
 void paint_start_splash(ImDrawList* draw, ImVec2 min, ImVec2 max) {
-    draw->AddRectFilled(min, max, IM_COL32(0, 0, 0, 40));
+    draw->AddRectFilled(min, max, ui::toolkit_colour(ui::kSplashBackdrop));
     const ImVec2 c{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f};
-    draw->AddRectFilled({c.x - 185, c.y - 117.5f}, {c.x + 185, c.y + 117.5f}, IM_COL32(0x07, 0x47, 0xa6, 0xff), 3.f);
+    draw->AddRectFilled({c.x - 185, c.y - 117.5f}, {c.x + 185, c.y + 117.5f}, ui::toolkit_colour(ui::kChromeBlue), 3.f);
     ui::ShapeList mark;
     ui::paint_app_mark(mark, paint::Rect::from_center_size({c.x, c.y - 22}, {68, 68}), true);
     ui::add_shapes(draw, mark);
-    ui::add_centred_text(draw, "Quorvane", paint::FontSpec{30.f, paint::FontFamily::proportional()},
-                         paint::Srgba8{0xeb, 0xeb, 0xeb, 0xff}, {c.x, c.y + 44});
+    ui::add_centred_text(draw, "Quorvane", paint::FontSpec{ui::kSplashTitleTextSize, paint::FontFamily::proportional()},
+                         ui::kSplashTitle, {c.x, c.y + 44});
 }
 
 }  // namespace quorvane

@@ -57,12 +57,12 @@ void show_branch_tree(const BranchTreeNode& node, const std::string& id_prefix, 
         ImGui::PushID(key.c_str());
         const auto row = show_sidebar_row(depth, segment, false, false);
         ImGui::PopID();
-        const float x0 = row.rect.min.x + 40 + 12.0f * depth;
+        const float x0 = row.rect.min.x + 40 + kSidebarDepthIndent * depth;
         const float cy = row.rect.center().y;
         ShapeList shapes;
-        paint_disclosure_triangle(shapes, x0 - 12, cy, !collapsed, rgb(0x707070));
+        paint_disclosure_triangle(shapes, x0 - 12, cy, !collapsed, kTextMuted);
         add_shapes(ImGui::GetWindowDrawList(), shapes);
-        paint_icon(ImGui::GetWindowDrawList(), IconKind::Folder, x0 + 1, cy, 12, rgb(0x6b6f76));
+        paint_icon(ImGui::GetWindowDrawList(), IconKind::Folder, x0 + 1, cy, 12, kSidebarIcon);
         if (row.clicked) {
             if (collapsed)
                 open_sections.erase(key);

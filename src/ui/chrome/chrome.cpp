@@ -45,7 +45,7 @@ void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::
     ImDrawList* list = ImGui::GetWindowDrawList();
     const float x0 = rect.min.x, y0 = rect.min.y, x1 = rect.max.x, y1 = rect.max.y;
     const float cy = (y0 + y1) / 2;
-    fill_rect(list, rect, rgb(0x0747a6));
+    fill_rect(list, rect, kChromeBlue);
 
     // The free part of the bar moves the window; the widgets added over it take their own clicks.
     const bool maximised = control.maximised();
@@ -64,7 +64,7 @@ void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::
 
     // The menu bar's row. It is no window of its own: the part of it that no menu button covers
     // still moves the window.
-    const Rect menu{{x0 + 34, y0 + 2}, {x1 - 135, y1 - 1}};
+    const Rect menu{{x0 + 34, y0 + 2}, {x1 - 3 * kCaptionButtonWidth, y1 - 1}};
     ImGui::PushID("main-menu");
     ImGui::PushClipRect(im(menu.min), im(menu.max), true);
     ImGui::SetCursorScreenPos({menu.min.x, menu.min.y + std::max((menu.height() - 21.0f) / 2, 0.0f)});
@@ -72,18 +72,19 @@ void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::
     // menus here once it is part of the program.
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {2.0f, 0.0f});
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Button, toolkit_colour(Srgba8::transparent()));
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
     ImGui::PopClipRect();
     ImGui::PopID();
 
-    const Srgba8 light{110, 110, 110, 40};
-    const float bx_min = x1 - 112.5f, bx_max = x1 - 67.5f, bx_close = x1 - 22.5f;
-    if (show_caption_button({{x1 - 135, y0}, {x1 - 90, y1}}, "win-min", light).clicked) control.minimise();
+    const float w = kCaptionButtonWidth;
+    const float bx_min = x1 - 2.5f * w, bx_max = x1 - 1.5f * w, bx_close = x1 - 0.5f * w;
+    if (show_caption_button({{x1 - 3 * w, y0}, {x1 - 2 * w, y1}}, "win-min", kChromeButtonHover).clicked)
+        control.minimise();
     line(list, {bx_min - 5, cy}, {bx_min + 5, cy}, 1, white);
 
-    if (show_caption_button({{x1 - 90, y0}, {x1 - 45, y1}}, "win-max", light).clicked)
+    if (show_caption_button({{x1 - 2 * w, y0}, {x1 - w, y1}}, "win-max", kChromeButtonHover).clicked)
         control.set_maximised(!maximised);
     const float b = bx_max;
     if (maximised) {
@@ -93,7 +94,7 @@ void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::
         polyline(list, {{b - 5, cy - 5}, {b + 5, cy - 5}, {b + 5, cy + 5}, {b - 5, cy + 5}}, true);
     }
 
-    if (show_caption_button({{x1 - 45, y0}, {x1, y1}}, "win-close", rgb(0xe81123)).clicked)
+    if (show_caption_button({{x1 - w, y0}, {x1, y1}}, "win-close", kCloseButtonHover).clicked)
         actions.push_back(Action::Quit{});
     line(list, {bx_close - 5, cy - 5}, {bx_close + 5, cy + 5}, 1, white);
     line(list, {bx_close - 5, cy + 5}, {bx_close + 5, cy - 5}, 1, white);

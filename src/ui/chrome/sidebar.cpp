@@ -25,18 +25,14 @@ using paint::Srgba8;
 
 namespace {
 
-const paint::FontSpec body{12.4f, paint::FontFamily::proportional()};
-const paint::FontSpec small{11.0f, paint::FontFamily::proportional()};
-
-constexpr Srgba8 text_colour = rgb(0x1e1e1e);
-constexpr Srgba8 grey_text = rgb(0x707070);
-constexpr Srgba8 icon_grey = rgb(0x6b6f76);
+const paint::FontSpec body = text_style_font(TextStyle::Body);
+const paint::FontSpec small = text_style_font(TextStyle::Small);
 
 void paint_ring(ImDrawList* list, Point2 centre) {
     paint::Shape::Circle ring;
     ring.centre = centre;
     ring.radius = 3.6f;
-    ring.stroke = {2.0f, rgb(0x505f79)};
+    ring.stroke = {2.0f, kTextLabel};
     shell::add_shape(list, paint::Shape{ring});
 }
 
@@ -49,12 +45,12 @@ void show_mode_row(const Rect& row, ViewMode view, std::string_view label, bool 
                    std::optional<std::size_t> count, float label_width, float count_x, std::vector<Action>& actions) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     const Hit hit = interact(row, id_of(std::string("mode") + std::string(label)));
-    Srgba8 colour = text_colour;
+    Srgba8 colour = kText;
     if (current) {
-        fill_rect(list, row, rgb(0x0a6cc9));
+        fill_rect(list, row, kSidebarCurrentView);
         colour = Srgba8::white();
     } else if (hit.hovered) {
-        fill_rect(list, row, rgb(0xe8f2fc));
+        fill_rect(list, row, kHoverFill);
     }
     const float cy = row.center().y;
     paint_text(list, row.min.x + 45, cy, label_width, label, body, colour);
@@ -83,9 +79,9 @@ void show_branch_leaf_row(const BranchLeafData& data, int depth, const std::stri
     ImGui::PopID();
     ImDrawList* list = ImGui::GetWindowDrawList();
     const float cy = row.rect.center().y;
-    if (is_head) paint_ring(list, {row.rect.min.x + 37 + 12.0f * depth, cy});
+    if (is_head) paint_ring(list, {row.rect.min.x + 37 + kSidebarDepthIndent * depth, cy});
     const float x = paint_ahead_behind(row.rect.max.x - 11, cy, branch->ahead, branch->behind);
-    if (find_worktree_of_branch(data.refs, full_name)) paint_icon(list, IconKind::Worktrees, x - 7, cy, 12, icon_grey);
+    if (find_worktree_of_branch(data.refs, full_name)) paint_icon(list, IconKind::Worktrees, x - 7, cy, 12, kSidebarIcon);
     if (row.double_clicked && !is_head) {
         data.actions.push_back(make_checkout_branch_action(data.refs.worktrees, full_name));
     } else if (row.clicked) {
@@ -151,7 +147,7 @@ SidebarRow show_sidebar_row(int depth, std::string_view text, bool bold, bool se
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 pos = window->DC.CursorPos;
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    const ImRect bb(pos, {pos.x + width, pos.y + 25});
+    const ImRect bb(pos, {pos.x + width, pos.y + kSidebarRowHeight});
     ImGui::ItemSize(bb);
     SidebarRow row;
     row.rect = {pt(bb.Min), pt(bb.Max)};
@@ -160,13 +156,15 @@ SidebarRow show_sidebar_row(int depth, std::string_view text, bool bold, bool se
     row.clicked = hit.clicked;
     row.double_clicked = hit.double_clicked;
     ImDrawList* list = ImGui::GetWindowDrawList();
-    const Rect background{{row.rect.min.x + 8, row.rect.min.y}, {row.rect.max.x - 8, row.rect.max.y}};
+    const Rect background{{row.rect.min.x + kSidebarRowInset, row.rect.min.y},
+                          {row.rect.max.x - kSidebarRowInset, row.rect.max.y}};
     if (selected)
-        fill_rect(list, background, rgb(0xd6d6d6));
+        fill_rect(list, background, kSidebarSelection);
     else if (hit.hovered)
-        fill_rect(list, background, rgb(0xe8f2fc));
-    const float x = row.rect.min.x + 52 + 12.0f * depth;
-    paint_text(list, x, row.rect.center().y, row.rect.max.x - x - 38, text, bold ? bold_font(12) : body, text_colour);
+        fill_rect(list, background, kHoverFill);
+    const float x = row.rect.min.x + kSidebarTextIndent + kSidebarDepthIndent * depth;
+    paint_text(list, x, row.rect.center().y, row.rect.max.x - x - 38, text, bold ? bold_font(kStrongTextSize) : body,
+               kText);
     return row;
 }
 
@@ -183,10 +181,11 @@ bool show_section_header(std::set<std::string>& open_sections, const std::string
     ImDrawList* list = ImGui::GetWindowDrawList();
     const float cy = rect.center().y + 3;
     ShapeList shapes;
-    paint_disclosure_triangle(shapes, rect.min.x + 15, cy, open, open ? text_colour : rgb(0xadadad));
+    paint_disclosure_triangle(shapes, rect.min.x + 15, cy, open, open ? kText : kFrameOutline);
     add_shapes(list, shapes);
-    paint_icon(list, icon, rect.min.x + 37, cy, 17, icon_grey);
-    paint_text(list, rect.min.x + 52, cy, rect.width() - 58, title, bold_font(12), grey_text);
+    paint_icon(list, icon, rect.min.x + 37, cy, 17, kSidebarIcon);
+    paint_text(list, rect.min.x + kSidebarTextIndent, cy, rect.width() - 58, title, bold_font(kStrongTextSize),
+               kTextMuted);
     if (hit.clicked) toggle(open_sections, id);
     return open;
 }
@@ -205,10 +204,10 @@ float paint_ahead_behind(float right_x, float centre_y, std::uint32_t ahead, std
     const std::string text = ahead_behind_pill_text(ahead, behind);
     if (text.empty()) return right_x;
     ImDrawList* list = ImGui::GetWindowDrawList();
-    const float w = text_width(text, bold_font(11));
+    const float w = text_width(text, bold_font(kSmallTextSize));
     const Rect pill{{right_x - (w + 8), centre_y - 7.5f}, {right_x, centre_y + 7.5f}};
     fill_rect(list, pill, Srgba8::black(), paint::Shape::CornerRadii::same(4));
-    paint_centered_text(list, pill.center().x, centre_y, text, bold_font(11), Srgba8::white());
+    paint_centered_text(list, pill.center().x, centre_y, text, bold_font(kSmallTextSize), Srgba8::white());
     return pill.min.x - 4;
 }
 
@@ -221,21 +220,21 @@ void show_worktree_row(const Worktree& worktree, std::vector<Action>& actions) {
     if (worktree.is_current) paint_ring(list, {row.rect.min.x + 37, cy});
 
     std::string right_text;
-    Srgba8 right_colour = grey_text;
+    Srgba8 right_colour = kTextMuted;
     if (worktree.prunable) {
         right_text = "pasta sumiu";
-        right_colour = rgb(0xde350b);
+        right_colour = kDanger;
     } else {
         right_text = worktree.branch ? *worktree.branch : "sem ramo";
         if (worktree.locked) right_text += " \u00b7 travada";
     }
     const float w = text_width(right_text, small);
-    const float right = row.rect.max.x - 14, left = row.rect.min.x + 52;
+    const float right = row.rect.max.x - 14, left = row.rect.min.x + kSidebarTextIndent;
     const float room = right - left;
     const float o = std::min(w, room / 2);
     paint_text(list, right - o, cy, o + 1, right_text, small, right_colour);
-    paint_text(list, left, cy, room - o - 8, folder_name(worktree), worktree.is_current ? bold_font(12) : body,
-               worktree.prunable ? grey_text : text_colour);
+    paint_text(list, left, cy, room - o - 8, folder_name(worktree), worktree.is_current ? bold_font(kStrongTextSize) : body,
+               worktree.prunable ? kTextMuted : kText);
 
     const bool can_open = !worktree.is_current && !worktree.prunable;
     if (row.double_clicked && can_open) {
@@ -324,7 +323,7 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
             ImGui::PushID(open_key.c_str());
             const SidebarRow row = show_sidebar_row(0, remote.name, false, false);
             ShapeList shapes;
-            paint_disclosure_triangle(shapes, row.rect.min.x + 30, row.rect.center().y, expanded, grey_text);
+            paint_disclosure_triangle(shapes, row.rect.min.x + 30, row.rect.center().y, expanded, kTextMuted);
             add_shapes(ImGui::GetWindowDrawList(), shapes);
             if (row.clicked) toggle(open_sections, open_key);
             if (expanded) {
@@ -369,10 +368,11 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
 
 void show_sidebar(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) {
     ImDrawList* list = ImGui::GetWindowDrawList();
-    fill_rect(list, rect, rgb(0xf5f5f5));
+    fill_rect(list, rect, kPanelBackground);
     const float y0 = rect.min.y + 21;
-    paint_icon(list, IconKind::Monitor, rect.min.x + 38, y0, 20, icon_grey);
-    paint_text(list, rect.min.x + 52, y0, rect.width() - 58, "WORKSPACE", bold_font(12), grey_text);
+    paint_icon(list, IconKind::Monitor, rect.min.x + 38, y0, 20, kSidebarIcon);
+    paint_text(list, rect.min.x + kSidebarTextIndent, y0, rect.width() - 58, "WORKSPACE", bold_font(kStrongTextSize),
+               kTextMuted);
 
     struct Mode {
         ViewMode view;
@@ -383,14 +383,14 @@ void show_sidebar(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) 
                           {ViewMode::Search, "Pesquisa"}};
     float y = rect.min.y + 38;
     for (const Mode& m : modes) {
-        const Rect row{{rect.min.x + 8, y}, {rect.max.x - 8, y + 25}};
+        const Rect row{{rect.min.x + kSidebarRowInset, y}, {rect.max.x - kSidebarRowInset, y + kSidebarRowHeight}};
         std::optional<std::size_t> count;
         if (m.view == ViewMode::Status && tab.snapshot && !tab.snapshot->status.empty())
             count = tab.snapshot->status.size();
         show_mode_row(row, m.view, m.label, tab.view == m.view, count, rect.width() - 86, rect.max.x - 22, actions);
-        y += 25;
+        y += kSidebarRowHeight;
     }
-    paint_hline(list, rect.min.x + 8, rect.max.x - 16, rect.min.y + 115.5f, rgb(0xd7d7d7));
+    paint_hline(list, rect.min.x + 8, rect.max.x - 16, rect.min.y + 115.5f, kRule);
 
     const Rect filter{{rect.min.x + 9, rect.min.y + 123}, {rect.max.x - 18, rect.min.y + 147}};
     ImGui::SetCursorScreenPos(im(filter.min));
@@ -422,7 +422,7 @@ void show_repo_error_page(const Rect& rect, const std::string& error_text, std::
     ImGui::SetCursorScreenPos(im(rect.min));
     if (ImGui::BeginChild("repo-error", {std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)}, false,
                           ImGuiWindowFlags_NoBackground)) {
-        ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0xde, 0x35, 0x0b, 0xff));
+        ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kDanger));
         ImGui::TextUnformatted("Não foi possível ler o repositório.");
         ImGui::PopStyleColor();
         shell::ensure_glyphs(error_text);

@@ -17,10 +17,8 @@ using paint::Srgba8;
 
 namespace {
 
-const paint::FontSpec title_font{13.0f, paint::FontFamily::proportional()};
-const paint::FontSpec badge_font{11.0f, paint::FontFamily::proportional()};
-constexpr Srgba8 strip_blue = rgb(0x0747a6);
-constexpr Srgba8 light_shade{110, 110, 110, 40};
+const paint::FontSpec title_font{kTabTitleTextSize, paint::FontFamily::proportional()};
+const paint::FontSpec badge_font = text_style_font(TextStyle::Small);
 
 struct TabInfo {
     std::string title;
@@ -40,10 +38,10 @@ void show_tab_list_entries(const std::vector<TabInfo>& infos, std::size_t active
 
 // The drop-down button inside its own area: plain at rest, lightly shaded under the pointer.
 void show_tab_list_button(const std::vector<TabInfo>& infos, std::size_t active, std::vector<Action>& actions) {
-    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(110, 110, 110, 40));
-    ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(0, 0, 0, 0));
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0xff, 0xff, 0xff, 0xff));
+    ImGui::PushStyleColor(ImGuiCol_Button, toolkit_colour(Srgba8::transparent()));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kTabListButtonHover);
+    ImGui::PushStyleColor(ImGuiCol_Border, toolkit_colour(Srgba8::transparent()));
+    ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(Srgba8::white()));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     static const char* arrow = "\u23f7";
     shell::ensure_glyphs(arrow);
@@ -111,7 +109,7 @@ std::vector<float> tab_widths(std::span<const float> desired, float strip_width)
 
 void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t active, std::vector<Action>& actions) {
     ImDrawList* list = ImGui::GetWindowDrawList();
-    fill_rect(list, rect, strip_blue);
+    fill_rect(list, rect, kChromeBlue);
 
     std::vector<TabInfo> infos;
     std::vector<float> desired;
@@ -139,19 +137,19 @@ void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t 
         paint::Shape::Rectangle shape;
         shape.rect = tab_rect;
         shape.corner_radii = {2, 2, 0, 0};
-        shape.fill = is_active ? rgb(0xf5f5f5) : hit.hovered ? rgb(0xeeeeee) : rgb(0xe4e4e4);
-        shape.stroke = {1.0f, rgb(0xaaaaaa)};
+        shape.fill = is_active ? kPanelBackground : hit.hovered ? kTabHovered : kTabInactive;
+        shape.stroke = {1.0f, kTabOutline};
         shape.stroke_placement = paint::StrokePlacement::Inside;
         shell::add_shape(list, paint::Shape{shape});
-        if (is_active) line(list, {x + 1, rect.max.y - 0.5f}, {tab_rect.max.x - 1, rect.max.y - 0.5f}, 1, rgb(0xf5f5f5));
+        if (is_active) line(list, {x + 1, rect.max.y - 0.5f}, {tab_rect.max.x - 1, rect.max.y - 0.5f}, 1, kPanelBackground);
 
         const float tab_width = w - 2;
         const float reserve = is_active ? 32.0f : 14.0f;
-        paint_text(list, x + 9, cy, tab_width - reserve - info.badge_width, info.title, title_font, rgb(0x1e1e1e));
+        paint_text(list, x + 9, cy, tab_width - reserve - info.badge_width, info.title, title_font, kText);
         if (info.badge) {
             const float right = tab_rect.max.x - (is_active ? 24.0f : 5.0f);
             const Rect badge{{right - info.badge_width + 3, rect.min.y + 4}, {right, rect.max.y - 4}};
-            fill_rect(list, badge, rgb(0x7a869a), paint::Shape::CornerRadii::same(1));
+            fill_rect(list, badge, kTabBadge, paint::Shape::CornerRadii::same(1));
             paint_centered_text(list, badge.center().x, badge.center().y, *info.badge, badge_font, Srgba8::white());
         }
         if (is_active) {
@@ -159,8 +157,8 @@ void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t 
             const Rect close = Rect::from_center_size(c, {17, 17});
             if (show_hover_button(close, "tab-close", "Fechar aba (Ctrl+W)").clicked)
                 actions.push_back(Action::CloseTabAt{j});
-            line(list, {c.x - 4, c.y - 4}, {c.x + 4, c.y + 4}, 1.2f, rgb(0x1e1e1e));
-            line(list, {c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, 1.2f, rgb(0x1e1e1e));
+            line(list, {c.x - 4, c.y - 4}, {c.x + 4, c.y + 4}, 1.2f, kText);
+            line(list, {c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, 1.2f, kText);
         }
         if (hit.middle_clicked) {
             actions.push_back(Action::CloseTabAt{j});
@@ -178,7 +176,7 @@ void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t 
     const Rect plus{{x + 4, rect.min.y + 1}, {x + 28, rect.min.y + 23}};
     const Hit plus_hit = interact(plus, id_of("tab-plus"));
     if (plus_hit.hovered) {
-        fill_rect(list, plus, light_shade, paint::Shape::CornerRadii::same(2));
+        fill_rect(list, plus, kChromeButtonHover, paint::Shape::CornerRadii::same(kHoverCornerRadius));
         ImGui::SetTooltip("Nova aba");
     }
     paint_icon(list, IconKind::Plus, plus.center().x, plus.center().y, 18, Srgba8::white());
@@ -199,7 +197,7 @@ void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t 
 
     const Rect bookmarks{{rect.max.x - 34, plus.min.y}, {rect.max.x - 6, plus.max.y}};
     const WidgetResponse b = show_hover_button(bookmarks, "bookmarks-toggle", "Favoritos (Ctrl+B)");
-    if (b.hovered) fill_rect(list, bookmarks, light_shade, paint::Shape::CornerRadii::same(2));
+    if (b.hovered) fill_rect(list, bookmarks, kChromeButtonHover, paint::Shape::CornerRadii::same(kHoverCornerRadius));
     const paint::Point2 bc = bookmarks.center();
     for (const float dy : {-4.0f, 0.0f, 4.0f}) line(list, {bc.x - 7, bc.y + dy}, {bc.x + 7, bc.y + dy}, 1.4f, Srgba8::white());
     if (b.clicked) actions.push_back(Action::ToggleBookmarks{});

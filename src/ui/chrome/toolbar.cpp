@@ -21,8 +21,7 @@ using paint::Srgba8;
 
 namespace {
 
-const paint::FontSpec body{12.4f, paint::FontFamily::proportional()};
-constexpr Srgba8 rule = rgb(0xd7d7d7);
+const paint::FontSpec body = text_style_font(TextStyle::Body);
 
 enum class Command {
     Commit, Pull, Push, Fetch, Branch, Merge, Stash, Discard, Tag, GitFlow, Web, Terminal, Folder, Settings
@@ -83,16 +82,17 @@ bool show_toolbar_button(float x, float y, float width, IconKind icon, std::stri
         if (r.is_positive()) hit.hovered = ImGui::IsMouseHoveringRect(im(r.min), im(r.max)) && ImGui::IsWindowHovered();
     }
     if (enabled && hit.hovered)
-        fill_rect(list, rect, hit.held ? rgb(0xcce4f7) : rgb(0xe8f2fc), paint::Shape::CornerRadii::same(2));
+        fill_rect(list, rect, hit.held ? kPressedFill : kHoverFill,
+                  paint::Shape::CornerRadii::same(kHoverCornerRadius));
     const float cx = x + width / 2;
-    paint_icon(list, icon, cx, y + 22, 20, enabled ? rgb(0x3572b0) : rgb(0xb4b4b4));
-    paint_centered_text(list, cx, y + 45, label, body, enabled ? rgb(0x1e1e1e) : rgb(0x969696));
+    paint_icon(list, icon, cx, y + 22, 20, enabled ? kToolbarIcon : kToolbarIconDisabled);
+    paint_centered_text(list, cx, y + 45, label, body, enabled ? kText : kTextDisabled);
     if (badge != 0) {
         const std::string text = std::to_string(badge);
-        const float w = std::max(text_width(text, bold_font(10.2f)) + 8, 15.0f);
+        const float w = std::max(text_width(text, bold_font(kCountTextSize)) + 8, 15.0f);
         const Rect pill{{cx + 7, y + 6}, {cx + 7 + w, y + 18}};
-        fill_rect(list, pill, rgb(0x0747a6), paint::Shape::CornerRadii::same(5));
-        paint_centered_text(list, pill.center().x, pill.center().y, text, bold_font(10.2f), Srgba8::white());
+        fill_rect(list, pill, kChromeBlue, paint::Shape::CornerRadii::same(5));
+        paint_centered_text(list, pill.center().x, pill.center().y, text, bold_font(kCountTextSize), Srgba8::white());
     }
     if (hit.hovered) {
         const std::string tip(tooltip);
@@ -103,8 +103,8 @@ bool show_toolbar_button(float x, float y, float width, IconKind icon, std::stri
 
 void show_toolbar(const Rect& rect, const RepoTab* tab, std::vector<Action>& actions) {
     ImDrawList* list = ImGui::GetWindowDrawList();
-    fill_rect(list, rect, rgb(0xf5f5f5));
-    paint_hline(list, rect.min.x, rect.max.x, rect.max.y - 0.5f, rule);
+    fill_rect(list, rect, kPanelBackground);
+    paint_hline(list, rect.min.x, rect.max.x, rect.max.y - 0.5f, kRule);
     const ToolbarCounts counts = toolbar_counts(tab);
     const float x0 = rect.min.x, y = rect.min.y;
 
@@ -120,7 +120,7 @@ void show_toolbar(const Rect& rect, const RepoTab* tab, std::vector<Action>& act
         if (show_toolbar_button(x, y, b.width, b.icon, b.label, b.badge, counts.enabled, b.tooltip))
             if (auto action = command_action(b.command, tab)) actions.push_back(std::move(*action));
     };
-    const auto separator = [&](float x) { paint_vline(list, x0 + x, y + 3, y + 55, rule); };
+    const auto separator = [&](float x) { paint_vline(list, x0 + x, y + 3, y + 55, kRule); };
 
     struct Placed {
         float x;
@@ -160,7 +160,7 @@ void show_diff_options_menu(bool& changed, Config& config) {
     // A separator 6 points high.
     ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 1.0f), 6.0f});
     const float y = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2;
-    paint_hline(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().x, y, rule);
+    paint_hline(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().x, y, kRule);
     for (const std::uint32_t lines : {1u, 3u, 6u, 12u, 25u, 50u, 100u}) {
         const std::string label = lines == 1 ? "1 linha de contexto" : std::to_string(lines) + " linhas de contexto";
         if (ImGui::RadioButton(label.c_str(), config.diff_context == lines) && config.diff_context != lines) {

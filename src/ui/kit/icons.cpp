@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "shell/bridge.h"
+#include "ui/kit/style.h"
 
 namespace quorvane::ui {
 
@@ -166,7 +167,7 @@ void paint_icon(ShapeList& out, IconKind kind, float x, float y, float size, pai
         case IconKind::Discard:
             p.arc({0, 0.5f}, 8, 20, 290);
             p.polyline({{8.6f, 8.2f}, {7.5f, 3.2f}, {2.8f, 4.8f}});
-            p.disc({6.2f, -6.6f}, 2.4f, {0xde, 0x35, 0x0b, 0xff});  // red whatever the colour
+            p.disc({6.2f, -6.6f}, 2.4f, kDanger);  // red whatever the colour
             break;
         case IconKind::Tag:
             p.polygon({{-9, -8}, {0, -8}, {9, 1}, {1, 9}, {-9, -1}});

@@ -44,9 +44,9 @@ shell::WindowImage make_window_icon() {
             float d = distance_to_segment(g, kMarkPoints[0], kMarkPoints[1]);
             d = std::min(d, distance_to_segment(g, kMarkPoints[1], kMarkPoints[2]));
             d = std::min(d, distance_to_segment(g, kMarkPoints[2], kMarkPoints[3]));
-            std::uint8_t r = 0x00, gr = 0xa3, b = 0xbf;
+            std::uint8_t r = kAppMarkBackground.r, gr = kAppMarkBackground.g, b = kAppMarkBackground.b;
             if (distance(g, kMarkPoints[3]) < 4.6f) {
-                r = 0xff, gr = 0xc4, b = 0x00;
+                r = kAppMarkNode.r, gr = kAppMarkNode.g, b = kAppMarkNode.b;
             } else if (d < 1.6f || distance(g, kMarkPoints[0]) < 3.6f || distance(g, kMarkPoints[1]) < 3.6f ||
                        distance(g, kMarkPoints[2]) < 3.6f) {
                 r = gr = b = 0xff;
@@ -110,7 +110,7 @@ void paint_app_mark(ShapeList& out, const paint::Rect& rect, bool with_backgroun
         Shape::Rectangle square;
         square.rect = Rect::from_center_size(c, {s, s});
         square.corner_radii = Shape::CornerRadii::same(rounded_radius(7.f * g));
-        square.fill = rgb(0x00a3bf);
+        square.fill = kAppMarkBackground;
         out.push_back(Shape{square});
     }
     const auto at = [&](float gx, float gy) { return Point2{c.x + (gx - 16.f) * g, c.y + (gy - 16.f) * g}; };
@@ -121,18 +121,18 @@ void paint_app_mark(ShapeList& out, const paint::Rect& rect, bool with_backgroun
     add_disc(out, p0, 3.6f * g, Srgba8::white());
     add_disc(out, p1, 3.6f * g, Srgba8::white());
     add_disc(out, p2, 3.6f * g, Srgba8::white());
-    add_disc(out, p3, 4.6f * g, rgb(0xffc400));
+    add_disc(out, p3, 4.6f * g, kAppMarkNode);
 }
 
 paint::Srgba8 status_badge_fill(char32_t letter) {
     switch (letter) {
-        case U'?': return rgb(0x6554c0);
-        case U'A': return rgb(0x36b37e);
+        case U'?': return kBadgeUntracked;
+        case U'A': return kBadgeAdded;
         case U'C':
-        case U'R': return rgb(0x0065ff);
+        case U'R': return kBadgeRenamed;
         case U'D':
-        case U'U': return rgb(0xde350b);
-        default: return rgb(0xffab00);
+        case U'U': return kDanger;
+        default: return kBadgeModified;
     }
 }
 
@@ -190,7 +190,7 @@ void paint_identicon(ShapeList& out, const paint::Rect& rect, std::string_view t
     const std::uint32_t h = identicon_hash(text);
     Shape::Rectangle back;
     back.rect = rect;
-    back.fill = rgb(0xf0f0f0);
+    back.fill = kIdenticonBackground;
     out.push_back(Shape{back});
     const float c = rect.width() / 6.f;
     for (int column = 0; column < 5; ++column) {
@@ -198,7 +198,7 @@ void paint_identicon(ShapeList& out, const paint::Rect& rect, std::string_view t
             if (!identicon_cell(h, column, row)) continue;
             Shape::Rectangle cell;
             cell.rect = Rect::from_min_size({rect.min.x + (column + 0.5f) * c, rect.min.y + (row + 0.5f) * c}, {c, c});
-            cell.fill = rgb(0x6c9bd9);
+            cell.fill = kIdenticonCell;
             out.push_back(Shape{cell});
         }
     }
@@ -222,7 +222,7 @@ void add_status_badge(ImDrawList* list, float x, float y, char32_t letter) {
     add_shapes(list, shapes);
     if (auto character = status_badge_character(letter)) {
         add_centred_text(list, std::string(1, static_cast<char>(*character)),
-                         paint::FontSpec{11.f, paint::FontFamily::named("bold")}, Srgba8::white(), {x, y});
+                         bold_font(kSmallTextSize), Srgba8::white(), {x, y});
     }
 }
 

@@ -14,11 +14,14 @@ namespace {
 
 using paint::Srgba8;
 
-WidgetVisuals visuals(std::uint32_t fill, std::uint32_t outline, float radius) {
+static_assert(toolkit_colour({0x12, 0x34, 0x56, 0x78}) == IM_COL32(0x12, 0x34, 0x56, 0x78),
+              "toolkit_colour packs like the toolkit");
+
+WidgetVisuals visuals(Srgba8 fill, Srgba8 outline, float radius) {
     WidgetVisuals v;
-    v.fill = rgb(fill);
-    v.outline = rgb(outline);
-    v.foreground = rgb(0x1e1e1e);
+    v.fill = fill;
+    v.outline = outline;
+    v.foreground = kText;
     v.corner_radius = radius;
     return v;
 }
@@ -26,28 +29,28 @@ WidgetVisuals visuals(std::uint32_t fill, std::uint32_t outline, float radius) {
 Style make_light_style() {
     Style s;
     s.text_styles = {
-        {TextStyle::Body, {12.4f, paint::FontFamily::proportional()}},
-        {TextStyle::Button, {12.4f, paint::FontFamily::proportional()}},
-        {TextStyle::Small, {11.0f, paint::FontFamily::proportional()}},
-        {TextStyle::Heading, {19.0f, paint::FontFamily::proportional()}},
-        {TextStyle::Monospace, {12.0f, paint::FontFamily::monospace()}},
+        {TextStyle::Body, {kBodyTextSize, paint::FontFamily::proportional()}},
+        {TextStyle::Button, {kBodyTextSize, paint::FontFamily::proportional()}},
+        {TextStyle::Small, {kSmallTextSize, paint::FontFamily::proportional()}},
+        {TextStyle::Heading, {kHeadingTextSize, paint::FontFamily::proportional()}},
+        {TextStyle::Monospace, {kCodeTextSize, paint::FontFamily::monospace()}},
     };
-    s.noninteractive = visuals(0xf8f8f8, 0xd7d7d7, 2.0f);
-    s.inactive = visuals(0xe5e5e5, 0xadadad, 1.0f);
-    s.hovered = visuals(0xe5f1fb, 0x0078d7, 1.0f);
-    s.active = visuals(0xcce4f7, 0x005499, 1.0f);
-    s.open = visuals(0xe5f1fb, 0x0078d7, 1.0f);
+    s.noninteractive = visuals(rgb(0xf8f8f8), kRule, 2.0f);
+    s.inactive = visuals(rgb(0xe5e5e5), kFrameOutline, 1.0f);
+    s.hovered = visuals(rgb(0xe5f1fb), rgb(0x0078d7), 1.0f);
+    s.active = visuals(kPressedFill, rgb(0x005499), 1.0f);
+    s.open = s.hovered;  // a button whose menu is open looks hovered
     s.selection_fill = rgb(0xadd6ff);
-    s.selection_stroke = rgb(0x1e1e1e);
+    s.selection_stroke = kText;
     s.hyperlink = rgb(0x2684ff);
-    s.faint_background = rgb(0xf5f5f5);
-    s.extreme_background = rgb(0xffffff);
+    s.faint_background = kPanelBackground;
+    s.extreme_background = kContentBackground;
     s.code_background = rgb(0xe6e6e6);
     s.warning = rgb(0xff6400);
     s.error = rgb(0xff0000);
     s.window_fill = rgb(0xf2f2f2);
     s.window_outline = rgb(0x8a8a8a);
-    s.panel_fill = rgb(0xf5f5f5);
+    s.panel_fill = kPanelBackground;
     return s;
 }
 
@@ -65,7 +68,7 @@ const Style& light_style() {
 paint::FontSpec text_style_font(TextStyle style) {
     for (const auto& [s, font] : light_style().text_styles)
         if (s == style) return font;
-    return {12.4f, paint::FontFamily::proportional()};
+    return {kBodyTextSize, paint::FontFamily::proportional()};
 }
 
 paint::FontSpec bold_font(float size) { return {size, paint::FontFamily::named("bold")}; }
@@ -101,7 +104,7 @@ void apply_style(ImGuiContext* ctx) {
     c[ImGuiCol_TitleBgCollapsed] = colour(s.window_fill);
     // One border colour serves windows and frames in the toolkit: the frames' outline.
     c[ImGuiCol_Border] = colour(s.inactive.outline);
-    c[ImGuiCol_BorderShadow] = ImVec4(0, 0, 0, 0);
+    c[ImGuiCol_BorderShadow] = colour(Srgba8::transparent());
     c[ImGuiCol_FrameBg] = colour(s.extreme_background);
     c[ImGuiCol_FrameBgHovered] = colour(s.hovered.fill);
     c[ImGuiCol_FrameBgActive] = colour(s.active.fill);

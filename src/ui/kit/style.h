@@ -1,6 +1,7 @@
 #pragma once
-// The program's one look: the light style of the toolkit, its text styles, and the three interface
-// fonts "ui", "ui-bold" and "code" with the named family "bold".
+// The program's one look: the palette and the shared sizes of the interface, the light style of the
+// toolkit, its text styles, and the three interface fonts "ui", "ui-bold" and "code" with the named
+// family "bold".
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,6 +22,104 @@ constexpr paint::Srgba8 rgb(std::uint32_t hex) {
     return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8), static_cast<std::uint8_t>(hex),
             255};
 }
+
+// A colour in the toolkit's packed form, as its style slots and draw lists take it. The toolkit
+// reads straight alpha: the bytes mean the same as the premultiplied colour only when it is
+// opaque, black or transparent.
+constexpr std::uint32_t toolkit_colour(paint::Srgba8 c) {
+    return static_cast<std::uint32_t>(c.r) | static_cast<std::uint32_t>(c.g) << 8 |
+           static_cast<std::uint32_t>(c.b) << 16 | static_cast<std::uint32_t>(c.a) << 24;
+}
+
+// --- The palette ----------------------------------------------------------------------------------
+// Every colour of the interface, by where it is used. Translucent ones are premultiplied like all
+// colours the painting layer takes.
+
+// Throughout the window.
+inline constexpr paint::Srgba8 kText = rgb(0x1e1e1e);          // text and glyphs; the widgets' foreground
+inline constexpr paint::Srgba8 kTextMuted = rgb(0x707070);     // section titles, side notes, tree chevrons
+inline constexpr paint::Srgba8 kTextDisabled = rgb(0x969696);  // labels of disabled buttons
+inline constexpr paint::Srgba8 kTextLabel = rgb(0x505f79);     // field labels; the ring of the current branch
+inline constexpr paint::Srgba8 kFrameOutline = rgb(0xadadad);  // frames; the closed chevron, the search glass
+inline constexpr paint::Srgba8 kPanelBackground = rgb(0xf5f5f5);    // toolbar, sidebar, split bars, active tab
+inline constexpr paint::Srgba8 kContentBackground = rgb(0xffffff);  // views, the bookmarks panel, text fields
+inline constexpr paint::Srgba8 kRule = rgb(0xd7d7d7);               // 1-point separators and panel edges
+inline constexpr paint::Srgba8 kHoverFill = rgb(0xe8f2fc);          // rows and toolbar buttons under the pointer
+inline constexpr paint::Srgba8 kPressedFill = rgb(0xcce4f7);        // buttons while held
+inline constexpr paint::Srgba8 kHoverShade{0, 0, 0, 20};            // hover buttons over light panels
+inline constexpr paint::Srgba8 kDanger = rgb(0xde350b);  // errors, a missing worktree, deleted or conflicted files
+
+// The title bar and the tab strip.
+inline constexpr paint::Srgba8 kChromeBlue = rgb(0x0747a6);  // both bands; also count pills and the splash card
+inline constexpr paint::Srgba8 kChromeButtonHover{110, 110, 110, 40};  // caption, new-tab and bookmarks buttons
+inline constexpr paint::Srgba8 kCloseButtonHover = rgb(0xe81123);
+inline constexpr paint::Srgba8 kTabHovered = rgb(0xeeeeee);
+inline constexpr paint::Srgba8 kTabInactive = rgb(0xe4e4e4);  // the active tab takes kPanelBackground
+inline constexpr paint::Srgba8 kTabOutline = rgb(0xaaaaaa);
+inline constexpr paint::Srgba8 kTabBadge = rgb(0x7a869a);  // the ahead/behind counts of a tab
+// The tab list's drop-down button under the pointer, in the toolkit's straight alpha: the same bytes
+// as kChromeButtonHover, but read as straight alpha they shade the band faintly darker, where that
+// one lightens it.
+inline constexpr std::uint32_t kTabListButtonHover = toolkit_colour({110, 110, 110, 40});
+
+// The toolbar.
+inline constexpr paint::Srgba8 kToolbarIcon = rgb(0x3572b0);
+inline constexpr paint::Srgba8 kToolbarIconDisabled = rgb(0xb4b4b4);
+
+// The sidebar.
+inline constexpr paint::Srgba8 kSidebarIcon = rgb(0x6b6f76);         // section and folder icons
+inline constexpr paint::Srgba8 kSidebarCurrentView = rgb(0x0a6cc9);  // the selected row of the view selector
+inline constexpr paint::Srgba8 kSidebarSelection = rgb(0xd6d6d6);    // a selected reference row
+
+// Menus.
+inline constexpr paint::Srgba8 kMenuHighlight = rgb(0x91c9f7);  // an entry hovered, pressed or open
+inline constexpr paint::Srgba8 kMenuSeparator = rgb(0xbebebe);
+
+// The marks: the app mark, the file-status badges and the identicon.
+inline constexpr paint::Srgba8 kAppMarkBackground = rgb(0x00a3bf);
+inline constexpr paint::Srgba8 kAppMarkNode = rgb(0xffc400);  // the last node of the strokes
+inline constexpr paint::Srgba8 kBadgeUntracked = rgb(0x6554c0);
+inline constexpr paint::Srgba8 kBadgeAdded = rgb(0x36b37e);
+inline constexpr paint::Srgba8 kBadgeRenamed = rgb(0x0065ff);  // also copied
+inline constexpr paint::Srgba8 kBadgeModified = rgb(0xffab00);  // and any other letter; deleted takes kDanger
+inline constexpr paint::Srgba8 kIdenticonBackground = rgb(0xf0f0f0);
+inline constexpr paint::Srgba8 kIdenticonCell = rgb(0x6c9bd9);
+
+// Modal windows and the start-up splash.
+inline constexpr paint::Srgba8 kModalDim{0, 0, 0, 100};
+inline constexpr paint::Srgba8 kSplashBackdrop{0, 0, 0, 40};
+inline constexpr paint::Srgba8 kSplashTitle = rgb(0xebebeb);
+
+// --- Sizes --------------------------------------------------------------------------------------
+
+// Text, in points.
+inline constexpr float kBodyTextSize = 12.4f;   // body text and buttons
+inline constexpr float kSmallTextSize = 11.0f;  // counts and badges
+inline constexpr float kHeadingTextSize = 19.0f;
+inline constexpr float kCodeTextSize = 12.0f;
+inline constexpr float kStrongTextSize = 12.0f;  // bold: sidebar titles and the current rows
+inline constexpr float kCountTextSize = 10.2f;   // bold: the toolbar's count pills
+inline constexpr float kTabTitleTextSize = 13.0f;
+inline constexpr float kSplashTitleTextSize = 30.0f;
+
+// The window's bands from the top, and the columns below them.
+inline constexpr float kTitleBarHeight = 29.0f;
+inline constexpr float kTabStripHeight = 24.0f;
+inline constexpr float kToolbarHeight = 60.0f;
+inline constexpr float kSidebarMinWidth = 150.0f;
+inline constexpr float kSidebarMaxWidth = 480.0f;
+inline constexpr float kSplitterWidth = 4.0f;
+inline constexpr float kCaptionButtonWidth = 45.0f;  // minimise, maximise and close at the title bar's end
+
+// The sidebar's rows: their highlight is inset from both sides, their text starts at one column
+// and moves right per tree level.
+inline constexpr float kSidebarRowHeight = 25.0f;
+inline constexpr float kSidebarRowInset = 8.0f;
+inline constexpr float kSidebarTextIndent = 52.0f;
+inline constexpr float kSidebarDepthIndent = 12.0f;
+
+// Hover fills of small buttons.
+inline constexpr std::uint8_t kHoverCornerRadius = 2;
 
 enum class TextStyle { Body, Button, Small, Heading, Monospace };
 

@@ -156,7 +156,7 @@ void show_label_cell(float width, std::string_view text) {
     ImGui::Dummy({std::max(width, 0.0f), 17.0f});
     const ImVec2 min = ImGui::GetItemRectMin();
     paint_text(ImGui::GetWindowDrawList(), min.x, min.y + 8.5f, width, text,
-               {12.4f, paint::FontFamily::proportional()}, rgb(0x505f79));
+               text_style_font(TextStyle::Body), kTextLabel);
 }
 
 // --- Widgets ------------------------------------------------------------------------------------
@@ -176,12 +176,12 @@ std::optional<paint::Point2> show_splitter(const paint::Rect& rect, std::string_
     interact(area, id_of(id_text), hovered, held, clicked);
     if (hovered || held) ImGui::SetMouseCursor(vertical ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
 
-    add_rect(list, rect, rgb(0xf5f5f5), 0);
+    add_rect(list, rect, kPanelBackground, 0);
     const Point2 c = rect.center();
     if (vertical) {
-        paint_vline(list, c.x, rect.min.y, rect.max.y, rgb(0xd7d7d7));
+        paint_vline(list, c.x, rect.min.y, rect.max.y, kRule);
     } else {
-        paint_hline(list, rect.min.x, rect.max.x, c.y, rgb(0xd7d7d7));
+        paint_hline(list, rect.min.x, rect.max.x, c.y, kRule);
     }
     if (!held) return std::nullopt;
     return pt(ImGui::GetIO().MousePos);
@@ -205,7 +205,7 @@ WidgetResponse show_search_field(std::string& text, std::string_view hint, float
     r.clicked = r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
     if (text.empty()) {
         paint_icon(ImGui::GetWindowDrawList(), IconKind::Search, r.rect.max.x - 12.0f, r.rect.center().y, 11.0f,
-                   rgb(0xadadad));
+                   kFrameOutline);
     }
     return r;
 }
@@ -219,7 +219,7 @@ WidgetResponse show_hover_button(const paint::Rect& rect, std::string_view id_te
     interact(r.rect, id_of(id_text), r.hovered, held, r.clicked);
     r.active = held;
     if (r.hovered) {
-        add_rect(list, rect, {0, 0, 0, 20}, 2);
+        add_rect(list, rect, kHoverShade, kHoverCornerRadius);
         if (tooltip) {
             const std::string tip(*tooltip);
             ImGui::SetTooltip("%s", tip.c_str());
@@ -238,11 +238,11 @@ MenuStyleScope::MenuStyleScope(float min_width) {
     vars_ = 3;
     // Entries at rest have no fill; a submenu entry whose menu is open counts as selected and
     // takes the header colour, so it is light blue like a hovered one.
-    const ImU32 blue = IM_COL32(0x91, 0xc9, 0xf7, 0xff);
+    const ImU32 blue = toolkit_colour(kMenuHighlight);
     ImGui::PushStyleColor(ImGuiCol_Header, blue);
     ImGui::PushStyleColor(ImGuiCol_HeaderHovered, blue);
     ImGui::PushStyleColor(ImGuiCol_HeaderActive, blue);
-    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Button, toolkit_colour(Srgba8::transparent()));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, blue);
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, blue);
     colours_ = 6;
@@ -264,7 +264,7 @@ void show_menu_separator() {
     ImGui::Dummy({width, 7.0f});
     const Rect r{pt(ImGui::GetItemRectMin()), pt(ImGui::GetItemRectMax())};
     const float y = r.center().y;
-    paint_hline(ImGui::GetWindowDrawList(), r.min.x + 10.0f, r.max.x - 10.0f, y, rgb(0xbebebe));
+    paint_hline(ImGui::GetWindowDrawList(), r.min.x + 10.0f, r.max.x - 10.0f, y, kMenuSeparator);
 }
 
 // --- Dates --------------------------------------------------------------------------------------
