@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/runner.h"
+#include "model/config_file.h"
 #include "ui/menus/menu_rects.h"
 #include "ui/kit/style.h"
 

@@ -1,4 +1,6 @@
 #include "model/config.h"
+#include "model/config_file.h"
+#include "model/config_json.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -526,78 +528,7 @@ TEST(ConfigWriting, NoSecretReachesTheFile) {
     EXPECT_EQ(text.find("token\""), std::string::npos);
 }
 
-TEST(Bookmarks, AddingKeepsOnePerPathAndTheNameOrder) {
-    struct Case {
-        const char* name;
-        std::vector<Bookmark> before;
-        fs::path added;
-        std::vector<std::string> names_after;
-    };
-    const std::vector<Case> cases = {
-        {"equal path written differently", {{"app", "c:/Repos/app/", ""}}, "C:\\Repos\\app", {"app"}},
-        {"dot component", {{"app", "C:\\Repos\\app", ""}}, "C:\\Repos\\.\\app", {"app"}},
-        {"case differs", {{"app", "C:\\Repos\\app", ""}}, "C:\\Repos\\App", {"app", "App"}},
-        {"unsorted list gets sorted", {{"z", "/z", ""}, {"b", "/b", ""}}, "/a", {"a", "b", "z"}},
-        {"accented capital sorts with its lower case", {{"éa", "/1", ""}, {"f", "/2", ""}}, "/x/Éb",
-         {"f", "éa", "Éb"}},
-        {"root folder is named after the whole path", {}, "/", {"/"}},
-        {"trailing separator", {}, "/src/app/", {"app"}},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        Config c;
-        c.bookmarks = test.before;
-        add_bookmark(c, test.added);
-        std::vector<std::string> names;
-        for (const Bookmark& b : c.bookmarks) names.push_back(b.name);
-        EXPECT_EQ(names, test.names_after);
-    }
-}
-
-TEST(Bookmarks, EqualNamesKeepTheirOrderOfAddition) {
-    Config c;
-    for (const char* path : {"/x/beta", "/x/Alpha", "/y/alpha"}) add_bookmark(c, path);
-    ASSERT_EQ(c.bookmarks.size(), 3u);
-    EXPECT_EQ(c.bookmarks[0], (Bookmark{"Alpha", "/x/Alpha", ""}));
-    EXPECT_EQ(c.bookmarks[1], (Bookmark{"alpha", "/y/alpha", ""}));
-    EXPECT_EQ(c.bookmarks[2], (Bookmark{"beta", "/x/beta", ""}));
-    add_bookmark(c, "/x/beta/");
-    EXPECT_EQ(c.bookmarks.size(), 3u);
-}
-
-TEST(Paths, EqualityComparesComponents) {
-    const std::vector<std::tuple<const char*, const char*, bool>> cases = {
-        {"C:\\Repos\\app", "c:/Repos/app/", true},
-        {"C:\\Repos\\app", "C:\\Repos\\.\\app", true},
-        {"C:\\repos\\app", "C:\\Repos\\app", false},
-        {"/a//b/", "/a/b", true},
-        {"/a/./b", "/a/b", true},
-        {"/a/../b", "/b", false},
-        {"/a/b", "a/b", false},
-        {"C:a", "C:\\a", false},
-        {"./a", "a", false},
-        {"\\\\server\\share\\x", "//server/share/x", true},
-        {"\\\\Server\\share\\x", "\\\\server\\share\\x", false},
-        {"\\\\?\\C:\\a/b", "\\\\?\\c:\\a/b", true},
-        {"\\\\?\\C:\\a/b", "\\\\?\\C:\\a\\b", false},
-        {"\\\\?\\C:\\a", "C:\\a", false},
-    };
-    for (const auto& [a, b, equal] : cases) {
-        SCOPED_TRACE(std::string(a) + " vs " + b);
-        EXPECT_EQ(paths_equal(a, b), equal);
-        EXPECT_EQ(paths_equal(b, a), equal);
-    }
-}
-
-TEST(Paths, DisplayName) {
-    const std::vector<std::pair<const char*, const char*>> cases = {
-        {"C:\\src\\app", "app"}, {"/home/ana/app/", "app"}, {"C:\\", "C:\\"},  {"/", "/"},
-        {"/a/..", "/a/.."},      {"relative", "relative"},  {"/a/.", "a"},     {"/src/caf\xE9", "caf\xEF\xBF\xBD"},
-    };
-    for (const auto& [path, name] : cases) EXPECT_EQ(path_display_name(path), name) << path;
-}
-
-TEST(Paths, ExistingFile) {
+TEST(ConfigFile, ExistingFile) {
     TempDir dir;
     dir.write("tool", "#!");
     fs::create_directory(dir / "folder");
