@@ -50,8 +50,7 @@ for line in read_lines("SpecialCasing.txt"):
     if len(lower) == 1:
         single[code] = lower[0]
     else:
-        single.pop(code, None)
-        multi[code] = lower
+        multi[code] = lower  # the simple mapping stays for lower_code_point
 
 # Runs: first..last, every stride-th code point, maps to itself plus delta. A run of stride 2
 # takes the alternating upper/lower pairs of Latin, Cyrillic and others in one entry.
@@ -90,4 +89,4 @@ with open(out_path, "w", encoding="utf-8") as out:
     out.write("};\n")
 
 print("%s: %d runs, %d special, %d code points mapped"
-      % (os.path.relpath(out_path, root), len(runs), len(multi), len(single) + len(multi)), file=sys.stderr)
+      % (os.path.relpath(out_path, root), len(runs), len(multi), len(set(single) | set(multi))), file=sys.stderr)
