@@ -14,7 +14,7 @@
 
 #include "app/app.h"
 #include "bench.h"
-#include "model/config.h"
+#include "model/config_file.h"
 #include "engine/history.h"
 #include "platform/process.h"
 #include "engine/runner.h"

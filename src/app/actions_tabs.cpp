@@ -6,6 +6,7 @@
 #include "platform/pickers.h"
 #include "engine/runner.h"
 #include "engine/sourcetree_import.h"
+#include "model/bookmarks.h"
 
 namespace quorvane {
 
@@ -29,7 +30,7 @@ bool open_repository_path(App& app, const std::filesystem::path& path) {
         show_error(app, "\"" + path.string() + "\" não é um repositório Git.");
         return false;
     }
-    const auto folder = normalize_path(*top);
+    const auto folder = normalize_path_lexically(*top);
     add_bookmark(app.config, folder);
     for (std::size_t i = 0; i < app.tabs.size(); ++i) {
         if (auto* tab = as_repo_tab(app.tabs[i]); tab && paths_equal(tab->path, folder)) {

@@ -5,6 +5,7 @@
 
 #include "app/start_dialogs.h"
 #include "engine/runner.h"
+#include "model/config_file.h"
 #include "ui/menus/menu_rects.h"
 #include "ui/kit/style.h"
 

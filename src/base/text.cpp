@@ -1,7 +1,9 @@
 #include "base/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace quorvane {
 
@@ -165,6 +167,13 @@ std::string_view trim_end_whitespace(std::string_view text) {
 
 std::string_view trim_whitespace(std::string_view text) { return trim_end_whitespace(trim_start_whitespace(text)); }
 
+std::string_view trim_ascii_whitespace(std::string_view text) {
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     for_each_line(text, [&](std::string_view line) { lines.push_back(line); });
@@ -187,6 +196,72 @@ void append_utf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+}  // namespace quorvane
+
+namespace quorvane {
+
+namespace {
+
+struct LowerRun {
+    char32_t first;
+    char32_t last;
+    int delta;
+    int stride;
+};
+
+struct LowerSpecial {
+    char32_t code;
+    std::string_view utf8;
+};
+
+#include "base/lower_case_table.inc"
+
+const LowerSpecial* special_lower(char32_t c) {
+    auto it = std::lower_bound(std::begin(lower_specials), std::end(lower_specials), c,
+                               [](const LowerSpecial& special, char32_t value) { return special.code < value; });
+    return it != std::end(lower_specials) && it->code == c ? &*it : nullptr;
+}
+
+}  // namespace
+
+char32_t lower_code_point(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    auto it = std::upper_bound(std::begin(lower_runs), std::end(lower_runs), c,
+                               [](char32_t value, const LowerRun& run) { return value < run.first; });
+    if (it == std::begin(lower_runs)) return c;
+    const LowerRun& run = *std::prev(it);
+    if (c > run.last || (c - run.first) % static_cast<char32_t>(run.stride) != 0) return c;
+    return static_cast<char32_t>(static_cast<int>(c) + run.delta);
+}
+
+void append_lower(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    } else if (const LowerSpecial* special = special_lower(c)) {
+        out += special->utf8;
+    } else {
+        append_utf8(out, lower_code_point(c));
+    }
+}
+
+std::string to_lower(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char b = text[i];
+        if (static_cast<unsigned char>(b) < 0x80) {
+            out += b >= 'A' && b <= 'Z' ? static_cast<char>(b + ('a' - 'A')) : b;
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t c = decode_code_point(text, i, length);
+        i += length;
+        append_lower(out, c);
+    }
+    return out;
 }
 
 }  // namespace quorvane

@@ -1,6 +1,6 @@
 #pragma once
-// Small text helpers shared by the engine: UTF-8 decoding with replacement, Unicode white space,
-// and splitting git's output into lines.
+// Small text helpers shared by every room: UTF-8 decoding with replacement, Unicode white space,
+// full Unicode lower case, and splitting git's output into lines.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +29,17 @@ bool is_unicode_whitespace(char32_t c);
 std::string_view trim_whitespace(std::string_view text);
 std::string_view trim_start_whitespace(std::string_view text);
 std::string_view trim_end_whitespace(std::string_view text);
+// The text without leading and trailing ASCII white space (space, \t, \n, \v, \f, \r) only.
+std::string_view trim_ascii_whitespace(std::string_view text);
+
+// Full Unicode lower case: the simple mappings of the Unicode Character Database plus the
+// unconditional special ones (U+0130 gives "i\u0307"); nothing depends on locale or context, so
+// a final sigma stays σ. Every filter and sort key that ignores case goes through here, so they
+// all agree on which code points fold.
+std::string to_lower(std::string_view text);  // invalid UTF-8 becomes U+FFFD
+void append_lower(std::string& out, char32_t c);
+// The simple (one code point) mapping; U+0130 gives U+0069 here.
+char32_t lower_code_point(char32_t c);
 
 // Lines of git output: split at "\n", a "\r" before it removed, no empty last line after a final
 // "\n". The views point into `text`.

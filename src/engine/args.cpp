@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/paths.h"
+#include "base/text.h"
 #include "engine/refs.h"
 #include "engine/status.h"
 
@@ -13,60 +15,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Decodes the code point at `i` and moves `i` past it; a byte that starts no valid sequence
-// counts as U+FFFD.
+// The code point at `i`, moving `i` past it; an invalid sequence counts as U+FFFD.
 char32_t next_code_point(std::string_view s, std::size_t& i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
+    std::size_t length = 0;
+    char32_t c = decode_code_point(s, i, length);
     i += length;
-    return cp;
-}
-
-bool is_unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return c;
 }
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// Removes Unicode white space at both ends.
-std::string trim(std::string_view s) {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool seen = false;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        std::size_t at = i;
-        char32_t c = next_code_point(s, i);
-        if (!is_unicode_space(c)) {
-            if (!seen) begin = at;
-            seen = true;
-            end = i;
-        }
-    }
-    return seen ? std::string(s.substr(begin, end - begin)) : std::string();
-}
+std::string trim(std::string_view s) { return std::string(trim_whitespace(s)); }
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 // A path as UTF-8 text, the form every argument and name of ours has (also on Windows).
-std::string utf8_text(const fs::path& path) {
-    auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+std::string utf8_text(const fs::path& path) { return path_bytes(path).value_or(std::string()); }
+
 bool ends_with(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
@@ -264,7 +229,7 @@ bool check_ref_name_chars(const std::string& name) {
     std::size_t i = 0;
     while (i < name.size()) {
         char32_t c = next_code_point(name, i);
-        if (is_unicode_space(c) || is_control(c)) return true;
+        if (is_unicode_whitespace(c) || is_control(c)) return true;
         switch (c) {
             case '~':
             case '^':
@@ -299,7 +264,7 @@ bool is_valid_path_argument(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         char32_t c = next_code_point(text, i);
-        if (is_unicode_space(c) || is_control(c)) return false;
+        if (is_unicode_whitespace(c) || is_control(c)) return false;
     }
     return true;
 }
@@ -338,22 +303,14 @@ fs::path suggest_worktree_folder(const fs::path& repo_folder, const std::string&
 
 namespace {
 
-// Lower-case ASCII letters, for comparing paths without regard to case.
-std::string fold_case(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 // True when `inner` is `outer` or lies below it, component by component, ignoring case.
 bool is_inside(const fs::path& inner, const fs::path& outer) {
     std::vector<std::string> a, b;
     for (const auto& part : inner.lexically_normal()) {
-        if (!part.empty()) a.push_back(fold_case(utf8_text(part)));
+        if (!part.empty()) a.push_back(to_lower(utf8_text(part)));
     }
     for (const auto& part : outer.lexically_normal()) {
-        if (!part.empty()) b.push_back(fold_case(utf8_text(part)));
+        if (!part.empty()) b.push_back(to_lower(utf8_text(part)));
     }
     if (b.size() > a.size()) return false;
     for (std::size_t i = 0; i < b.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/watcher.h"
 #include "engine/runner.h"
+#include "base/paths.h"
 #include "base/text.h"
 
 namespace fs = std::filesystem;
@@ -17,12 +18,6 @@ using namespace std::chrono_literals;
 namespace quorvane {
 
 namespace {
-
-// A path as UTF-8 text (on Windows the narrow form would be the system code page).
-std::string utf8_text(const fs::path& path) {
-    auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // The components of a path, without the empty ones a trailing separator leaves.
 std::vector<fs::path> components_of(const fs::path& path) {
@@ -54,7 +49,7 @@ fs::path join_components(const std::vector<fs::path>& parts) {
 
 // A name whose text after the last dot is "lock", that dot not being the first character.
 bool is_lock_file(const fs::path& path) {
-    std::string name = utf8_text(path.filename());
+    std::string name = path_bytes(path.filename()).value_or(std::string());
     auto dot = name.rfind('.');
     return dot != std::string::npos && dot != 0 && name.compare(dot + 1, std::string::npos, "lock") == 0;
 }
@@ -222,7 +217,7 @@ bool is_relevant_git_entry(const fs::path& relative) {
     static const std::set<std::string> kRelevant = {"HEAD",        "refs",        "index",        "config",
                                                     "MERGE_HEAD",  "packed-refs", "REVERT_HEAD",  "rebase-merge",
                                                     "rebase-apply", "CHERRY_PICK_HEAD"};
-    return kRelevant.count(utf8_text(parts.front())) > 0;
+    return kRelevant.count(path_bytes(parts.front()).value_or(std::string())) > 0;
 }
 
 bool is_change_relevant(const fs::path& repo, const GitDirs& dirs, const std::vector<fs::path>& paths) {
@@ -256,7 +251,7 @@ bool is_change_relevant(const fs::path& repo, const GitDirs& dirs, const std::ve
             if (is_relevant_in_git_dir({inside->begin() + 1, inside->end()})) return true;
             continue;
         }
-        std::string text = decode_utf8_lossy(utf8_text(join_components(*inside)));
+        std::string text = path_lossy_text(join_components(*inside));
         for (auto& c : text) {
             if (c == '\\') c = '/';
         }

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "engine/status.h"
 #include "engine/runner.h"
+#include "base/paths.h"
 #include "base/text.h"
 
 namespace quorvane {
@@ -64,8 +65,7 @@ DiffResult untracked_file_diff(const fs::path& file) {
         // A link is shown the way git stores it: its target path is its content.
         fs::path target = fs::read_symlink(file, ec);
         if (ec) return make_error(os_error(ec));
-        auto text = target.u8string();
-        return untracked_text_diff(std::string(text.begin(), text.end()));
+        return untracked_text_diff(path_bytes(target).value_or(std::string()));
     }
     if (status.type() == fs::file_type::regular) {
         auto size = fs::file_size(file, ec);

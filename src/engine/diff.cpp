@@ -8,40 +8,6 @@
 namespace quorvane {
 namespace {
 
-// Length of the UTF-8 sequence at `p` (at most `n` bytes) and whether it is complete and valid;
-// an invalid one is the maximal prefix that could start a valid sequence (at least one byte).
-std::size_t utf8_sequence(const unsigned char* p, std::size_t n, bool& valid) {
-    unsigned char b = p[0];
-    valid = true;
-    if (b < 0x80) return 1;
-    std::size_t need;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        need = 2;
-        if (b == 0xE0) lo = 0xA0;
-        if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        need = 3;
-        if (b == 0xF0) lo = 0x90;
-        if (b == 0xF4) hi = 0x8F;
-    } else {
-        valid = false;
-        return 1;
-    }
-    std::size_t i = 1;
-    for (; i <= need; ++i) {
-        if (i >= n || p[i] < lo || p[i] > hi) {
-            valid = false;
-            return i;
-        }
-        lo = 0x80;
-        hi = 0xBF;
-    }
-    return i;
-}
-
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // An unsigned 32-bit decimal with at most one leading "+".
@@ -176,10 +142,7 @@ Diff parse_diff(std::string_view text) {
                 out.kind = DiffLineKind::Note;
             } else {
                 out.kind = DiffLineKind::Context;
-                if (static_cast<unsigned char>(sign) >= 0x80) {
-                    bool valid;
-                    sign_length = utf8_sequence(reinterpret_cast<const unsigned char*>(line.data()), line.size(), valid);
-                }
+                if (static_cast<unsigned char>(sign) >= 0x80) decode_code_point(line, 0, sign_length);
             }
         }
         switch (out.kind) {

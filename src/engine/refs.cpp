@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/runner.h"
+#include "base/paths.h"
 #include "base/text.h"
 
 namespace quorvane {
@@ -123,7 +124,7 @@ std::vector<Worktree> parse_worktree_list(std::string_view text, char separator)
         if (key == "worktree") {
             if (current) result.push_back(std::move(*current));
             current = Worktree{};
-            current->path = normalize_path(std::filesystem::path(std::string(value)));
+            current->path = normalize_path_lexically(std::filesystem::path(std::string(value)));
         } else if (current) {
             if (key == "bare") current.reset();
             else if (key == "HEAD") current->head = std::string(value);
@@ -190,7 +191,7 @@ Result<RepoRefs> load_refs(const std::filesystem::path& folder) {
         refs.worktrees[0].is_current = true;
     } else if (!refs.worktrees.empty()) {
         std::optional<std::filesystem::path> top;
-        if (auto found = find_toplevel(folder)) top = normalize_path(*found);
+        if (auto found = find_toplevel(folder)) top = normalize_path_lexically(*found);
         for (auto& worktree : refs.worktrees) {
             worktree.is_current = top && worktree.path == *top;
             if (!is_folder(worktree.path)) worktree.prunable = true;

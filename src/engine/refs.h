@@ -46,7 +46,7 @@ struct Stash {
 };
 
 struct Worktree {
-    std::filesystem::path path;  // normalised with normalize_path
+    std::filesystem::path path;  // normalised with normalize_path_lexically
     std::optional<std::string> head;
     std::optional<std::string> branch;  // without "refs/heads/"; none when detached or outside refs/heads
     bool locked = false;

@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "base/paths.h"
 #include "base/text.h"
 
 namespace quorvane {
@@ -82,10 +81,6 @@ std::optional<std::filesystem::path> find_toplevel(const std::filesystem::path& 
     std::string_view top = trim_whitespace(*output);
     if (top.empty()) return std::nullopt;
     return std::filesystem::path(std::string(top));
-}
-
-std::filesystem::path normalize_path(const std::filesystem::path& path) {
-    return normalize_path_lexically(path);
 }
 
 std::string redact_credentials(std::string_view text) {

@@ -44,9 +44,6 @@ std::string read_git_config(const std::filesystem::path& folder, const std::stri
 // existing folder, when git fails or prints only white space.
 std::optional<std::filesystem::path> find_toplevel(const std::filesystem::path& path);
 
-// Lexical normalisation by the platform's rules; never touches the disk.
-std::filesystem::path normalize_path(const std::filesystem::path& path);
-
 // The text with the user information of every URL replaced by "***".
 std::string redact_credentials(std::string_view text);
 

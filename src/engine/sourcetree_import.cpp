@@ -13,14 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 std::string decode_entities(std::string_view value) {
     std::string text = replace_entity(value, "&lt;", "<");
     text = replace_entity(text, "&gt;", ">");
@@ -41,7 +33,7 @@ std::vector<std::string> element_values(std::string_view text, const std::string
         const auto next = text.find(open, start);
         const auto piece = text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
         if (const auto end = piece.find(close); end != std::string_view::npos)
-            values.push_back(decode_entities(trim(piece.substr(0, end))));
+            values.push_back(decode_entities(trim_ascii_whitespace(piece.substr(0, end))));
         start = next;
     }
     return values;

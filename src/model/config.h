@@ -1,18 +1,15 @@
 #pragma once
-// The user's settings that survive a restart (Config) and the file config.json that holds them.
-// Reading never fails: whatever is wrong with the file, the defaults are used. Writing goes
-// through config.tmp, flushed to the disk and renamed over config.json.
+// The user's settings that survive a restart (Config) and their defaults. The text of config.json
+// is in model/config_json.h, the file itself in model/config_file.h, the bookmark list's rules in
+// model/bookmarks.h.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "remote/account.h"
 #include "base/paths.h"
-#include "base/result.h"
 
 namespace quorvane {
 
@@ -60,31 +57,7 @@ struct Config {
 // The defaults, with projects_dir set to the user profile folder (empty when there is none).
 Config default_config();
 
-// config.json in $QUORVANE_CONFIG_DIR, else in the per-user configuration folder under
-// "Quorvane"; none when there is no such folder.
-std::optional<std::filesystem::path> config_file_path();
-
-// Reads config_file_path(); any failure gives default_config(). Moves legacy github_users into
-// accounts.
-Config load_config();
-Config load_config_file(const std::filesystem::path& file);
-
-// Writes the whole record. Before replacing a config.json that cannot be read, keeps it beside
-// itself as config.json.bak (or .bak.1, .bak.2, ... when that name is taken).
-Result<void> save_config(const Config& config);
-Result<void> save_config_file(const Config& config, const std::filesystem::path& file);
-
-// The reader's rules on the file's bytes, without the legacy migration; the error says why.
-Result<Config> parse_config(std::string_view bytes);
-// The file's exact text.
-Result<std::string> format_config(const Config& config);
 // Takes github_users out of the record and appends an account for each new name.
 void migrate_legacy_github_users(Config& config);
-
-// Adds a root bookmark named after the folder unless one with an equal path exists, then sorts
-// the list by lower-cased name (stable).
-void add_bookmark(Config& config, const std::filesystem::path& path);
-// The path when it names an existing file (links followed), else none.
-std::optional<std::filesystem::path> existing_file(std::filesystem::path path);
 
 }  // namespace quorvane

@@ -11,60 +11,6 @@ namespace quorvane {
 
 namespace {
 
-// Unicode lower case for the scripts file names are usually written in.
-char32_t lower_char(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 32;
-    if (c < 0x80) return c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
-    if (c >= 0x100 && c <= 0x17F) {
-        const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        if (c == 0x130) return U'i';
-        if (c == 0x178) return 0xFF;
-        if (odd_upper) return (c % 2 == 1) ? c + 1 : c;
-        if (c == 0x138 || c == 0x149 || c == 0x17F) return c;
-        return (c % 2 == 0) ? c + 1 : c;
-    }
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
-    if (c >= 0x410 && c <= 0x42F) return c + 32;
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    return c;
-}
-
-std::string lower_text(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    while (i < text.size()) {
-        unsigned char c = byte(i);
-        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? c : (c & (0x7F >> (extra + 1)));
-        bool valid = true;
-        for (int k = 1; k <= extra; ++k) {
-            if ((byte(i + k) & 0xC0) != 0x80) valid = false;
-            cp = (cp << 6) | (byte(i + k) & 0x3F);
-        }
-        if (!valid) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        const char32_t l = lower_char(cp);
-        if (l == cp) {
-            out.append(text, i, extra + 1);
-        } else {
-            append_utf8(out, l);
-        }
-        i += extra + 1;
-    }
-    return out;
-}
-
 int status_rank(char32_t letter) {
     switch (letter) {
         case U'U': return 0;
@@ -174,7 +120,7 @@ bool tab_has_commit(const RepoTab& tab, const std::string& id) {
 std::vector<StatusListItem> list_status_files(const RepoTab& tab, bool staged) {
     std::vector<StatusListItem> rows;
     if (!tab.snapshot) return rows;
-    const std::string filter = lower_text(tab.status_filter);
+    const std::string filter = to_lower(tab.status_filter);
     for (const auto& entry : tab.snapshot->status) {
         const char32_t x = entry.index_status, y = entry.worktree_status;
         if (staged) {
@@ -184,7 +130,7 @@ std::vector<StatusListItem> list_status_files(const RepoTab& tab, bool staged) {
         } else if (y == U' ' && x != U'U') {
             continue;
         }
-        if (!filter.empty() && lower_text(entry.path).find(filter) == std::string::npos) continue;
+        if (!filter.empty() && to_lower(entry.path).find(filter) == std::string::npos) continue;
         rows.push_back({is_conflict(x, y) ? U'U' : (staged ? x : y), entry});
     }
     if (rows.size() > 1) {
@@ -198,11 +144,11 @@ std::vector<StatusListItem> list_status_files(const RepoTab& tab, bool staged) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const auto& path = rows[i].entry.path;
             switch (tab.file_sort) {
-                case FileSortOrder::ByStatus: keys.push_back({status_rank(rows[i].letter), lower_text(path), i}); break;
-                case FileSortOrder::ByPath: keys.push_back({0, lower_text(path), i}); break;
+                case FileSortOrder::ByStatus: keys.push_back({status_rank(rows[i].letter), to_lower(path), i}); break;
+                case FileSortOrder::ByPath: keys.push_back({0, to_lower(path), i}); break;
                 case FileSortOrder::ByName: {
                     const auto slash = path.rfind('/');
-                    keys.push_back({0, lower_text(slash == std::string::npos ? path : path.substr(slash + 1)), i});
+                    keys.push_back({0, to_lower(slash == std::string::npos ? path : path.substr(slash + 1)), i});
                     break;
                 }
             }

@@ -65,7 +65,4 @@ std::string find_clone_link(const nlohmann::json& item, const std::vector<std::s
 // 1 to 39 ASCII letters, digits and "-", not beginning with "-".
 bool is_valid_public_user_name(std::string_view name);
 
-// Full Unicode lower-casing of UTF-8 text (invalid bytes become U+FFFD); the sort key of names.
-std::string lowercase_unicode(std::string_view text);
-
 }  // namespace quorvane

@@ -2,25 +2,18 @@
 
 #include <string_view>
 
+#include "base/text.h"
 #include "remote/account.h"
 
 namespace quorvane {
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
 std::optional<std::string> make_web_url_from_remote(const std::string& url) {
-    std::string_view text = trim(url);
+    std::string_view text = trim_ascii_whitespace(url);
     while (!text.empty() && text.back() == '/') text.remove_suffix(1);
     if (text.size() >= 4 && text.substr(text.size() - 4) == ".git") text.remove_suffix(4);
 

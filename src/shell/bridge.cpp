@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "paint/text/text_layout.h"
 #include "paint/text/text_layout_types.h"
 #include "shell/font_registry.h"
 
@@ -38,32 +39,10 @@ std::u32string common_characters() {
     return text;
 }
 
+// The code points of UTF-8 text, decoded as the layout decodes them.
 std::u32string decode_utf8(std::string_view s) {
     std::u32string out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > s.size()) {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        char32_t c = length == 1 ? b : b & (0x7F >> length);
-        bool ok = true;
-        for (int k = 1; k < length; ++k) {
-            auto cont = static_cast<unsigned char>(s[i + k]);
-            if ((cont >> 6) != 2) ok = false;
-            c = (c << 6) | (cont & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += length;
-    }
+    for (std::size_t i = 0; i < s.size();) out.push_back(paint::decode_utf8(s, i));
     return out;
 }
 

@@ -9,6 +9,8 @@
 #include "fixtures/temp_dir.h"
 #include "platform/process.h"
 #include "engine/sourcetree_import.h"
+#include "model/bookmarks.h"
+#include "model/config_file.h"
 
 namespace quorvane {
 namespace {

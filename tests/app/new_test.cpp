@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "fixtures/git_repo.h"
 #include "fixtures/temp_dir.h"
+#include "model/config_file.h"
 
 namespace quorvane {
 namespace {

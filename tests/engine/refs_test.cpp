@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/git_repo.h"
+#include "base/paths.h"
 #include "engine/runner.h"
 
 namespace quorvane {
@@ -141,7 +142,7 @@ TEST(LoadRefs, SubmodulesAndWorktrees) {
 
     auto elsewhere = find_worktree_of_branch(*refs, "feature");
     ASSERT_TRUE(elsewhere);
-    EXPECT_EQ(elsewhere->path, normalize_path(linked / "feature"));
+    EXPECT_EQ(elsewhere->path, normalize_path_lexically(linked / "feature"));
     EXPECT_FALSE(find_worktree_of_branch(*refs, "main"));
 
     // Seen from the linked worktree, that one is current.

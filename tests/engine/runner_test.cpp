@@ -138,27 +138,6 @@ TEST(FindToplevel, OnlyForFoldersInsideARepository) {
     EXPECT_FALSE(find_toplevel(outside.path()));
 }
 
-TEST(NormalizePath, IsLexical) {
-    struct Case {
-        const char* in;
-        const char* out;
-    };
-    for (const Case& c : std::initializer_list<Case>{
-             {"", ""},
-             {"./a", "./a"},
-             {"/src//repo/./sub/", "/src/repo/sub"},
-             {"a/../b", "a/../b"},
-             {"a/./b/.", "a/b"},
-             {"/./a", "/a"},
-             {"//x///y//", "/x/y"},
-             {".", "."},
-             {"/", "/"},
-             {"back\\slash/x", "back\\slash/x"},
-         }) {
-        EXPECT_EQ(normalize_path(c.in).string(), c.out) << c.in;
-    }
-}
-
 TEST(RedactCredentials, MasksOnlyTheUserInformationOfEachUrl) {
     struct Case {
         const char* in;

@@ -314,17 +314,3 @@ TEST(Listing, KeysCompareByAccountSwitchAndOwner) {
     EXPECT_FALSE(listing_key_eq(with_owner, renamed));
     EXPECT_FALSE(listing_key_eq(base, no_orgs));
 }
-
-TEST(Listing, LowerCasing) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"ABC-xyz_09", "abc-xyz_09"},
-        {"ÀÉÎÕÜÇ", "àéîõüç"},
-        {"ΣΑΣ", "σασ"},
-        {"ПРИВЕТ", "привет"},
-        {"İ", "i\xCC\x87"},
-        {"\xC5\x81\xC3\x9F", "\xC5\x82\xC3\x9F"},  // Ł becomes ł, ß stays
-        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},  // Deseret, outside the basic plane
-        {"a\xFF" "B", "a\xEF\xBF\xBD" "b"},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(lowercase_unicode(in), out) << in;
-}

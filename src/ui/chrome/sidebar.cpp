@@ -8,7 +8,7 @@
 
 #include "model/action.h"
 #include "model/config.h"
-#include "remote/listing.h"
+#include "base/text.h"
 #include "model/repo_tab.h"
 #include "ui/chrome/branch_tree.h"
 #include "ui/kit/marks.h"
@@ -114,7 +114,7 @@ std::string folder_name(const Worktree& worktree) { return path_display_name(wor
 
 bool matches_filter(std::string_view lower_filter, std::string_view text) {
     if (lower_filter.empty()) return true;
-    return lowercase_unicode(text).find(lower_filter) != std::string::npos;
+    return to_lower(text).find(lower_filter) != std::string::npos;
 }
 
 bool matches_lowercase_filter(std::string_view lower_filter, std::string_view text) {
@@ -277,7 +277,7 @@ Action make_checkout_branch_action(std::span<const Worktree> worktrees, const st
 void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, std::vector<Action>& actions) {
     if (!tab.snapshot) return;
     const RepoRefs& refs = tab.snapshot->refs;
-    const std::string f = lowercase_unicode(tab.sidebar_filter);
+    const std::string f = to_lower(tab.sidebar_filter);
     const bool filtering = !f.empty();
 
     ImGui::PushID("branches");

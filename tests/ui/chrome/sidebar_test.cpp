@@ -6,7 +6,7 @@
 
 #include "model/action.h"
 #include "fixtures/git_repo.h"
-#include "remote/listing.h"
+#include "base/text.h"
 #include "model/repo_tab.h"
 #include "ui/chrome_frames.h"
 
@@ -34,7 +34,7 @@ TEST(SidebarFilter, LowerCasedSubstrings) {
         {"ção", "CORREÇÃO/bug", true},  {"x", "feature/y", false},    {"feature/", "feature", false},
     };
     for (const Case& c : cases) {
-        const std::string f = lowercase_unicode(c.filter);
+        const std::string f = to_lower(c.filter);
         EXPECT_EQ(matches_filter(f, c.text), c.matches) << c.filter << " " << c.text;
         EXPECT_EQ(submodule_matches_filter(f, c.text), c.matches);
         EXPECT_EQ(stash_matches_filter(f, testing::stash("stash@{0}", c.text)), c.matches);
