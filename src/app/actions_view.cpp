@@ -2,19 +2,13 @@
 // search results.
 #include "app/app.h"
 #include "app/perform.h"
+#include "base/text.h"
 #include "engine/history.h"
 #include "engine/runner.h"
 
 namespace quorvane {
 
 namespace {
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n\v\f");
-    return text.substr(first, last - first + 1);
-}
 
 void show_commit(App& app, RepoTab& tab, const std::string& id, const Config& settings) {
     tab.view = ViewMode::History;
@@ -72,7 +66,7 @@ void perform(App& app, Action::ShowRevision& action) {
         show_error(app, resolved.error());
         return;
     }
-    handle_action(app, Action::ShowCommit{trim(resolved.value())});
+    handle_action(app, Action::ShowCommit{std::string(trim_ascii_whitespace(resolved.value()))});
 }
 
 void perform(App& app, Action::SelectUncommitted&) {
@@ -107,7 +101,7 @@ void perform(App& app, Action::RunSearch&) {
     RepoTab* tab = active_repo_tab(app);
     if (!tab) return;
     auto& search = tab->search;
-    const std::string text = trim(search.text);
+    const std::string text(trim_ascii_whitespace(search.text));
     if (text.empty()) {
         search.results.reset();
     } else {

@@ -24,6 +24,8 @@ void append_utf8(std::string& out, char32_t c);
 
 // Unicode white space (the White_Space property), for one code point.
 bool is_unicode_whitespace(char32_t c);
+// The C0 and C1 control characters and DEL.
+bool is_control_character(char32_t c);
 
 // The text without leading and/or trailing Unicode white space.
 std::string_view trim_whitespace(std::string_view text);

@@ -23,8 +23,6 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
     return c;
 }
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 std::string trim(std::string_view s) { return std::string(trim_whitespace(s)); }
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
@@ -229,7 +227,7 @@ bool check_ref_name_chars(const std::string& name) {
     std::size_t i = 0;
     while (i < name.size()) {
         char32_t c = next_code_point(name, i);
-        if (is_unicode_whitespace(c) || is_control(c)) return true;
+        if (is_unicode_whitespace(c) || is_control_character(c)) return true;
         switch (c) {
             case '~':
             case '^':
@@ -264,7 +262,7 @@ bool is_valid_path_argument(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         char32_t c = next_code_point(text, i);
-        if (is_unicode_whitespace(c) || is_control(c)) return false;
+        if (is_unicode_whitespace(c) || is_control_character(c)) return false;
     }
     return true;
 }

@@ -8,8 +8,6 @@ namespace quorvane {
 
 namespace {
 
-bool is_control(char32_t c) { return c <= 31 || (c >= 127 && c <= 159); }
-
 std::string percent_encode(std::string_view text, std::string_view kept) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
@@ -151,7 +149,7 @@ Result<std::string> validate_server_url(std::string_view text) {
     for (std::size_t i = 0; i < rest.size();) {
         std::size_t len = 0;
         char32_t c = decode_code_point(rest, i, len);
-        if (is_unicode_whitespace(c) || is_control(c) || (c < 0x80 && std::string_view("@?#\"\\{}[]").find(static_cast<char>(c)) != std::string_view::npos))
+        if (is_unicode_whitespace(c) || is_control_character(c) || (c < 0x80 && std::string_view("@?#\"\\{}[]").find(static_cast<char>(c)) != std::string_view::npos))
             return make_error("Endereço de servidor inválido.");
         i += len;
     }
