@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "engine/args.h"
 #include "engine/patch.h"
+#include "platform/files.h"
 #include "platform/pickers.h"
 #include "platform/process.h"
 #include "engine/runner.h"
@@ -30,9 +31,10 @@ std::string trim_end(std::string text) {
 }
 
 Result<void> write_file(const std::filesystem::path& path, const std::string& bytes) {
+    auto opened = platform::open_file(path, platform::OpenMode::Replace);
+    if (!opened) return make_error(opened.error());
+    std::FILE* file = opened->release();
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wbe");
-    if (!file) return make_error(platform::describe_os_error(errno));
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const int write_errno = errno;
     const bool closed = std::fclose(file) == 0;
@@ -155,18 +157,11 @@ Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, con
             needs_line_end = last != '\n';
         }
     }
-    errno = 0;
-    std::FILE* out = std::fopen(file.c_str(), "abe");
-    if (!out) return make_error(platform::describe_os_error(errno));
     std::string text;
     if (needs_line_end) text.push_back('\n');
     text += line;
     text.push_back('\n');
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    const int write_errno = errno;
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) return make_error(platform::describe_os_error(write_errno ? write_errno : errno));
-    return {};
+    return platform::append_file(file, text);
 }
 
 bool handle_worktree_action(App& app, Action& action) {
@@ -230,13 +225,10 @@ bool handle_worktree_action(App& app, Action& action) {
             } else if constexpr (std::is_same_v<T, Action::OpenGitignore>) {
                 if (!tab) return true;
                 const auto path = tab->path / ".gitignore";
-                errno = 0;
-                std::FILE* file = std::fopen(path.c_str(), "abe");
-                if (!file) {
-                    show_error(app, platform::describe_os_error(errno));
+                if (auto created = platform::append_file(path, {}); !created) {
+                    show_error(app, created.error());
                     return true;
                 }
-                std::fclose(file);
                 handle_action(app, Action::OpenPath{path});
             } else if constexpr (std::is_same_v<T, Action::RefreshRemoteStatus>) {
                 if (!tab) return true;
