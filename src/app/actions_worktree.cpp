@@ -30,17 +30,7 @@ std::string trim_end(std::string text) {
     return text;
 }
 
-Result<void> write_file(const std::filesystem::path& path, const std::string& bytes) {
-    auto opened = platform::open_file(path, platform::OpenMode::Replace);
-    if (!opened) return make_error(opened.error());
-    std::FILE* file = opened->release();
-    errno = 0;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int write_errno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) return make_error(platform::describe_os_error(write_errno ? write_errno : errno));
-    return {};
-}
+using platform::write_file;
 
 // The push that follows a commit, when the form asks for one and a current branch has a remote.
 std::optional<RunGit> push_after_commit(const RepoTab& tab) {

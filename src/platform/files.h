@@ -27,6 +27,9 @@ enum class WriteMode { Replace, CreateNew };
 Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes,
                                WriteMode mode = WriteMode::Replace);
 
+// Writes the bytes, creating or truncating the file, without waiting for the disk.
+Result<void> write_file(const std::filesystem::path& path, std::string_view bytes);
+
 // Adds the bytes at the end of the file, creating it when missing; what is there stays as it is.
 // No bytes: only makes sure the file exists.
 Result<void> append_file(const std::filesystem::path& path, std::string_view bytes);

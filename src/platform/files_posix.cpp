@@ -8,6 +8,32 @@
 
 namespace quorvane::platform {
 
+namespace {
+
+// Writes every byte to a descriptor just opened (a negative one: the open failed), flushes them to
+// the disk when asked, and closes it.
+Result<void> write_and_close(int fd, std::string_view bytes, bool sync) {
+    if (fd < 0) return make_error(os_error_text(errno));
+    auto fail = [fd](int error) {
+        ::close(fd);
+        return make_error(os_error_text(error));
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (sync && ::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) return make_error(os_error_text(errno));
+    return {};
+}
+
+}  // namespace
+
 Result<std::string> read_file(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return make_error(os_error_text(errno));
@@ -36,24 +62,15 @@ Result<std::string> read_file(const std::filesystem::path& path) {
 
 Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == WriteMode::CreateNew ? O_EXCL : O_TRUNC);
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return make_error(os_error_text(errno));
-    auto fail = [fd](int error) {
-        ::close(fd);
-        return make_error(os_error_text(error));
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) return make_error(os_error_text(errno));
-    return {};
+    return write_and_close(::open(path.c_str(), flags, 0666), bytes, true);
+}
+
+Result<void> write_file(const std::filesystem::path& path, std::string_view bytes) {
+    return write_and_close(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), bytes, false);
+}
+
+Result<void> append_file(const std::filesystem::path& path, std::string_view bytes) {
+    return write_and_close(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666), bytes, false);
 }
 
 void sync_folder(const std::filesystem::path& folder) {
@@ -63,24 +80,6 @@ void sync_folder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
-
-Result<void> append_file(const std::filesystem::path& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return make_error(os_error_text(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            return make_error(os_error_text(error));
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    if (::close(fd) != 0) return make_error(os_error_text(errno));
-    return {};
-}
 
 Result<OwnedFile> open_file(const std::filesystem::path& path, OpenMode mode) {
     // "e": close-on-exec from the start, so that a child started meanwhile never holds the file.

@@ -62,6 +62,14 @@ Result<void> write_file_synced(const std::filesystem::path& path, std::string_vi
     return written;
 }
 
+Result<void> write_file(const std::filesystem::path& path, std::string_view bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return last_error();
+    auto written = write_all(file, bytes);
+    if (!CloseHandle(file) && written) return last_error();
+    return written;
+}
+
 Result<void> append_file(const std::filesystem::path& path, std::string_view bytes) {
     HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
