@@ -1,9 +1,5 @@
 // Actions that change the working copy and the index, commit, exchange patches and archives with
 // files, edit .gitignore and fetch all remotes.
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
-
 #include "app/app.h"
 #include "engine/args.h"
 #include "engine/patch.h"
@@ -137,15 +133,9 @@ Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, con
     bool needs_line_end = false;
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        std::ifstream in(file, std::ios::binary | std::ios::ate);
-        if (!in) return make_error(platform::describe_os_error(errno ? errno : EACCES));
-        const auto size = static_cast<std::streamoff>(in.tellg());
-        if (size > 0) {
-            in.seekg(size - 1);
-            char last = 0;
-            if (!in.get(last)) return make_error(platform::describe_os_error(errno ? errno : EIO));
-            needs_line_end = last != '\n';
-        }
+        auto existing = platform::read_file(file);
+        if (!existing) return make_error(existing.error());
+        needs_line_end = !existing->empty() && existing->back() != '\n';
     }
     std::string text;
     if (needs_line_end) text.push_back('\n');

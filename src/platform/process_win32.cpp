@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 #include <thread>
 
 #include <windows.h>
@@ -61,6 +62,40 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
     }
     line += L'"';
 }
+
+bool has_separator(const std::wstring& name) { return name.find_first_of(L"\\/:") != std::wstring::npos; }
+
+// The program's file, as the POSIX search finds it: a name with a separator as it is, else the
+// first match in the folders of PATH (never the current folder first, which the system's own
+// search would try). A name without an extension gets ".exe".
+std::optional<std::wstring> find_program(const std::wstring& program) {
+    std::wstring name = program;
+    const auto last_part = name.find_last_of(L"\\/");
+    if (name.find(L'.', last_part == std::wstring::npos ? 0 : last_part) == std::wstring::npos) name += L".exe";
+    auto is_file = [](const std::wstring& path) {
+        DWORD attributes = GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    if (has_separator(program)) return is_file(name) || !is_file(program) ? name : program;
+    DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    std::wstring path(size, L'\0');
+    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), size));
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find(L';', start);
+        if (end == std::wstring::npos) end = path.size();
+        std::wstring folder = path.substr(start, end - start);
+        if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') folder = folder.substr(1, folder.size() - 2);
+        if (!folder.empty()) {
+            if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+            if (is_file(folder + name)) return folder + name;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// What a child ended by kill() exits with: 128 + SIGKILL, as on POSIX.
+constexpr UINT killed_exit_code = 128 + 9;
 
 void close_handle(long long& handle) {
     if (handle != -1) {
@@ -196,6 +231,11 @@ Result<Process> Process::start(const ProcessSpec& spec) {
         }
     }
 
+    auto program = find_program(widen(spec.program));
+    if (!program) {
+        close_made();
+        return os_error(ERROR_FILE_NOT_FOUND);
+    }
     std::wstring line;
     append_quoted(line, widen(spec.program));
     for (const auto& a : spec.arguments) append_quoted(line, widen(a));
@@ -256,7 +296,7 @@ Result<Process> Process::start(const ProcessSpec& spec) {
     if (listed) flags |= EXTENDED_STARTUPINFO_PRESENT;
     if (spec.no_window) flags |= CREATE_NO_WINDOW;
     std::wstring folder = spec.working_folder.wstring();
-    BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, listed ? TRUE : FALSE, flags, env_block.data(),
+    BOOL ok = CreateProcessW(program->c_str(), line.data(), nullptr, nullptr, listed ? TRUE : FALSE, flags, env_block.data(),
                              folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info);
     DWORD code = ok ? 0 : GetLastError();
     if (listed) DeleteProcThreadAttributeList(attributes);
@@ -283,6 +323,8 @@ Result<Process> Process::start(const ProcessSpec& spec) {
 
 Result<std::optional<int>> Process::try_wait() {
     if (exit_code_) return exit_code_;
+    // A handle of -1 would be the pseudo-handle of this very process.
+    if (handle_ == -1) return os_error(ERROR_INVALID_HANDLE);
     DWORD r = WaitForSingleObject(reinterpret_cast<HANDLE>(handle_), 0);
     if (r == WAIT_TIMEOUT) return std::optional<int>{};
     DWORD code = 0;
@@ -294,6 +336,7 @@ Result<std::optional<int>> Process::try_wait() {
 
 Result<int> Process::wait() {
     if (exit_code_) return *exit_code_;
+    if (handle_ == -1) return os_error(ERROR_INVALID_HANDLE);
     WaitForSingleObject(reinterpret_cast<HANDLE>(handle_), INFINITE);
     auto done = try_wait();
     if (!done) return make_error(done.error());
@@ -302,12 +345,12 @@ Result<int> Process::wait() {
 
 void Process::kill() {
     if (!running()) return;
-    if (group_handle_ != -1) TerminateJobObject(reinterpret_cast<HANDLE>(group_handle_), 1);
-    TerminateProcess(reinterpret_cast<HANDLE>(handle_), 1);
+    if (group_handle_ != -1) TerminateJobObject(reinterpret_cast<HANDLE>(group_handle_), killed_exit_code);
+    TerminateProcess(reinterpret_cast<HANDLE>(handle_), killed_exit_code);
 }
 
 void Process::kill_group() {
-    if (group_handle_ != -1) TerminateJobObject(reinterpret_cast<HANDLE>(group_handle_), 1);
+    if (group_handle_ != -1) TerminateJobObject(reinterpret_cast<HANDLE>(group_handle_), killed_exit_code);
 }
 
 Process::~Process() {

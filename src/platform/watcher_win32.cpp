@@ -111,13 +111,18 @@ private:
             }
             WatchedRoot& root = *watched[which - WAIT_OBJECT_0 - 2];
             DWORD length = 0;
+            bool lost = false;
             if (!GetOverlappedResult(root.handle, &root.overlapped, &length, FALSE)) {
-                handler_(make_error(system_message(static_cast<int>(GetLastError()))));
-                arm(root);
-                continue;
+                DWORD code = GetLastError();
+                if (code != ERROR_NOTIFY_ENUM_DIR) {
+                    handler_(make_error(system_message(static_cast<int>(code))));
+                    arm(root);
+                    continue;
+                }
+                lost = true;  // more changes than the system could keep
             }
             std::vector<WatchEvent> events;
-            if (length == 0) {
+            if (lost || length == 0) {
                 events.push_back({WatchEventKind::Rescan, {root.folder}});  // the buffer overflowed
             } else {
                 for (DWORD at = 0;;) {
