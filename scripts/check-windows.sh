@@ -31,6 +31,8 @@ for f in /usr/include/SDL2/* /usr/include/x86_64-linux-gnu/SDL2/_real_SDL_config
   ln -s "$f" "$headers/SDL2/"
 done
 
+# As a Windows build defines them (CMakeLists.txt): the wide-character API, and NOMINMAX because
+# std::min / std::max follow <windows.h> in the Windows sources. Warnings count as failures.
 flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror
   -DUNICODE -D_UNICODE -DNOMINMAX
   -I"$root/src" -I"$root" -isystem "$headers" -isystem "$headers/imgui" -isystem "$headers/SDL2")
