@@ -76,7 +76,7 @@ std::optional<std::wstring> find_program(const std::wstring& program) {
         DWORD attributes = GetFileAttributesW(path.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     };
-    if (has_separator(program)) return is_file(name) || !is_file(program) ? name : program;
+    if (has_separator(program)) return is_file(program) ? program : name;
     DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
     std::wstring path(size, L'\0');
     path.resize(GetEnvironmentVariableW(L"PATH", path.data(), size));
