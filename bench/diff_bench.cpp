@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string_view>
 
@@ -12,6 +11,7 @@
 #include "engine/details.h"
 #include "engine/diff.h"
 #include "engine/runner.h"
+#include "platform/files.h"
 #include "base/text.h"
 
 namespace fs = std::filesystem;
@@ -49,10 +49,12 @@ Result<void> make_repo(const fs::path& path) {
     fs::create_directories(path);
     if (auto r = git(path, {"init", "-q"}); !r) return r;
     auto write = [&](const char* word) {
-        std::ofstream out(path / "big.txt", std::ios::binary | std::ios::trunc);
-        for (int i = 0; i < 50000; ++i) out << word << " line " << i << " of the generated source file;\n";
+        std::string text;
+        for (int i = 0; i < 50000; ++i)
+            text += std::string(word) + " line " + std::to_string(i) + " of the generated source file;\n";
+        return platform::write_file(path / "big.txt", text);
     };
-    write("old");
+    if (auto r = write("old"); !r) return r;
     const std::vector<std::string> identity = {"-c", "user.name=Bench", "-c", "user.email=bench@example.com"};
     auto commit = [&](const char* message) -> Result<void> {
         if (auto r = git(path, {"add", "big.txt"}); !r) return r;
@@ -61,7 +63,7 @@ Result<void> make_repo(const fs::path& path) {
         return git(path, args);
     };
     if (auto r = commit("base"); !r) return r;
-    write("new");
+    if (auto r = write("new"); !r) return r;
     return commit("change");
 }
 

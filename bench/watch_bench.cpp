@@ -3,14 +3,13 @@
 // file and measures the time until the signal. Without FOLDER it makes such a repository.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "engine/background.h"
 #include "bench.h"
 #include "engine/runner.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -36,8 +35,8 @@ struct ScratchRepo {
 
 Result<void> make_repo(const fs::path& path) {
     fs::create_directories(path);
-    std::ofstream(path / ".gitignore") << "build/\n";
-    std::ofstream(path / "tracked.txt") << "tracked\n";
+    if (auto written = platform::write_file(path / ".gitignore", "build/\n"); !written) return written;
+    if (auto written = platform::write_file(path / "tracked.txt", "tracked\n"); !written) return written;
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"init", "-q"},
              {"add", "."},
@@ -95,19 +94,14 @@ int run_watch_bench(const std::vector<std::string>& args) {
     fs::path folder = repo / "build" / ("quorvane-bench-" + std::to_string(Clock::now().time_since_epoch().count()));
     fs::create_directories(folder, ec);
     if (ec) return fail(ec.message());
-    for (int i = 0; i < 400; ++i) std::ofstream(folder / ("out" + std::to_string(i) + ".o")) << "object " << i << "\n";
+    for (int i = 0; i < 400; ++i)
+        (void)platform::write_file(folder / ("out" + std::to_string(i) + ".o"), "object " + std::to_string(i) + "\n");
     int ignored = count_signals(handle, 1500ms);
 
     // Rewritten with its own content: a change for the watcher, none for the repository.
-    std::string content;
-    {
-        std::ifstream in(*tracked, std::ios::binary);
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        content = buffer.str();
-    }
+    std::string content = platform::read_file(*tracked).value_or(std::string());
     auto changed = Clock::now();
-    std::ofstream(*tracked, std::ios::binary | std::ios::trunc) << content;
+    (void)platform::write_file(*tracked, content);
     std::optional<double> signal_ms;
     while (Clock::now() - changed < 5s) {
         if (poll_worktree_watch(handle)) {

@@ -11,6 +11,7 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri xvfb xauth
   fonts-dejavu-core fonts-symbola fonts-font-awesome
   zenity
+  g++-mingw-w64-x86-64-posix
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

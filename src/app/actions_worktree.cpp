@@ -1,13 +1,12 @@
 // Actions that change the working copy and the index, commit, exchange patches and archives with
 // files, edit .gitignore and fetch all remotes.
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
-
 #include "app/app.h"
 #include "app/perform.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "engine/args.h"
 #include "engine/patch.h"
+#include "platform/files.h"
 #include "platform/pickers.h"
 #include "platform/process.h"
 #include "engine/runner.h"
@@ -18,28 +17,7 @@ namespace {
 
 constexpr std::size_t kPathsPerRun = 100;
 
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n\v\f");
-    return text.substr(first, last - first + 1);
-}
-
-std::string trim_end(std::string text) {
-    while (!text.empty() && std::string(" \t\r\n\v\f").find(text.back()) != std::string::npos) text.pop_back();
-    return text;
-}
-
-Result<void> write_file(const std::filesystem::path& path, const std::string& bytes) {
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wbe");
-    if (!file) return make_error(platform::describe_os_error(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int write_errno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) return make_error(platform::describe_os_error(write_errno ? write_errno : errno));
-    return {};
-}
+using platform::write_file;
 
 // The push that follows a commit, when the form asks for one and a current branch has a remote.
 std::optional<RunGit> push_after_commit(const RepoTab& tab) {
@@ -121,8 +99,10 @@ void commit_active_tab(App& app) {
         show_error(app, git_dir.error());
         return;
     }
-    const auto message_file = tab->path / trim(git_dir.value()) / "QUORVANE_COMMIT_MSG";
-    if (auto written = write_file(message_file, trim_end(tab->commit_form.message) + "\n"); !written) {
+    const auto message_file =
+        tab->path / path_from_utf8(std::string(trim_ascii_whitespace(git_dir.value()))) / "QUORVANE_COMMIT_MSG";
+    const std::string message = std::string(trim_end_ascii_whitespace(tab->commit_form.message)) + "\n";
+    if (auto written = write_file(message_file, message); !written) {
         show_error(app, written.error());
         return;
     }
@@ -138,7 +118,7 @@ void commit_active_tab(App& app) {
 }
 
 Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, const std::string& pattern) {
-    const std::string line = trim(pattern);
+    const std::string line(trim_ascii_whitespace(pattern));
     if (line.find_first_of("\r\n") != std::string::npos)
         return make_error("O padrão não pode ter quebra de linha: cada linha do .gitignore é um padrão.");
     const auto file = repo_folder / ".gitignore";
@@ -146,28 +126,15 @@ Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, con
     bool needs_line_end = false;
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        std::ifstream in(file, std::ios::binary | std::ios::ate);
-        if (!in) return make_error(platform::describe_os_error(errno ? errno : EACCES));
-        const auto size = static_cast<std::streamoff>(in.tellg());
-        if (size > 0) {
-            in.seekg(size - 1);
-            char last = 0;
-            if (!in.get(last)) return make_error(platform::describe_os_error(errno ? errno : EIO));
-            needs_line_end = last != '\n';
-        }
+        auto existing = platform::read_file(file);
+        if (!existing) return make_error(existing.error());
+        needs_line_end = !existing->empty() && existing->back() != '\n';
     }
-    errno = 0;
-    std::FILE* out = std::fopen(file.c_str(), "abe");
-    if (!out) return make_error(platform::describe_os_error(errno));
     std::string text;
     if (needs_line_end) text.push_back('\n');
     text += line;
     text.push_back('\n');
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    const int write_errno = errno;
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) return make_error(platform::describe_os_error(write_errno ? write_errno : errno));
-    return {};
+    return platform::append_file(file, text);
 }
 
 void perform(App& app, Action::StagePaths& action) {
@@ -256,13 +223,10 @@ void perform(App& app, Action::OpenGitignore&) {
     RepoTab* tab = active_repo_tab(app);
     if (!tab) return;
     const auto path = tab->path / ".gitignore";
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "abe");
-    if (!file) {
-        show_error(app, platform::describe_os_error(errno));
+    if (auto created = platform::append_file(path, {}); !created) {
+        show_error(app, created.error());
         return;
     }
-    std::fclose(file);
     handle_action(app, Action::OpenPath{path});
 }
 

@@ -5,13 +5,12 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-namespace quorvane {
+#include "platform/files.h"
 
-std::string os_error_text(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+namespace quorvane {
 
 namespace {
 
@@ -72,9 +71,9 @@ Result<void> write_png_rgb(const std::filesystem::path& path, const shell::Windo
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) rows[y] = rgb.data() + stride * y;
 
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wbe");
-    if (!file) return make_error(os_error_text(errno));
+    auto opened = platform::open_file(path, platform::OpenMode::Replace);
+    if (!opened) return make_error(opened.error());
+    std::FILE* file = opened->release();
     std::vector<char> buffer(8192);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
 
@@ -86,8 +85,8 @@ Result<void> write_png_rgb(const std::filesystem::path& path, const shell::Windo
     const bool closed = std::fclose(file) == 0;
     const int close_errno = errno;
     if (!encoded) return make_error(errors.message.empty() ? "erro do codificador PNG" : errors.message);
-    if (!flushed) return make_error(os_error_text(flush_errno ? flush_errno : EIO));
-    if (!closed) return make_error(os_error_text(close_errno ? close_errno : EIO));
+    if (!flushed) return make_error(platform::os_error_text(flush_errno ? flush_errno : EIO));
+    if (!closed) return make_error(platform::os_error_text(close_errno ? close_errno : EIO));
     return {};
 }
 

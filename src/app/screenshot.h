@@ -14,9 +14,6 @@ namespace quorvane {
 // Writes the image as an 8-bit RGB PNG (alpha dropped), creating or truncating the file.
 Result<void> write_png_rgb(const std::filesystem::path& path, const shell::WindowImage& image);
 
-// A file-system failure as shown to the user: the system's message and " (os error N)".
-std::string os_error_text(int code);
-
 struct ScreenshotState {
     std::filesystem::path path;
     std::chrono::steady_clock::time_point started;

@@ -169,11 +169,19 @@ std::string_view trim_whitespace(std::string_view text) { return trim_end_whites
 
 bool is_control_character(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+namespace {
+constexpr std::string_view kAsciiBlanks = " \t\n\v\f\r";
+}  // namespace
+
 std::string_view trim_ascii_whitespace(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\v\f\r";
-    const auto first = text.find_first_not_of(blanks);
+    const auto first = text.find_first_not_of(kAsciiBlanks);
     if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    return text.substr(first, text.find_last_not_of(kAsciiBlanks) - first + 1);
+}
+
+std::string_view trim_end_ascii_whitespace(std::string_view text) {
+    const auto last = text.find_last_not_of(kAsciiBlanks);
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 std::vector<std::string_view> split_lines(std::string_view text) {

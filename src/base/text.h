@@ -33,6 +33,7 @@ std::string_view trim_start_whitespace(std::string_view text);
 std::string_view trim_end_whitespace(std::string_view text);
 // The text without leading and trailing ASCII white space (space, \t, \n, \v, \f, \r) only.
 std::string_view trim_ascii_whitespace(std::string_view text);
+std::string_view trim_end_ascii_whitespace(std::string_view text);
 
 // Full Unicode lower case: the simple mappings of the Unicode Character Database plus the
 // unconditional special ones (U+0130 gives "i\u0307"); nothing depends on locale or context, so

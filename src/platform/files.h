@@ -1,7 +1,10 @@
 #pragma once
 // Whole-file reads and writes that report the system's error, and writes that reach the disk
-// before they return (so that a rename after them never exposes a half-written file).
+// before they return (so that a rename after them never exposes a half-written file). Every file
+// the program opens is kept from the child processes it starts.
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -24,7 +27,25 @@ enum class WriteMode { Replace, CreateNew };
 Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes,
                                WriteMode mode = WriteMode::Replace);
 
+// Writes the bytes, creating or truncating the file, without waiting for the disk.
+Result<void> write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Adds the bytes at the end of the file, creating it when missing; what is there stays as it is.
+// No bytes: only makes sure the file exists.
+Result<void> append_file(const std::filesystem::path& path, std::string_view bytes);
+
 // Flushes a folder's entries (names just renamed or linked) to the disk; best effort.
 void sync_folder(const std::filesystem::path& folder);
+
+// A C stream, for libraries that read or write through one (the PNG codec).
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+enum class OpenMode { Read, Replace, Append };
+
+// Opens the file in binary mode: Read, Replace (creating or truncating) or Append (creating).
+Result<OwnedFile> open_file(const std::filesystem::path& path, OpenMode mode);
 
 }  // namespace quorvane::platform

@@ -41,7 +41,7 @@ public:
     // sub-folders that cannot be watched (permissions, the system's watch limit) are skipped.
     virtual Result<void> watch_recursive(const std::filesystem::path& folder) = 0;
 
-    // Number of folders watched now.
+    // Number of folders watched now; on Windows, where one watch covers a whole tree, the trees.
     virtual std::size_t watched_folders() const = 0;
 };
 

@@ -99,6 +99,8 @@ TEST(TrimAsciiWhitespace, RemovesOnlyAsciiBlanks) {
     EXPECT_EQ(trim_ascii_whitespace(" \t\r\n\v\f https://x \n"), "https://x");
     EXPECT_EQ(trim_ascii_whitespace("\xC2\xA0" "x" "\xC2\xA0"), "\xC2\xA0" "x" "\xC2\xA0");
     EXPECT_EQ(trim_ascii_whitespace(" \n "), "");
+    EXPECT_EQ(trim_end_ascii_whitespace(" a b \r\n\t"), " a b");
+    EXPECT_EQ(trim_end_ascii_whitespace("\n\n"), "");
 }
 
 TEST(SplitLines, DropsCarriageReturnsBeforeLineFeedsAndTheEmptyLastLine) {

@@ -1,5 +1,7 @@
 #include "ui/kit/style.h"
 
+#include "base/paths.h"
+#include "platform/files.h"
 #include "shell/font_registry.h"
 
 #include <imgui.h>
@@ -180,13 +182,9 @@ void add_font(paint::FontDefinitions& definitions, const std::string& name, std:
 
 std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
     // Read errors (a folder of that name, a failing disk) count as unreadable, not as an empty file.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
-    if (!file) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) bytes.insert(bytes.end(), buffer, buffer + n);
-    if (std::ferror(file.get())) return std::nullopt;
-    return bytes;
+    auto bytes = platform::read_file(path_from_utf8(path));
+    if (!bytes) return std::nullopt;
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 paint::FontDefinitions interface_font_definitions(const FileReader& read) {

@@ -1,0 +1,92 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "fixtures/temp_dir.h"
+#include "platform/process.h"
+
+namespace quorvane::platform {
+namespace {
+
+using quorvane::testing::TempDir;
+
+TEST(Files, AppendKeepsWhatIsThereAndCreatesWhatIsMissing) {
+    struct Case {
+        std::optional<std::string> before;  // none: no file
+        std::string added;
+        std::string after;
+    };
+    const Case cases[] = {
+        {std::nullopt, "first\n", "first\n"},
+        {std::nullopt, "", ""},
+        {"kept\n", "more\n", "kept\nmore\n"},
+        {"no line end", "", "no line end"},
+        {std::string("bin\0ary", 7), "!", std::string("bin\0ary!", 8)},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.before) dir.write("file", *c.before);
+        ASSERT_TRUE(append_file(dir / "file", c.added).ok());
+        EXPECT_EQ(dir.read("file"), c.after);
+    }
+}
+
+TEST(Files, OpenedStreamsReplaceAppendAndRead) {
+    TempDir dir;
+    dir.write("file", "old contents");
+    auto write = [&](OpenMode mode, const std::string& text) {
+        auto file = open_file(dir / "file", mode);
+        ASSERT_TRUE(file) << file.error();
+        ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file->get()), text.size());
+    };
+    write(OpenMode::Replace, "new");
+    EXPECT_EQ(dir.read("file"), "new");
+    write(OpenMode::Append, "er");
+    EXPECT_EQ(dir.read("file"), "newer");
+
+    auto file = open_file(dir / "file", OpenMode::Read);
+    ASSERT_TRUE(file) << file.error();
+    char buffer[16] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, file->get()), 5u);
+    EXPECT_EQ(std::string(buffer), "newer");
+
+    ASSERT_TRUE(write_file(dir / "file", "short").ok());
+    EXPECT_EQ(dir.read("file"), "short");
+}
+
+TEST(Files, FailuresCarryTheSystemsMessage) {
+    TempDir dir;
+    const auto missing = dir / "no-folder" / "file";
+    const std::string not_found = "(os error 2)";
+    EXPECT_NE(append_file(missing, "x").error().find(not_found), std::string::npos);
+    EXPECT_NE(write_file(missing, "x").error().find(not_found), std::string::npos);
+    EXPECT_NE(open_file(missing, OpenMode::Replace).error().find(not_found), std::string::npos);
+    EXPECT_NE(open_file(dir / "absent", OpenMode::Read).error().find(not_found), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "absent"));
+    // A folder in the file's place is neither read nor appended to.
+    std::filesystem::create_directory(dir / "folder");
+    EXPECT_FALSE(read_file(dir / "folder"));
+    EXPECT_FALSE(append_file(dir / "folder", "x"));
+}
+
+// A child started while a file is open must not hold it: it would keep the file busy (and on
+// Windows locked) after the program closed it.
+TEST(Files, OpenedStreamsAreNotInheritedByChildren) {
+    TempDir dir;
+    for (OpenMode mode : {OpenMode::Read, OpenMode::Replace, OpenMode::Append}) {
+        dir.write("file", "x");
+        auto file = open_file(dir / "file", mode);
+        ASSERT_TRUE(file) << file.error();
+        ProcessSpec spec;
+        spec.program = "sh";
+        spec.arguments = {"-c", "test -e /proc/self/fd/" + std::to_string(fileno(file->get()))};
+        auto out = run_process(spec);
+        ASSERT_TRUE(out) << out.error();
+        EXPECT_NE(out->exit_code, 0) << "descriptor inherited with mode " << static_cast<int>(mode);
+    }
+}
+
+}  // namespace
+}  // namespace quorvane::platform
