@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "engine/runner.h"
 #include "base/text.h"
@@ -23,7 +24,7 @@ constexpr std::size_t kReadSize = 4096;
 // without bound.
 constexpr std::size_t kLongestLine = 64 * 1024;
 
-std::string thread_error(const std::system_error& error) { return platform::describe_os_error(error.code().value()); }
+std::string thread_error(const std::system_error& error) { return platform::os_error_text(error.code()); }
 
 // How many pipe readers of one command are still reading.
 struct OpenReaders {
