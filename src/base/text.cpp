@@ -208,10 +208,6 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-}  // namespace quorvane
-
-namespace quorvane {
-
 namespace {
 
 struct LowerRun {

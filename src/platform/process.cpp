@@ -5,6 +5,16 @@
 
 namespace quorvane::platform {
 
+TempFile& TempFile::operator=(TempFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+}
+
+TempFile::~TempFile() { close(); }
+
 PipeReader& PipeReader::operator=(PipeReader&& other) noexcept {
     if (this != &other) {
         close();

@@ -47,6 +47,8 @@ public:
     Result<std::string> read_all() const;
 
 private:
+    void close();
+
     long long handle_ = -1;
 };
 

@@ -149,15 +149,7 @@ Result<TempFile> TempFile::create() {
     return file;
 }
 
-TempFile& TempFile::operator=(TempFile&& other) noexcept {
-    if (this != &other) {
-        close_fd(handle_);
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
-TempFile::~TempFile() { close_fd(handle_); }
+void TempFile::close() { close_fd(handle_); }
 
 Result<std::string> TempFile::read_all() const {
     struct stat info {};

@@ -151,15 +151,7 @@ Result<TempFile> TempFile::create() {
     return file;
 }
 
-TempFile& TempFile::operator=(TempFile&& other) noexcept {
-    if (this != &other) {
-        close_handle(handle_);
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
-TempFile::~TempFile() { close_handle(handle_); }
+void TempFile::close() { close_handle(handle_); }
 
 Result<std::string> TempFile::read_all() const {
     HANDLE handle = reinterpret_cast<HANDLE>(handle_);
