@@ -61,7 +61,7 @@ bool apply_start_dialog(App& app, const std::string& name) {
             app.active_tab = app.tabs.size() - 1;
             break;
         }
-        case CreationDialog::Account: app.dialog = Dialog{Dialog::AccountEditor{}}; break;
+        case CreationDialog::Account: app.dialog = Dialog{Dialog::AccountEditor{account_editor_new(std::nullopt)}}; break;
         case CreationDialog::Accounts: app.dialog = Dialog{Dialog::Accounts{}}; break;
         case CreationDialog::Menu: {
             const auto& titles = ui::menu_titles();

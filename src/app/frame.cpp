@@ -7,6 +7,7 @@
 #include "app/app.h"
 
 #include "ui/chrome/chrome.h"
+#include "model/dialog_constructors.h"
 #include "model/file_log.h"
 #include "ui/dialogs/dialog_window.h"
 #include "app/log.h"
@@ -151,7 +152,7 @@ void open_pending_dialog(App& app) {
     if (!dialog) return;
     switch (*dialog) {
         case SnapshotDialog::Fetch:
-            app.dialog = Dialog{Dialog::Fetch{choose_default_remote(*tab, std::nullopt), true, 2, 2}};
+            app.dialog = new_fetch_dialog(*tab);
             break;
         case SnapshotDialog::Merge: app.dialog = Dialog{Dialog::Merge{}}; break;
         case SnapshotDialog::Stash: app.dialog = Dialog{Dialog::Stash{}}; break;

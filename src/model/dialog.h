@@ -1,53 +1,79 @@
 #pragma once
-// The one open modal dialog. Only the kinds that the application core, the toolbar, the sidebar
-// and the shortcuts build directly are here; the dialogs with forms of their own join this union
-// with the dialog window.
+// The one open modal dialog: thirty kinds, each with its own form state. A kind's position in the
+// variant is its kind number.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "engine/args.h"
+#include "engine/refs.h"
+#include "engine/status.h"
+#include "model/account_editor.h"
 #include "model/box.h"
-#include "remote/account.h"
 
 namespace quorvane {
 
 struct Action;
 struct RepoTab;
 
+// A choice remembered in the configuration: 0 off, 1 on, 2 not chosen yet (taken from the
+// configuration on the form's first draw).
+inline constexpr std::uint8_t kChoiceUnset = 2;
+
+// One file of the Discard dialog's list.
+struct DiscardEntry {
+    StatusEntry entry;
+    bool chosen = false;
+
+    bool operator==(const DiscardEntry&) const = default;
+};
+
 struct Dialog {
-    // Asks before a destructive Action; its button queues the pending Action.
-    struct Confirm {
-        std::string title;
-        std::string message;
-        std::string button;
-        Box<Action> pending;
+    struct Pull {
+        std::string remote;
+        std::string remote_branch;
+        std::string local_branch;
+        bool log = false;
+        bool no_ff = false;
+        bool rebase = false;
+        std::uint8_t commit_now = kChoiceUnset;  // pull_commit
     };
-    struct Message {
-        std::string title;
-        std::string text;
-    };
-    struct TextViewer {
-        std::string title;
-        std::string text;
+    struct Push {
+        std::string remote;
+        std::string listed_remote;  // the remote for which branches was built
+        std::vector<PushBranchItem> branches;
+        bool force = false;
+        std::uint8_t push_tags = kChoiceUnset;  // push_tags
     };
     struct Fetch {
         std::string remote;
         bool all_remotes = true;
-        std::uint8_t prune = 2;  // 2: take the configuration's setting
-        std::uint8_t tags = 2;
+        std::uint8_t prune = kChoiceUnset;  // fetch_prune
+        std::uint8_t tags = kChoiceUnset;   // fetch_tags
+    };
+    struct Branch {
+        std::string new_name;
+        std::string start_commit;
+        std::vector<DeleteBranchItem> delete_list;
+        std::uint8_t tab = 0;  // 0 new branch, 1 delete branches
+        bool from_other_commit = false;
+        bool switch_to_new = true;
+        bool force_delete = false;
+    };
+    struct RenameBranch {
+        std::string old_name;
+        std::string new_name;
     };
     struct Merge {
         std::string target;
         bool commit_now = true;
         bool log = false;
         bool no_ff = false;
-    };
-    struct Stash {
-        std::string message;
-        bool keep_index = false;
-        bool include_untracked = false;
     };
     struct Rebase {
         std::string target;
@@ -57,38 +83,139 @@ struct Dialog {
         bool warn_detached = true;
         bool force = false;
     };
-    struct CheckoutRef {
-        std::string target;
+    struct TrackRemoteBranch {
+        std::string remote_branch;
+        std::string local_name;
+        bool track = true;
+    };
+    struct Stash {
+        std::string message;
+        bool keep_index = false;
+        bool include_untracked = false;
+    };
+    struct ApplyStash {
+        std::string stash_ref;
+        std::string description;
+        bool pop = false;
+        bool restore_index = false;
+    };
+    struct Discard {
+        std::vector<DiscardEntry> entries;
+        std::uint8_t tab = 0;  // 0 choose files, 1 reset everything
+        bool include_staged = false;
+    };
+    struct Tag {
+        std::string name;
+        std::string commit;
+        std::string remote;
+        std::string message;
+        std::string remove_name;
+        std::uint8_t tab = 0;  // 0 new tag, 1 remove tag
+        bool from_other_commit = false;
+        bool push_to_remote = false;
+        bool force = false;
+        bool lightweight = false;
+        bool remove_everywhere = false;
+    };
+    struct ResetBranch {
+        std::string commit;
+        std::uint8_t mode = 1;  // 0 soft, 1 mixed, 2 hard
+    };
+    struct RevertOrCherryPick {
+        std::string commit;
+        bool is_merge = false;
+        bool cherry_pick = false;
+    };
+    struct IgnoreFiles {
+        std::string pattern;
+        std::vector<std::string> candidates;
     };
     struct EditRemote {
         std::string name;
         std::string url;
-        std::optional<std::string> old_name;
+        std::optional<std::string> old_name;  // none: a new remote is added
+    };
+    struct GitFlow {
+        std::string production;
+        std::string develop;
+        std::string feature_prefix;
+        std::string release_prefix;
+        std::string hotfix_prefix;
+        std::string new_name;
+        bool initialized = false;
+        std::uint8_t new_kind = 0;  // 0 feature, 1 release, 2 hotfix
+    };
+    struct Options {
+        std::string user_name;
+        std::string user_email;
+        std::string initial_user_name;
+        std::string initial_user_email;
+    };
+    struct RepositorySettings {
+        std::string user_name;
+        std::string user_email;
+        std::string initial_user_name;
+        std::string initial_user_email;
+        bool initial_use_local = false;
+        bool use_local = false;
+    };
+    // Asks before a destructive Action; its button queues the pending Action.
+    struct Confirm {
+        std::string title;
+        std::string message;
+        std::string button;
+        Box<Action> pending;
+    };
+    struct TextViewer {
+        std::string title;
+        std::string text;
+    };
+    struct Message {
+        std::string title;
+        std::string text;
     };
     struct About {};
-    // The account editor; its form state comes with the accounts window.
     struct AccountEditor {
-        std::optional<Account> account;
+        Box<AccountEditorState> editor;
     };
     struct Accounts {
-        std::optional<std::string> selected;  // AccountKey
+        std::optional<AccountRemoval> removal;
     };
+    struct CheckoutRef {
+        std::string target;
+    };
+    struct AddSubmodule {
+        std::string url;
+        std::string path;
+    };
+    struct NewWorktree {
+        std::string existing_branch;
+        std::string new_branch;
+        std::string folder;
+        std::string suggested_folder;
+        bool new_branch_mode = false;
+        bool open_in_new_tab = true;
+    };
+    struct SshKeys {};
 
-    using Kind = std::variant<Confirm, Message, TextViewer, Fetch, Merge, Stash, Rebase, CheckoutCommit, CheckoutRef,
-                              EditRemote, About, AccountEditor, Accounts>;
+    // Kinds 0 to 29, in this order.
+    using Kind = std::variant<Pull, Push, Fetch, Branch, RenameBranch, Merge, Rebase, CheckoutCommit,
+                              TrackRemoteBranch, Stash, ApplyStash, Discard, Tag, ResetBranch, RevertOrCherryPick,
+                              IgnoreFiles, EditRemote, GitFlow, Options, RepositorySettings, Confirm, TextViewer,
+                              Message, About, AccountEditor, Accounts, CheckoutRef, AddSubmodule, NewWorktree, SshKeys>;
     Kind kind;
 
     template <class T>
-        requires std::is_constructible_v<Kind, T&&>
+        requires std::is_constructible_v<Kind, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, Dialog>)
     Dialog(T&& value) : kind(std::forward<T>(value)) {}
     Dialog() : kind(About{}) {}
+
+    std::size_t index() const { return kind.index(); }
 };
+
+static_assert(std::variant_size_v<Dialog::Kind> == 30);
 
 // A deep copy of a dialog of any kind (a confirmation's pending Action included).
 Dialog clone_dialog(const Dialog& dialog);
-
-// The preferred remote when given; else the remote of the current branch's upstream; else
-// "origin" when it exists; else the first remote; else the empty text.
-std::string choose_default_remote(const RepoTab& tab, const std::optional<std::string>& preferred);
 
 }  // namespace quorvane

@@ -8,6 +8,7 @@
 
 #include "model/action.h"
 #include "model/config.h"
+#include "model/dialog_constructors.h"
 #include "model/repo_tab.h"
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
@@ -40,7 +41,7 @@ std::optional<Action> command_action(Command command, const RepoTab* tab) {
     if (!tab) return std::nullopt;
     switch (command) {
         case Command::Fetch:
-            return open_dialog_action(Dialog{Dialog::Fetch{choose_default_remote(*tab, std::nullopt), true, 2, 2}});
+            return open_dialog_action(new_fetch_dialog(*tab));
         case Command::Merge: return open_dialog_action(Dialog{Dialog::Merge{"", true, false, false}});
         case Command::Stash: return open_dialog_action(Dialog{Dialog::Stash{"", false, false}});
         default: return std::nullopt;  // pull, push, branch, discard, tag, Git Flow, settings

@@ -11,8 +11,7 @@
 namespace quorvane {
 
 // Draws the dialog for one frame; true keeps it open. On confirmation the dialog appends its Actions.
-// Only the confirmation, the message and the text viewer have their window yet; the others are
-// closed at once.
+// A kind that needs a repository closes at once without one; Escape closes any dialog.
 bool show_dialog(Dialog& dialog, RepoTab* active_tab, Config& config, std::vector<Action>& actions);
 
 // The body of the job's progress window: the status line, the full-output switch, the output and

@@ -1,0 +1,227 @@
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/args.h"
+#include "shell/bridge.h"
+#include "ui/dialogs/forms.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/paint_util.h"
+#include "ui/kit/style.h"
+#include "ui/kit/widgets.h"
+
+namespace quorvane::ui {
+
+using namespace chrome_detail;
+
+namespace {
+
+constexpr paint::Srgba8 kTabSelected = rgb(0xd6d6d6);
+constexpr paint::Srgba8 kDialogIcon = rgb(0x3572b0);
+
+}  // namespace
+
+std::uint8_t show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std::string_view cancel_label) {
+    ImGui::Dummy({0.f, 10.f});
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.f});
+    ImGui::Separator();
+    ImGui::PopStyleVar();
+    std::uint8_t answer = 2;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const std::string cancel(cancel_label);
+    const std::string ok(ok_label);
+    const float cancel_width = std::max(80.f, ImGui::CalcTextSize(cancel.c_str()).x + style.FramePadding.x * 2);
+    float ok_width = 0.f;
+    ImFont* ok_font = ok.empty() ? nullptr : shell::imgui_font(bold_font(12.2f));
+    if (!ok.empty()) {
+        if (ok_font) ImGui::PushFont(ok_font);
+        ok_width = std::max(90.f, ImGui::CalcTextSize(ok.c_str()).x + style.FramePadding.x * 2);
+        if (ok_font) ImGui::PopFont();
+    }
+    // Right to left: Cancel at the row's end, OK to its left.
+    const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
+    float x = right - cancel_width;
+    if (!ok.empty()) {
+        ImGui::SetCursorPosX(x - style.ItemSpacing.x - ok_width);
+        ImGui::BeginDisabled(!ok_enabled);
+        if (ok_font) ImGui::PushFont(ok_font);
+        if (ImGui::Button((ok + "##dialog-ok").c_str(), {ok_width, 23.f})) answer = 1;
+        if (ok_font) ImGui::PopFont();
+        ImGui::EndDisabled();
+        ImGui::SameLine();
+    }
+    ImGui::SetCursorPosX(x);
+    if (ImGui::Button((cancel + "##dialog-cancel").c_str(), {cancel_width, 23.f})) answer = 0;
+    return answer;
+}
+
+bool remember_dialog_options(const Dialog& dialog, Config& config) {
+    if (const auto* fetch = std::get_if<Dialog::Fetch>(&dialog.kind)) {
+        if (fetch->prune == kChoiceUnset || fetch->tags == kChoiceUnset) return false;
+        config.fetch_prune = fetch->prune == 1;
+        config.fetch_tags = fetch->tags == 1;
+        return true;
+    }
+    if (const auto* push = std::get_if<Dialog::Push>(&dialog.kind)) {
+        if (push->push_tags == kChoiceUnset) return false;
+        config.push_tags = push->push_tags == 1;
+        return true;
+    }
+    if (const auto* pull = std::get_if<Dialog::Pull>(&dialog.kind)) {
+        if (pull->commit_now == kChoiceUnset) return false;
+        config.pull_commit = pull->commit_now == 1;
+        return true;
+    }
+    return false;
+}
+
+bool finish_form(FormContext& ctx, std::uint8_t answer, std::vector<Action> prepared) {
+    if (answer == 2) return true;
+    if (answer == 1) {
+        if (remember_dialog_options(ctx.dialog, ctx.config)) ctx.actions.push_back(Action::SaveConfig{});
+        for (auto& action : prepared) ctx.actions.push_back(std::move(action));
+    }
+    return false;
+}
+
+Action make_dialog_run_git(const RepoTab& tab, std::string_view title, std::vector<std::vector<std::string>> commands) {
+    RunGit request;
+    request.title = std::string(title);
+    request.repo_path = tab.path;
+    request.commands = std::move(commands);
+    return Action::RunGit{std::move(request)};
+}
+
+void begin_form_row(std::optional<std::string_view> label) {
+    ImGui::BeginGroup();
+    if (!label) return;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy({kFormLabelWidth, kFormLabelHeight});
+    if (!label->empty()) {
+        const auto font = text_style_font(TextStyle::Body);
+        const float w = text_width(*label, font);
+        const float gap = 6.f;
+        paint_text(ImGui::GetWindowDrawList(), at.x + std::max(0.f, kFormLabelWidth - gap - w),
+                   at.y + kFormLabelHeight * 0.5f, kFormLabelWidth, *label, font, kTextLabel);
+    }
+    ImGui::SameLine();
+}
+
+void end_form_row() { ImGui::EndGroup(); }
+
+bool show_labelled_text_row(std::string_view label, std::string& text) {
+    begin_form_row(label);
+    ImGui::SetNextItemWidth(-1.f);
+    const std::string id = "##" + std::string(label);
+    const bool changed = ImGui::InputText(id.c_str(), &text);
+    end_form_row();
+    return changed;
+}
+
+void show_start_point(bool& from_other_commit, std::string& commit) {
+    begin_form_row("Ponto de partida:");
+    if (ImGui::RadioButton("Versão atual", !from_other_commit)) from_other_commit = false;
+    end_form_row();
+    begin_form_row("");
+    if (ImGui::RadioButton("Outro commit:", from_other_commit)) from_other_commit = true;
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!from_other_commit);
+    ImGui::SetNextItemWidth(-1.f);
+    ImGui::InputTextWithHint("##start-commit", "SHA, ramo ou etiqueta", &commit);
+    ImGui::EndDisabled();
+    end_form_row();
+}
+
+bool show_pick_combo(std::string_view id, std::string& selected, std::span<const std::string> options) {
+    const std::string combo_id = "##" + std::string(id);
+    bool changed = false;
+    ImGui::SetNextItemWidth(230.f);
+    if (ImGui::BeginCombo(combo_id.c_str(), selected.c_str())) {
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            ImGui::PushID(static_cast<int>(i));
+            if (ImGui::Selectable(options[i].c_str(), options[i] == selected)) {
+                selected = options[i];
+                changed = true;
+            }
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    return changed;
+}
+
+void show_two_tabs(std::uint8_t& selected, const TabChoice& first, const TabChoice& second) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const TabChoice* choices[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1) ImGui::SameLine();
+        ImGui::PushID(i);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const bool clicked = ImGui::InvisibleButton("two-tabs", {170.f, 54.f});
+        const bool hovered = ImGui::IsItemHovered();
+        ImGui::PopID();
+        if (clicked) selected = static_cast<std::uint8_t>(i);
+        const paint::Rect rect{{at.x, at.y}, {at.x + 170.f, at.y + 54.f}};
+        if (selected == i)
+            fill_rect(list, rect, kTabSelected, paint::Shape::CornerRadii::same(3));
+        else if (hovered)
+            fill_rect(list, rect, kHoverFill, paint::Shape::CornerRadii::same(3));
+        paint_icon(list, choices[i]->icon, rect.center().x, rect.min.y + 18.f, 22.f, kDialogIcon);
+        paint_centered_text(list, rect.center().x, rect.max.y - 11.f, choices[i]->label,
+                            text_style_font(TextStyle::Body), kText);
+    }
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.f});
+    ImGui::Separator();
+    ImGui::PopStyleVar();
+}
+
+std::string make_short_commit_id(std::string_view text) {
+    if (text.size() == 40 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return std::string(text.substr(0, 7));
+    return std::string(text);
+}
+
+bool is_conflicted_entry(const StatusEntry& entry) {
+    const char32_t x = entry.index_status, y = entry.worktree_status;
+    return x == U'U' || y == U'U' || (x == U'A' && y == U'A') || (x == U'D' && y == U'D');
+}
+
+bool has_conflicted_entry(std::span<const DiscardEntry> entries) {
+    return std::any_of(entries.begin(), entries.end(), [](const DiscardEntry& e) { return is_conflicted_entry(e.entry); });
+}
+
+bool all_conflicts_chosen(std::span<const DiscardEntry> entries) {
+    return std::none_of(entries.begin(), entries.end(),
+                        [](const DiscardEntry& e) { return is_conflicted_entry(e.entry) && !e.chosen; });
+}
+
+std::optional<std::uint8_t> match_git_flow_prefix(const Dialog::GitFlow& dialog, std::string_view branch) {
+    const std::string* prefixes[3] = {&dialog.feature_prefix, &dialog.release_prefix, &dialog.hotfix_prefix};
+    for (std::uint8_t i = 0; i < 3; ++i)
+        if (!prefixes[i]->empty() && branch.starts_with(*prefixes[i])) return i;
+    return std::nullopt;
+}
+
+bool has_invalid_push_target(std::span<const PushBranchItem> items) {
+    return std::any_of(items.begin(), items.end(), [](const PushBranchItem& item) {
+        return item.send && !is_valid_branch_name(item.target.empty() ? item.name : item.target);
+    });
+}
+
+bool has_local_branch(const RepoTab& tab, std::string_view name) {
+    if (!tab.snapshot) return false;
+    const auto& branches = tab.snapshot->refs.local_branches;
+    return std::any_of(branches.begin(), branches.end(), [&](const LocalBranch& b) { return b.name == name; });
+}
+
+std::optional<Remote> find_remote_by_name(std::span<const Remote> remotes, std::string_view name) {
+    for (const auto& remote : remotes)
+        if (remote.name == name) return remote;
+    return std::nullopt;
+}
+
+}  // namespace quorvane::ui
