@@ -58,6 +58,8 @@ std::vector<StatusEntry> parse_status_records(std::string_view text) {
         if (x == U'R' || x == U'C' || y == U'R' || y == U'C') {
             if (i + 1 < records.size()) entry.orig_path = std::string(records[++i]);
         }
+        // A damaged index can make git print a record without a path: that is no file.
+        if (entry.path.empty()) continue;
         entries.push_back(std::move(entry));
     }
     return entries;

@@ -81,6 +81,7 @@ private:
         std::string key;
     };
     std::vector<Frame> stack_;
+    static constexpr std::size_t kMaxDepth = 32;
 
     json* place(json value) {
         if (stack_.empty()) {
@@ -103,6 +104,12 @@ private:
     }
 
     bool open(json value) {
+        // A settings file needs a few levels; deeper nesting makes the file unreadable before it
+        // can cost memory or stack in proportion to its depth.
+        if (stack_.size() >= kMaxDepth) {
+            error = "nesting too deep";
+            return false;
+        }
         std::string pointer;
         if (!stack_.empty()) {
             const Frame& parent = stack_.back();
@@ -165,9 +172,11 @@ T read_unsigned(const json& value, std::string_view what) {
 
 float read_float(const json& value, std::string_view what) {
     if (!value.is_number()) unreadable(fmt::format("{}: expected a number", what));
-    double number = value.get<double>();
-    if (!std::isfinite(number) || std::fabs(number) > FLT_MAX) unreadable(fmt::format("{}: number out of range", what));
-    return static_cast<float>(number);
+    const double number = value.get<double>();
+    // The nearest float decides: the shortest text of FLT_MAX reads as a double just above it.
+    const float nearest = static_cast<float>(number);
+    if (!std::isfinite(number) || !std::isfinite(nearest)) unreadable(fmt::format("{}: number out of range", what));
+    return nearest;
 }
 
 std::string read_string(const json& value, std::string_view what) {

@@ -57,6 +57,8 @@ TEST(ParseStatusRecords, TakesTheSourceOfRenamesAndSkipsOtherRecords) {
     auto empty_source = parse_status_records(" R b\0"s);
     ASSERT_EQ(empty_source.size(), 1u);
     EXPECT_EQ(empty_source[0].orig_path, "");
+    // A damaged index can give a record without a path, with or without a source after it.
+    EXPECT_EQ(parse_status_records(" M \0 M a\0R  \0old\0"s), (std::vector<StatusEntry>{{"a", std::nullopt, U' ', U'M'}}));
 }
 
 TEST(ReadOperationState, NamesTheOperationInProgress) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,15 +74,41 @@ TEST(ConfigJson, ExactLayout) {
 }
 
 TEST(ConfigJson, FloatsAreWrittenShortestAndReadBackExactly) {
-    for (float value : {0.49f, 0.1f, 1.0f / 3.0f, 207.0f, 1e-7f, 3.4e38f, -0.0f, 16777217.0f}) {
-        Config c = default_config();
-        c.history_fraction = value;
-        auto text = format_config(c);
-        ASSERT_TRUE(text.ok());
-        auto back = parse_config(*text);
-        ASSERT_TRUE(back.ok()) << value;
-        EXPECT_EQ(back->history_fraction, value);
+    // Every float key, with the extremes whose shortest text reads as a double beyond the float
+    // range (the largest float is written as 3.4028235e+38).
+    const float values[] = {0.49f,
+                            0.1f,
+                            1.0f / 3.0f,
+                            207.0f,
+                            1e-7f,
+                            3.4e38f,
+                            -0.0f,
+                            16777217.0f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::lowest(),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::denorm_min()};
+    for (float Config::*field : {&Config::sidebar_width, &Config::history_fraction, &Config::details_fraction}) {
+        for (float value : values) {
+            Config c = quorvane::testing::full_config();
+            c.*field = value;
+            auto text = format_config(c);
+            ASSERT_TRUE(text.ok());
+            auto back = parse_config(*text);
+            ASSERT_TRUE(back.ok()) << value << ": " << back.error();
+            EXPECT_EQ(*back, c) << value;
+        }
     }
+}
+
+TEST(ConfigReading, DeepNestingIsUnreadableAtOnce) {
+    // Nesting a settings file never needs stays within its size in cost and is refused.
+    const std::string deep(100000, '[');
+    EXPECT_FALSE(parse_config(deep).ok());
+    const std::string deep_object = "{\"x\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
+    EXPECT_FALSE(parse_config(deep_object).ok());
+    // A few levels inside an unknown key are fine.
+    EXPECT_TRUE(parse_config("{\"x\": [[[[{\"y\": [[1]]}]]]]}").ok());
 }
 
 // Inputs the reader accepts, with what they must give.
