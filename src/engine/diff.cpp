@@ -60,6 +60,9 @@ bool starts_with(std::string_view s, std::string_view prefix) {
 
 }  // namespace
 
+// Lines read beyond the hunk-line limit for the file headers and hunk headers around them.
+constexpr std::size_t kDiffHeaderAllowance = 1000;
+
 std::vector<std::string> build_diff_args(const DiffOptions& options) {
     // The prefixes are fixed so that a user's diff.noprefix cannot make the patches built from
     // these diffs name other paths once git apply strips their first component.
@@ -74,11 +77,13 @@ DiffResult run_diff(const std::filesystem::path& repo_folder, std::vector<std::s
                     const std::vector<std::string>& paths) {
     args.push_back("--");
     args.insert(args.end(), paths.begin(), paths.end());
-    auto output = run_git(repo_folder, args);
+    // Headers and hunk lines beyond what parse_diff keeps are never read.
+    auto output = run_git_cut(repo_folder, args, DIFF_LINE_LIMIT + kDiffHeaderAllowance);
     if (!output) return make_error(output.error());
-    if (is_valid_utf8(*output)) return parse_diff(*output);
-    Diff diff = parse_diff(decode_utf8_lossy(std::move(*output)));
-    diff.lossy = true;
+    const bool lossy = !is_valid_utf8(output->text);
+    Diff diff = lossy ? parse_diff(decode_utf8_lossy(std::move(output->text))) : parse_diff(output->text);
+    diff.lossy = lossy;
+    if (output->cut) diff.truncated = true;
     return diff;
 }
 

@@ -45,6 +45,35 @@ Result<std::string> run_git(const std::filesystem::path& folder, const std::vect
     return std::move(output->stdout_bytes);
 }
 
+Result<CutOutput> run_git_cut(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                              std::size_t max_lines) {
+    GitCommand command = build_git_command(folder);
+    command.arguments.insert(command.arguments.end(), args.begin(), args.end());
+    command.stdout_mode = platform::StdioMode::Pipe;
+    command.stderr_mode = platform::StdioMode::Pipe;
+    std::size_t scanned = 0;
+    std::size_t lines = 0;
+    std::size_t cut_at = std::string::npos;
+    auto keep_reading = [&](const std::string& so_far) {
+        for (; scanned < so_far.size(); ++scanned) {
+            if (so_far[scanned] != '\n') continue;
+            if (++lines == max_lines) {
+                cut_at = scanned + 1;
+                return false;
+            }
+        }
+        return true;
+    };
+    auto output = platform::run_process(command, {}, keep_reading);
+    if (!output) return make_error(git_start_error(output.error()));
+    if (output->stopped) {
+        output->stdout_bytes.resize(cut_at);
+        return CutOutput{std::move(output->stdout_bytes), true};
+    }
+    if (output->exit_code != 0) return make_error(git_failure_text(output->stderr_bytes));
+    return CutOutput{std::move(output->stdout_bytes), false};
+}
+
 Result<std::string> run_git_via_file(const std::filesystem::path& folder, const std::vector<std::string>& args) {
     auto file = platform::TempFile::create();
     if (!file) return run_git(folder, args);

@@ -26,6 +26,14 @@ GitCommand build_git_command(const std::filesystem::path& folder);
 // "Não foi possível executar o git: " and the system's message when git cannot be run.
 Result<std::string> run_git(const std::filesystem::path& folder, const std::vector<std::string>& args);
 // run_git with the output decoded as UTF-8 (invalid bytes replaced); not trimmed.
+// The standard output of a command read only up to its first `max_lines` lines: git is ended
+// there, so that a huge output costs neither the memory nor the time of reading it whole.
+struct CutOutput {
+    std::string text;
+    bool cut = false;  // git was ended before the end of its output
+};
+Result<CutOutput> run_git_cut(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                              std::size_t max_lines);
 Result<std::string> run_git_capture(const std::filesystem::path& folder, const std::vector<std::string>& args);
 
 // run_git with the standard output written to an anonymous temporary file and read once git has

@@ -145,14 +145,16 @@ struct ProcessOutput {
     int exit_code = 0;
     std::string stdout_bytes;
     std::string stderr_bytes;
+    bool stopped = false;  // `on_output` asked to stop: the child was ended, exit_code is not its own
 };
 
 // Starts the child, writes `input` to its standard input when `spec` asks for a pipe there
 // (then closes it), reads standard output and error to their ends at the same time, and waits.
 // Streams that are not pipes stay empty in the result.
 // `on_output`, when given, is called with all standard output so far after each read of it, on
-// the calling thread, so that a caller can work on the output while the child still writes.
+// the calling thread, so that a caller can work on the output while the child still writes; when
+// it answers false the child's process group is ended and the output so far is the result.
 Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view input = {},
-                                  const std::function<void(const std::string&)>& on_output = {});
+                                  const std::function<bool(const std::string&)>& on_output = {});
 
 }  // namespace quorvane::platform

@@ -315,7 +315,7 @@ Process::~Process() {
 }
 
 Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view input,
-                                  const std::function<void(const std::string&)>& on_output) {
+                                  const std::function<bool(const std::string&)>& on_output) {
     auto started = Process::start(spec);
     if (!started) return make_error(started.error());
     Process& child = *started;
@@ -363,7 +363,13 @@ Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view inpu
             auto got = readers[which[k]]->read(chunk.data(), chunk.size());
             if (got && *got) target.append(chunk.data(), *got);
             if (!got || *got == 0) readers[which[k]]->close();
-            else if (which[k] == 0 && on_output) on_output(target);
+            else if (which[k] == 0 && on_output && !on_output(target)) result.stopped = true;
+        }
+        if (result.stopped) {
+            child.kill();
+            in.close();
+            out.close();
+            err.close();
         }
     }
     if (!read_error.empty()) {

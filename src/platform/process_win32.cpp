@@ -359,7 +359,7 @@ Process::~Process() {
 }
 
 Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view input,
-                                  const std::function<void(const std::string&)>& on_output) {
+                                  const std::function<bool(const std::string&)>& on_output) {
     auto started = Process::start(spec);
     if (!started) return make_error(started.error());
     Process& child = *started;
@@ -390,7 +390,12 @@ Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view inpu
         }
         if (*got == 0) break;
         result.stdout_bytes.append(chunk.data(), *got);
-        if (on_output) on_output(result.stdout_bytes);
+        if (on_output && !on_output(result.stdout_bytes)) {
+            // Ended first, so that the threads see the ends of their pipes.
+            result.stopped = true;
+            child.kill();
+            break;
+        }
     }
     out.close();
     if (!read_error.empty()) {

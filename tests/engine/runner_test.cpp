@@ -164,5 +164,21 @@ TEST(RedactCredentials, MasksOnlyTheUserInformationOfEachUrl) {
     }
 }
 
+TEST(RunGitCut, StopsGitAtTheLineLimit) {
+    GitRepo repo;
+    std::string big;
+    for (int i = 0; i < 200000; ++i) big += "line " + std::to_string(i) + "\n";
+    repo.commit("big", {{"big.txt", big}});
+    auto cut = run_git_cut(repo.path(), {"show", "HEAD:big.txt"}, 10);
+    ASSERT_TRUE(cut) << cut.error();
+    EXPECT_TRUE(cut->cut);
+    EXPECT_EQ(cut->text, big.substr(0, big.find("line 10\n")));
+    auto whole = run_git_cut(repo.path(), {"show", "HEAD:big.txt"}, 300000);
+    ASSERT_TRUE(whole);
+    EXPECT_FALSE(whole->cut);
+    EXPECT_EQ(whole->text, big);
+    EXPECT_FALSE(run_git_cut(repo.path(), {"show", "HEAD:missing.txt"}, 10));
+}
+
 }  // namespace
 }  // namespace quorvane
