@@ -1,5 +1,5 @@
 // The Actions whose windows and services are not part of the program yet: text reports, settings
-// and accounts, launchers. Each is performed as nothing.
+// and accounts. Each is performed as nothing.
 #include "app/app.h"
 #include "app/perform.h"
 
@@ -32,24 +32,5 @@ void perform(App&, Action::SaveOptions&) {}
 void perform(App&, Action::SaveAccount&) {}
 // Forgets the account, and its stored token when asked.
 void perform(App&, Action::RemoveAccount&) {}
-
-// Launchers.
-
-// Opens the file with the system's default program.
-void perform(App&, Action::OpenPath&) {}
-// Shows the file selected in the system's file manager.
-void perform(App&, Action::RevealPath&) {}
-// Opens a terminal in the active repository's folder.
-void perform(App&, Action::OpenRepoTerminal&) {}
-// Opens the active repository's folder in the file manager.
-void perform(App&, Action::ShowRepoFolder&) {}
-// Opens the remote's page in the browser.
-void perform(App&, Action::OpenOnWeb&) {}
-// Opens the hosting site's form for a pull request from the branch.
-void perform(App&, Action::CreatePullRequest&) {}
-// Opens the address in the browser.
-void perform(App&, Action::OpenUrl&) {}
-// Opens a terminal in the folder.
-void perform(App&, Action::OpenTerminal&) {}
 
 }  // namespace quorvane

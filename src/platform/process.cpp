@@ -1,6 +1,9 @@
 #include "platform/process.h"
 
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace quorvane::platform {
@@ -58,5 +61,22 @@ Process& Process::operator=(Process&& other) noexcept {
     return *this;
 }
 
+
+Result<void> spawn_detached(ProcessSpec spec) {
+    spec.stdin_mode = StdioMode::Inherit;
+    spec.stdout_mode = StdioMode::Inherit;
+    spec.stderr_mode = StdioMode::Inherit;
+    auto started = Process::start(spec);
+    if (!started) return make_error(started.error());
+    // A thread of its own collects the child's end; it touches nothing but the child.
+    auto child = std::make_shared<Process>(std::move(*started));
+    try {
+        std::thread([child] { (void)child->wait(); }).detach();
+    } catch (const std::system_error&) {
+        // Without a thread the child is still let go: forgetting it beats killing it.
+        child->release();
+    }
+    return {};
+}
 
 }  // namespace quorvane::platform

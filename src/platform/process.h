@@ -127,6 +127,8 @@ public:
     // Ends whatever is left of the child's process group, also after the child itself has ended
     // (a background task it started that still holds its output open).
     void kill_group();
+    // Forgets the child without ending it or waiting for it.
+    void release();
 
     bool running() const { return handle_ != -1 && !exit_code_; }
     long long id() const { return handle_; }
@@ -156,5 +158,9 @@ struct ProcessOutput {
 // it answers false the child's process group is ended and the output so far is the result.
 Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view input = {},
                                   const std::function<bool(const std::string&)>& on_output = {});
+
+// Starts the child with the program's own standard streams and lets it go: it is not waited for
+// here, and once it ends it leaves nothing behind (no zombie). Fails only when it cannot start.
+Result<void> spawn_detached(ProcessSpec spec);
 
 }  // namespace quorvane::platform

@@ -304,6 +304,11 @@ void Process::kill_group() {
     if (handle_ != -1) ::kill(-static_cast<pid_t>(handle_), SIGKILL);
 }
 
+void Process::release() {
+    handle_ = -1;
+    exit_code_.reset();
+}
+
 Process::~Process() {
     stdin_.close();
     stdout_.close();

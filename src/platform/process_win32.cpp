@@ -345,6 +345,13 @@ void Process::kill_group() {
     if (group_handle_ != -1) TerminateJobObject(reinterpret_cast<HANDLE>(group_handle_), killed_exit_code);
 }
 
+void Process::release() {
+    close_handle(handle_);
+    close_handle(thread_handle_);
+    close_handle(group_handle_);
+    exit_code_.reset();
+}
+
 Process::~Process() {
     stdin_.close();
     stdout_.close();

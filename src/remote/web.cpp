@@ -60,4 +60,36 @@ std::optional<std::string> make_pull_request_url(const std::string& web_url, con
     return std::nullopt;
 }
 
+namespace {
+
+const Remote* origin_or_first(std::span<const Remote> remotes) {
+    for (const auto& remote : remotes)
+        if (remote.name == "origin") return &remote;
+    return remotes.empty() ? nullptr : &remotes.front();
+}
+
+}  // namespace
+
+std::optional<std::string> remote_web_url(const std::optional<std::string>& name, std::span<const Remote> remotes) {
+    const Remote* chosen = nullptr;
+    if (name) {
+        for (const auto& remote : remotes) {
+            if (remote.name == *name) {
+                chosen = &remote;
+                break;
+            }
+        }
+    } else {
+        chosen = origin_or_first(remotes);
+    }
+    return chosen ? make_web_url_from_remote(chosen->url) : std::nullopt;
+}
+
+std::optional<std::string> pull_request_url(const std::string& branch, std::span<const Remote> remotes) {
+    const Remote* chosen = origin_or_first(remotes);
+    if (!chosen) return std::nullopt;
+    auto web = make_web_url_from_remote(chosen->url);
+    return web ? make_pull_request_url(*web, branch) : std::nullopt;
+}
+
 }  // namespace quorvane

@@ -61,5 +61,20 @@ TEST(WebUrl, PullRequestPagesOfThePublicHosts) {
     }
 }
 
+TEST(WebUrl, TheRemoteWhosePageOpens) {
+    const std::vector<Remote> remotes = {{"upstream", "git@github.com:up/app.git"},
+                                         {"origin", "https://github.com/me/app.git"}};
+    EXPECT_EQ(remote_web_url(std::nullopt, remotes), "https://github.com/me/app");
+    EXPECT_EQ(remote_web_url("upstream", remotes), "https://github.com/up/app");
+    EXPECT_EQ(remote_web_url("missing", remotes), std::nullopt);
+    EXPECT_EQ(remote_web_url(std::nullopt, std::vector<Remote>{}), std::nullopt);
+    EXPECT_EQ(remote_web_url(std::nullopt, std::vector<Remote>{{"only", "/srv/git/app.git"}}), std::nullopt);
+
+    EXPECT_TRUE(pull_request_url("topic", remotes).has_value());
+    EXPECT_EQ(pull_request_url("topic", std::vector<Remote>{{"origin", "https://git.example.com/a/b.git"}}),
+              std::nullopt);
+    EXPECT_EQ(pull_request_url("topic", std::vector<Remote>{}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -1,0 +1,92 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/launchers.h"
+#include "platform/process.h"
+
+namespace quorvane::platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Result<void> spawn(std::string program, std::vector<std::string> arguments, fs::path folder = {}) {
+    ProcessSpec spec;
+    spec.program = std::move(program);
+    spec.arguments = std::move(arguments);
+    spec.working_folder = std::move(folder);
+    return spawn_detached(std::move(spec));
+}
+
+// "file://" and the absolute path with every byte outside the unreserved set and "/" escaped,
+// so that the address is safe inside the quoted text of a D-Bus call.
+std::string file_uri(const fs::path& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    const fs::path absolute = fs::absolute(path).lexically_normal();
+    for (unsigned char c : absolute.native()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+}  // namespace
+
+Result<void> open_in_file_manager(const fs::path& path) { return spawn("xdg-open", {path.native()}); }
+
+Result<void> reveal_in_file_manager(const fs::path& path) {
+    // The desktop's file-manager interface selects the item; without one, the folder opens.
+    ProcessSpec call;
+    call.program = "gdbus";
+    call.arguments = {"call",          "--session",
+                      "--timeout",     "3",
+                      "--dest",        "org.freedesktop.FileManager1",
+                      "--object-path", "/org/freedesktop/FileManager1",
+                      "--method",      "org.freedesktop.FileManager1.ShowItems",
+                      "['" + file_uri(path) + "']", ""};
+    call.stdout_mode = StdioMode::Null;
+    call.stderr_mode = StdioMode::Null;
+    auto shown = run_process(call);
+    if (shown && shown->exit_code == 0) return {};
+    fs::path folder = fs::absolute(path).lexically_normal().parent_path();
+    return open_in_file_manager(folder.empty() ? path : folder);
+}
+
+Result<void> open_terminal_in(const fs::path& folder) {
+    std::vector<std::string> candidates;
+    if (const char* chosen = std::getenv("TERMINAL"); chosen && *chosen) candidates.emplace_back(chosen);
+    for (const char* name : {"x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal", "mate-terminal",
+                             "lxterminal", "alacritty", "kitty", "foot", "xterm"})
+        candidates.emplace_back(name);
+    Result<void> last = make_error("nenhum terminal encontrado");
+    for (const auto& program : candidates) {
+        last = spawn(program, {}, folder);
+        if (last) return last;
+    }
+    return last;
+}
+
+Result<void> open_url(std::string_view address) {
+    if (!is_web_address(address)) return make_error("endereço não suportado");
+    return spawn("xdg-open", {std::string(address)});
+}
+
+bool could_run_when_opened(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
+    // A desktop entry names a program to start.
+    return path.extension() == ".desktop";
+}
+
+}  // namespace quorvane::platform
