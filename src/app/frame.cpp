@@ -12,6 +12,7 @@
 #include "ui/dialogs/dialog_window.h"
 #include "app/log.h"
 #include "app/screenshot.h"
+#include "app/shortcuts.h"
 #include "app/start_dialogs.h"
 #include "ui/menus/menu_rects.h"
 #include "ui/kit/style.h"
@@ -226,8 +227,9 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
     if (!screenshot_path && !was_focused && input.focused && !job)
         if (auto* tab = active_repo_tab(app)) reload_tab(*tab, request_repaint);
     was_focused = input.focused;
-    // 9. Keyboard shortcuts (they come with the chrome; nothing reads the keys yet).
+    // 9. Keyboard shortcuts.
     std::vector<Action> actions;
+    if (!dialog && !job) keyboard_shortcuts(active_repo_tab(app), actions);
     // 10. Dropped files.
     for (const auto& path : input.dropped_files)
         if (!path.empty()) actions.push_back(Action::OpenRepository{std::filesystem::path(path)});

@@ -83,4 +83,30 @@ void set_key_map(ImGuiIO& io) {
     io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
 }
 
+int key_index(Key key) {
+    switch (key) {
+        case Key::A: return SDL_SCANCODE_A;
+        case Key::B: return SDL_SCANCODE_B;
+        case Key::C: return SDL_SCANCODE_C;
+        case Key::F: return SDL_SCANCODE_F;
+        case Key::L: return SDL_SCANCODE_L;
+        case Key::M: return SDL_SCANCODE_M;
+        case Key::N: return SDL_SCANCODE_N;
+        case Key::O: return SDL_SCANCODE_O;
+        case Key::P: return SDL_SCANCODE_P;
+        case Key::R: return SDL_SCANCODE_R;
+        case Key::S: return SDL_SCANCODE_S;
+        case Key::T: return SDL_SCANCODE_T;
+        case Key::U: return SDL_SCANCODE_U;
+        case Key::W: return SDL_SCANCODE_W;
+        case Key::Digit1: return SDL_SCANCODE_1;
+        case Key::Digit2: return SDL_SCANCODE_2;
+        case Key::Digit3: return SDL_SCANCODE_3;
+        case Key::Comma: return SDL_SCANCODE_COMMA;
+        case Key::Tab: return SDL_SCANCODE_TAB;
+        case Key::F5: return SDL_SCANCODE_F5;
+    }
+    return SDL_SCANCODE_UNKNOWN;
+}
+
 }  // namespace quorvane::shell

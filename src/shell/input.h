@@ -29,4 +29,9 @@ std::size_t apply_key_events(ImGuiIO& io, const std::vector<KeyEvent>& events);
 // The toolkit's key map over SDL scancodes: io.KeysDown is indexed by SDL_Scancode.
 void set_key_map(ImGuiIO& io);
 
+// Keys that the program's shortcuts name, by their place on the keyboard.
+enum class Key { A, B, C, F, L, M, N, O, P, R, S, T, U, W, Digit1, Digit2, Digit3, Comma, Tab, F5 };
+// The index of io.KeysDown for the key.
+int key_index(Key key);
+
 }  // namespace quorvane::shell
