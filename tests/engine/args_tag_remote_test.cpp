@@ -53,7 +53,8 @@ TEST(TagArgs, CommitCommandsRefuseAnOption) {
 }
 
 TEST(RemoteArgs, AddRenameAndAddress) {
-    EXPECT_EQ(build_remote_commands(std::nullopt, "origin", "/srv/r.git"), (L{{"remote", "add", "--", "origin", "/srv/r.git"}}));
+    EXPECT_EQ(build_remote_commands(std::nullopt, "origin", "/srv/r.git"),
+              (L{{"remote", "add", "--", "origin", "/srv/r.git"}}));
     EXPECT_EQ(build_remote_commands("origin", "origin", "/srv/r.git"),
               (L{{"remote", "set-url", "--", "origin", "/srv/r.git"}}));
     EXPECT_EQ(build_remote_commands("-old", "new", "u"),

@@ -255,6 +255,7 @@ TEST_F(WorktreeForm, ProblemsKeepOkDisabled) {
          }},
         {"no branch", [](Dialog::NewWorktree& f) { f.existing_branch.clear(); }},
         {"the current branch", [](Dialog::NewWorktree& f) { f.existing_branch = "main"; }},
+        {"no commits yet", [this](Dialog::NewWorktree&) { tab.snapshot->refs.head_commit.reset(); }},  // last
     };
     for (const auto& c : cases) {
         Dialog::NewWorktree form = existing("topic");
