@@ -223,6 +223,60 @@ CommandList build_discard_commands(const std::vector<StatusEntry>& entries, bool
     return commands;
 }
 
+CommandList build_tag_create_commands(const TagForm& form) {
+    ArgVector tag = {"tag"};
+    if (form.force) tag.push_back("-f");
+    if (form.message) {
+        const bool blank = trim(*form.message).empty();
+        tag.insert(tag.end(), {"-a", "-m", blank ? form.name : *form.message});
+    }
+    tag.push_back("--");
+    tag.push_back(form.name);
+    if (form.commit) tag.push_back(*form.commit);
+    CommandList commands = {std::move(tag)};
+    if (form.push_remote) {
+        ArgVector push = {"push", "--progress"};
+        if (form.force) push.push_back("--force");
+        push.insert(push.end(), {"--", *form.push_remote, "refs/tags/" + form.name});
+        commands.push_back(std::move(push));
+    }
+    return commands;
+}
+
+CommandList build_tag_delete_commands(const std::string& tag, const std::vector<std::string>& remotes) {
+    CommandList commands = {{"tag", "-d", "--", tag}};
+    for (const auto& remote : remotes)
+        commands.push_back({"push", "--progress", "--delete", "--", remote, "refs/tags/" + tag});
+    return commands;
+}
+
+Result<ArgVector> build_reset_args(const std::string& commit, std::uint8_t mode) {
+    if (starts_with(commit, "-")) return make_error("O commit não pode começar com \"-\".");
+    const char* modes[] = {"--soft", "--mixed", "--hard"};
+    return ArgVector{"reset", "-q", modes[mode < 3 ? mode : 1], commit};
+}
+
+Result<ArgVector> build_pick_args(const std::string& commit, bool is_merge, bool cherry_pick) {
+    if (starts_with(commit, "-")) return make_error("O commit não pode começar com \"-\".");
+    ArgVector args = cherry_pick ? ArgVector{"cherry-pick"} : ArgVector{"revert", "--no-edit"};
+    if (is_merge) args.insert(args.end(), {"-m", "1"});
+    args.push_back(commit);
+    return args;
+}
+
+CommandList build_remote_commands(const std::optional<std::string>& old_name, const std::string& name,
+                                  const std::optional<std::string>& address) {
+    if (!old_name) return {{"remote", "add", "--", name, address.value_or(std::string())}};
+    CommandList commands;
+    if (*old_name != name) commands.push_back({"remote", "rename", "--", *old_name, name});
+    if (address) commands.push_back({"remote", "set-url", "--", name, *address});
+    return commands;
+}
+
+ArgVector build_submodule_add_args(const std::string& url, const std::string& path) {
+    return {"submodule", "add", "--", trim(url), trim(path)};
+}
+
 bool check_ref_name_chars(const std::string& name) {
     std::size_t i = 0;
     while (i < name.size()) {

@@ -63,6 +63,29 @@ CommandList build_stage_commands(const std::filesystem::path& repo_folder, const
 ArgVector build_unstage_args(const std::vector<std::string>& paths, bool head_exists);
 CommandList build_discard_commands(const std::vector<StatusEntry>& entries, bool include_staged, bool head_exists);
 
+// The tag of the tag form. `message` none makes a lightweight tag; an annotated tag whose
+// message is blank takes its name as message. `push_remote` adds the push of the new tag.
+struct TagForm {
+    std::string name;
+    std::optional<std::string> commit;  // none: HEAD
+    std::optional<std::string> message;
+    bool force = false;
+    std::optional<std::string> push_remote;
+};
+CommandList build_tag_create_commands(const TagForm& form);
+// The local deletion, then one deletion per remote (the tag deleted for everyone there).
+CommandList build_tag_delete_commands(const std::string& tag, const std::vector<std::string>& remotes);
+// Mode 0 soft, 1 mixed, 2 hard. A reset takes no "--" before its commit, so a commit beginning
+// with "-" is refused; the same for revert and cherry-pick.
+Result<ArgVector> build_reset_args(const std::string& commit, std::uint8_t mode);
+// "revert --no-edit" or "cherry-pick"; a merge commit is replayed against its first parent.
+Result<ArgVector> build_pick_args(const std::string& commit, bool is_merge, bool cherry_pick);
+// A new remote (old_name none), or a rename when the name changed, then the new address when
+// one is given.
+CommandList build_remote_commands(const std::optional<std::string>& old_name, const std::string& name,
+                                  const std::optional<std::string>& address);
+ArgVector build_submodule_add_args(const std::string& url, const std::string& path);
+
 // Paths below the repository folder that exist (files, folders or links, not followed), then
 // the others; both in the given order.
 std::pair<std::vector<std::string>, std::vector<std::string>> split_paths_by_existence(

@@ -1,11 +1,152 @@
+#include <imgui.h>
+
+#include <fmt/format.h>
+
+#include <optional>
+
+#include "engine/args.h"
 #include "ui/dialogs/forms.h"
+#include "ui/kit/style.h"
 
 // The tag, reset, revert and cherry-pick forms.
 
 namespace quorvane::ui {
 
-bool draw(Dialog::Tag&, FormContext&) { return false; }
-bool draw(Dialog::ResetBranch&, FormContext&) { return false; }
-bool draw(Dialog::RevertOrCherryPick&, FormContext&) { return false; }
+namespace {
+
+void show_label_row(std::string_view label, const std::string& value) {
+    begin_form_row(label);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(value.c_str());
+    end_form_row();
+}
+
+void show_wrapped(const std::string& text) {
+    ImGui::PushTextWrapPos(0.f);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+}
+
+void show_tag_options(bool& force, bool& lightweight, std::string& message) {
+    ImGui::Checkbox("Mover uma etiqueta que já existe", &force);
+    ImGui::Checkbox("Etiqueta leve (sem mensagem nem autor)", &lightweight);
+    ImGui::BeginDisabled(lightweight);
+    show_labelled_text_row("Mensagem:", message);
+    ImGui::EndDisabled();
+}
+
+// The command of a commit checked like a revision (an empty one would move or replay nothing).
+std::optional<ArgVector> checked(const std::string& commit, Result<ArgVector> built) {
+    if (!is_valid_path_argument(commit) || !built) return std::nullopt;
+    return std::move(built).value();
+}
+
+bool draw_new_tag(Dialog::Tag& form, FormContext& ctx) {
+    show_labelled_text_row("Nome da etiqueta:", form.name);
+    show_start_point(form.from_other_commit, form.commit);
+
+    begin_form_row("");
+    ImGui::BeginDisabled(ctx.remote_names.empty());
+    ImGui::Checkbox("Enviar a etiqueta para:", &form.push_to_remote);
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!form.push_to_remote);
+    show_pick_combo("tag-remote", form.remote, ctx.remote_names);
+    ImGui::EndDisabled();
+    end_form_row();
+
+    if (ImGui::CollapsingHeader("Mais opções")) show_tag_options(form.force, form.lightweight, form.message);
+
+    const bool ok = is_valid_branch_name(form.name) && (!form.from_other_commit || is_valid_path_argument(form.commit));
+    const std::uint8_t answer = show_dialog_buttons("Criar etiqueta", ok, "Cancelar");
+    std::vector<Action> prepared;
+    if (ok) {
+        TagForm tag;
+        tag.name = form.name;
+        if (form.from_other_commit) tag.commit = form.commit;
+        if (!form.lightweight) tag.message = form.message;
+        tag.force = form.force;
+        if (form.push_to_remote) tag.push_remote = form.remote;
+        prepared.push_back(make_dialog_run_git(*ctx.tab, "Criando etiqueta", build_tag_create_commands(tag)));
+    }
+    return finish_form(ctx, answer, std::move(prepared));
+}
+
+bool draw_remove_tag(Dialog::Tag& form, FormContext& ctx) {
+    static const std::vector<std::string> kNoTags;
+    const auto& tags = ctx.tab->snapshot ? ctx.tab->snapshot->refs.tags : kNoTags;
+    begin_form_row("Etiqueta:");
+    show_pick_combo("tag-remove", form.remove_name, tags);
+    end_form_row();
+    begin_form_row("");
+    ImGui::Checkbox("Remover também de todos os remotos", &form.remove_everywhere);
+    end_form_row();
+
+    const bool ok = !form.remove_name.empty();
+    const std::uint8_t answer = show_dialog_buttons("Remover etiqueta", ok, "Cancelar");
+    std::vector<Action> prepared;
+    if (ok) {
+        const bool everywhere = form.remove_everywhere && !ctx.remote_names.empty();
+        Action run = make_dialog_run_git(
+            *ctx.tab, "Removendo etiqueta",
+            build_tag_delete_commands(form.remove_name, everywhere ? ctx.remote_names : std::vector<std::string>{}));
+        // Deleting it on the remotes takes it away from everyone who fetches from them.
+        if (everywhere)
+            run = confirm_action("Remover etiqueta dos remotos",
+                                 fmt::format("A etiqueta \"{}\" será apagada deste computador e de todos os remotos, "
+                                             "para todas as pessoas.",
+                                             form.remove_name),
+                                 "Remover de todos", std::move(run));
+        prepared.push_back(std::move(run));
+    }
+    return finish_form(ctx, answer, std::move(prepared));
+}
+
+}  // namespace
+
+bool draw(Dialog::Tag& form, FormContext& ctx) {
+    show_two_tabs(form.tab, {"Nova etiqueta", IconKind::Tag}, {"Remover etiqueta", IconKind::Discard});
+    return form.tab == 0 ? draw_new_tag(form, ctx) : draw_remove_tag(form, ctx);
+}
+
+bool draw(Dialog::ResetBranch& form, FormContext& ctx) {
+    show_label_row("Ramo:", ctx.current_branch);
+    show_label_row("Para o commit:", make_short_commit_id(form.commit));
+    const char* modes[] = {"Suave: mantém arquivos e o que está preparado",
+                           "Misto: mantém os arquivos, mas tira tudo do preparo",
+                           "Total: joga fora todas as mudanças locais"};
+    for (std::uint8_t mode = 0; mode < 3; ++mode)
+        if (ImGui::RadioButton(modes[mode], form.mode == mode)) form.mode = mode;
+
+    const auto args = checked(form.commit, build_reset_args(form.commit, form.mode));
+    const std::uint8_t answer = show_dialog_buttons("Mover", args.has_value(), "Cancelar");
+    std::vector<Action> prepared;
+    if (args) {
+        Action run = make_dialog_run_git(*ctx.tab, "Movendo o ramo", {*args});
+        if (form.mode == 2)
+            run = confirm_action("Reset total", "As mudanças que ainda não viraram commit serão perdidas para sempre.",
+                                 "Fazer reset total", std::move(run));
+        prepared.push_back(std::move(run));
+    }
+    return finish_form(ctx, answer, std::move(prepared));
+}
+
+bool draw(Dialog::RevertOrCherryPick& form, FormContext& ctx) {
+    const std::string short_id = make_short_commit_id(form.commit);
+    show_wrapped(form.cherry_pick ? "Repetir o commit " + short_id + " no ramo \"" + ctx.current_branch + "\"?"
+                                  : "Criar um commit que desfaz " + short_id + "?");
+    if (form.is_merge) {
+        ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));
+        show_wrapped("É um commit de mesclagem: o primeiro pai será a base.");
+        ImGui::PopStyleColor();
+    }
+    const auto args = checked(form.commit, build_pick_args(form.commit, form.is_merge, form.cherry_pick));
+    const std::uint8_t answer = show_dialog_buttons("Continuar", args.has_value(), "Cancelar");
+    std::vector<Action> prepared;
+    if (args)
+        prepared.push_back(make_dialog_run_git(*ctx.tab, form.cherry_pick ? "Cherry-pick" : "Revertendo",
+                                               {*args}));
+    return finish_form(ctx, answer, std::move(prepared));
+}
 
 }  // namespace quorvane::ui

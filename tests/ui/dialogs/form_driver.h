@@ -1,0 +1,144 @@
+#pragma once
+// Drives one dialog form through the toolkit: the form drawn in the test window as the dialog
+// window draws it, items found by their toolkit id and clicked with the pointer, and the
+// requests it appended run as the job runs them.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "engine/job.h"
+#include "model/action.h"
+#include "model/config.h"
+#include "model/dialog.h"
+#include "model/repo_tab.h"
+#include "ui/chrome_frames.h"
+#include "ui/dialogs/forms.h"
+
+namespace quorvane::ui::testing {
+
+class FormDriver {
+public:
+    // Open sections and the like of an earlier form are forgotten first.
+    FormDriver(Dialog dialog, RepoTab& tab) : dialog_(std::move(dialog)), tab_(tab) {
+        frames_.frame([] { ImGui::GetCurrentWindow()->StateStorage.Clear(); });
+    }
+
+    template <class Kind>
+    Kind& form() {
+        return std::get<Kind>(dialog_.kind);
+    }
+    bool open() const { return open_; }
+    std::vector<Action>& actions() { return actions_; }
+
+    // One frame without a click.
+    void frame() { frames_.frame(body()); }
+
+    // Clicks the item whose id the label gives in the form's window (as ImGui::GetID(label)).
+    // False when the form did not draw such an item.
+    bool click(const std::string& label) {
+        return click_id([label] { return ImGui::GetID(label.c_str()); });
+    }
+    // The same for an item drawn under ImGui::PushID(index), as show_two_tabs draws its areas.
+    bool click(int index, const std::string& label) {
+        return click_id([index, label] {
+            ImGui::PushID(index);
+            const ImGuiID id = ImGui::GetID(label.c_str());
+            ImGui::PopID();
+            return id;
+        });
+    }
+    // Clicks entry `index` of the combo box that is open (its entries are one text line apart).
+    void click_combo_entry(int index) {
+        ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+        ASSERT_NE(popup, nullptr);
+        const float pitch = ImGui::GetTextLineHeightWithSpacing();
+        const ImVec2 at{popup->DC.CursorStartPos.x + 10.f,
+                        popup->DC.CursorStartPos.y + pitch * static_cast<float>(index) + pitch * 0.5f};
+        frames_.click(at, body());
+    }
+    // Clicks a text field and types into it.
+    void type(const std::string& label, const std::string& text) {
+        ASSERT_TRUE(click(label)) << label;
+        ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
+        frame();
+        frame();
+    }
+
+    // The one action appended by OK, or a test failure.
+    Action& only_action() {
+        EXPECT_EQ(actions_.size(), 1u);
+        if (actions_.empty()) actions_.push_back(Action::Refresh{});
+        return actions_.front();
+    }
+
+private:
+    std::function<void()> body() {
+        return [this] {
+            if (!open_) return;
+            FormContext ctx{dialog_, &tab_, config_, actions_, {}, "(fora de um ramo)"};
+            if (tab_.snapshot) {
+                for (const auto& remote : tab_.snapshot->refs.remotes) ctx.remote_names.push_back(remote.name);
+                if (tab_.snapshot->refs.head_branch) ctx.current_branch = *tab_.snapshot->refs.head_branch;
+            }
+            open_ = std::visit([&](auto& kind) { return draw(kind, ctx); }, dialog_.kind);
+        };
+    }
+
+    // Makes the item the navigation target for one frame: the toolkit then records its
+    // rectangle, whose centre is clicked.
+    template <class IdFn>
+    bool click_id(IdFn id_of) {
+        ImGuiID id = 0;
+        frames_.frame([&] {
+            body()();
+            id = id_of();
+            ImGui::SetFocusID(id, ImGui::GetCurrentWindow());
+        });
+        bool seen = false;
+        ImRect rect;
+        frames_.frame([&] {
+            body()();
+            ImGuiContext& g = *ImGui::GetCurrentContext();
+            seen = g.NavId == id && g.NavIdIsAlive;
+            ImGuiWindow* window = ImGui::GetCurrentWindow();
+            rect = ImGui::WindowRectRelToAbs(window, window->NavRectRel[0]);
+        });
+        if (!seen) return false;
+        frames_.click(rect.GetCenter(), body());
+        return true;
+    }
+
+    Frames frames_{560, 700};
+    Dialog dialog_;
+    RepoTab& tab_;
+    Config config_;
+    std::vector<Action> actions_;
+    bool open_ = true;
+};
+
+// Runs a request as the one job does (in order, stopped at the first failure); true on success.
+inline bool run_request(const RunGit& request, std::string* output = nullptr) {
+    GitJob job = start_git_job(request, [] {});
+    while (job.state == kJobRunning) {
+        poll_git_job(job);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (output) *output = job.output;
+    return job.state == kJobSucceeded;
+}
+
+// The request of a RunGit action, or of the RunGit a confirmation holds.
+inline const RunGit& request_of(const Action& action) {
+    if (const auto* open = std::get_if<Action::OpenDialog>(&action.value)) {
+        const auto& confirm = std::get<Dialog::Confirm>(open->dialog->kind);
+        return std::get<Action::RunGit>(confirm.pending->value).request;
+    }
+    return std::get<Action::RunGit>(action.value).request;
+}
+
+}  // namespace quorvane::ui::testing
