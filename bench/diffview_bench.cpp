@@ -3,6 +3,7 @@
 // per frame (back to the top at the end).
 //   frame_cpu_ms      median CPU time of one frame: toolkit frame, panel, text layout, tessellation
 //   alloc_per_frame   median number of heap allocations in one such frame
+//   alloc_per_frame_at_rest  the same while the page stays where it is (every text laid out before)
 //   heap_growth_bytes heap in use after the last frame minus after the first steady one
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -122,7 +123,7 @@ int run_diffview_bench(const std::vector<std::string>& args) {
     Config config;
     std::vector<Action> actions;
 
-    constexpr int kFrames = 400, kWarmup = 50;
+    constexpr int kFrames = 400, kWarmup = 50, kAtRest = 20;
     std::vector<double> times;
     std::vector<std::size_t> counts;
     std::size_t heap_at_warmup = 0;
@@ -142,7 +143,7 @@ int run_diffview_bench(const std::vector<std::string>& args) {
         (void)out;
         times.push_back(cpu_ms() - start);
         counts.push_back(allocations.load(std::memory_order_relaxed) - allocations_before);
-        if (ImGuiWindow* area = scroll_area()) {
+        if (ImGuiWindow* area = scroll_area(); area && frame < kFrames - kAtRest) {
             const float page = area->InnerRect.GetHeight();
             const float next = area->Scroll.y + page > area->ScrollMax.y ? 0.0f : area->Scroll.y + page;
             ImGui::SetScrollY(area, next);
@@ -150,12 +151,15 @@ int run_diffview_bench(const std::vector<std::string>& args) {
         if (frame == kWarmup) heap_at_warmup = mallinfo2().uordblks;
     }
     const long long growth = static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(heap_at_warmup);
-    std::vector<double> steady_times(times.begin() + kWarmup, times.end());
-    std::vector<std::size_t> steady_counts(counts.begin() + kWarmup, counts.end());
+    std::vector<double> steady_times(times.begin() + kWarmup, times.end() - kAtRest);
+    std::vector<std::size_t> steady_counts(counts.begin() + kWarmup, counts.end() - kAtRest);
+    std::vector<std::size_t> rest_counts(counts.end() - kAtRest / 2, counts.end());
+    std::nth_element(rest_counts.begin(), rest_counts.begin() + rest_counts.size() / 2, rest_counts.end());
     std::nth_element(steady_times.begin(), steady_times.begin() + steady_times.size() / 2, steady_times.end());
     std::nth_element(steady_counts.begin(), steady_counts.begin() + steady_counts.size() / 2, steady_counts.end());
     std::printf("frame_cpu_ms: %.3f\n", steady_times[steady_times.size() / 2]);
     std::printf("alloc_per_frame: %zu\n", steady_counts[steady_counts.size() / 2]);
+    std::printf("alloc_per_frame_at_rest: %zu\n", rest_counts[rest_counts.size() / 2]);
     std::printf("heap_growth_bytes: %lld\n", growth);
     return 0;
 }
