@@ -268,6 +268,15 @@ TEST_F(DiffPanelFrames, HeaderNamesTheNewLinesAndGuttersFitTheLargestNumber) {
     EXPECT_TRUE(sign_found);
 }
 
+TEST_F(DiffPanelFrames, HeaderOptionsChangeTheSettings) {
+    install_diff(slot, "f.txt", U'M', two_hunks());
+    frames.click({790, 14}, body());  // "Opções ⏷" at the header's right end
+    for (float y = 24; y < 300 && config.diff_context == 3; y += 4) frames.click({840, y}, body());
+    EXPECT_EQ(config.diff_context, 1u);
+    ASSERT_FALSE(actions.empty());
+    EXPECT_TRUE(std::holds_alternative<Action::DiffOptionsChanged>(actions.back().value));
+}
+
 // --- Real patches on a fixture repository --------------------------------------------------------
 
 class DiffPanelGit : public DiffPanelFrames {
