@@ -171,8 +171,8 @@ void perform(App& app, Action::CommitFiles& action) {
 
 void perform(App& app, Action::ApplyHunk& action) {
     RepoTab* tab = active_repo_tab(app);
-    if (!tab) return;
-    const auto folder = tab->path;
+    if (!tab && !action.repo_path) return;
+    const auto folder = action.repo_path ? *action.repo_path : tab->path;
     if (auto applied = apply_patch(folder, action.apply_args, action.patch); !applied) show_error(app, applied.error());
     reload_tabs_at_path(app.tabs, app.request_repaint, folder);
 }

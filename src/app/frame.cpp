@@ -10,6 +10,7 @@
 #include "model/dialog_constructors.h"
 #include "model/file_log.h"
 #include "ui/dialogs/dialog_window.h"
+#include "ui/views/file_log_window.h"
 #include "app/log.h"
 #include "app/screenshot.h"
 #include "app/shortcuts.h"
@@ -250,7 +251,12 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
         show_central_layout(app, actions);
         ImGui::End();
     }
-    // 12. File-history window: comes with the views.
+    // 12. File-history window.
+    if (file_log) {
+        FileLogState window = std::move(*file_log);
+        file_log.reset();
+        if (ui::show_file_log_window(window, config, actions)) file_log = std::move(window);
+    }
     // 13. Dialog or progress window.
     if (job) {
         show_progress_window(app);

@@ -38,8 +38,9 @@ struct Action {
     struct StagePaths { Strings paths; };
     struct UnstagePaths { Strings paths; };
     struct StageAll {};
-    // apply_args is one of: {"--cached"}, {"--cached", "-R"}, {"-R"}.
-    struct ApplyHunk { std::string patch; Strings apply_args; };
+    // apply_args is one of: {"--cached"}, {"--cached", "-R"}, {"-R"}. The patch goes to repo_path
+    // when it is given (a window of another repository than the active tab's), else to the active tab.
+    struct ApplyHunk { std::string patch; Strings apply_args; std::optional<Path> repo_path = std::nullopt; };
     struct Commit {};
     struct RunSearch {};
     struct ShowStash { std::string stash; };

@@ -506,6 +506,27 @@ TEST(ShowFileHistory, LoadsTheFileAcrossRenamesAndReplacesTheWindow) {
     app.settle();
 }
 
+TEST(ApplyHunk, GoesToTheNamedRepositoryElseToTheActiveTab) {
+    GitRepo shown, other;
+    shown.commit("one", {{"a.txt", "a\n"}});
+    other.commit("one", {{"a.txt", "a\n"}});
+    const std::string patch = "diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1,1 +1,2 @@\n a\n+b\n";
+    TestApp app;
+
+    handle_action(*app, Action::ApplyHunk{patch, {"--cached"}});  // no repository tab, no repository: nothing
+    handle_action(*app, Action::ApplyHunk{patch, {"--cached"}, other.path()});  // a window of its own
+    EXPECT_EQ(other.git({"show", ":a.txt"}), "a\nb\n");
+
+    ASSERT_TRUE(open_repository_path(*app, shown.path()));
+    handle_action(*app, Action::ApplyHunk{patch, {"--cached", "-R"}, other.path()});
+    EXPECT_EQ(other.git({"show", ":a.txt"}), "a\n");
+    EXPECT_EQ(shown.git({"diff", "--cached"}), "");
+    handle_action(*app, Action::ApplyHunk{patch, {"--cached"}});
+    EXPECT_EQ(shown.git({"show", ":a.txt"}), "a\nb\n");
+    EXPECT_FALSE(app.message());
+    app.settle();
+}
+
 TEST(BrowseForRepository, CancelledPickerDoesNothingAndAChosenFolderOpens) {
     GitRepo repo;
     repo.commit("one");

@@ -175,11 +175,19 @@ void show_diff_options_menu(bool& changed, Config& config) {
 void show_diff_options_button(Config& config, std::vector<Action>& actions) {
     static const char* label = "Opções \u23f7";
     shell::ensure_glyphs(label);
-    if (ImGui::Button(label)) ImGui::OpenPopup("diff-options");
     bool changed = false;
-    if (ImGui::BeginPopup("diff-options")) {
-        show_diff_options_menu(changed, config);
-        ImGui::EndPopup();
+    // Inside an open menu the settings open as its submenu.
+    if (ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_ChildMenu) {
+        if (ImGui::BeginMenu(label)) {
+            show_diff_options_menu(changed, config);
+            ImGui::EndMenu();
+        }
+    } else {
+        if (ImGui::Button(label)) ImGui::OpenPopup("diff-options");
+        if (ImGui::BeginPopup("diff-options")) {
+            show_diff_options_menu(changed, config);
+            ImGui::EndPopup();
+        }
     }
     if (changed) actions.push_back(Action::DiffOptionsChanged{});
 }

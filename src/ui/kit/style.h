@@ -85,6 +85,17 @@ inline constexpr paint::Srgba8 kBadgeModified = rgb(0xffab00);  // and any other
 inline constexpr paint::Srgba8 kIdenticonBackground = rgb(0xf0f0f0);
 inline constexpr paint::Srgba8 kIdenticonCell = rgb(0x6c9bd9);
 
+// The diff panel, its code colouring and the file-history window.
+inline constexpr paint::Srgba8 kDiffAddedLine = rgb(0xddffdd);
+inline constexpr paint::Srgba8 kDiffRemovedLine = rgb(0xfee8ea);
+inline constexpr paint::Srgba8 kDiffSelectedLine = rgb(0xcce4f7);
+inline constexpr paint::Srgba8 kDiffGutterRule = rgb(0xe9e9e9);  // also the table's column rules
+inline constexpr paint::Srgba8 kCodeKeyword = rgb(0x0000ff);
+inline constexpr paint::Srgba8 kCodeString = rgb(0xa31515);
+inline constexpr paint::Srgba8 kCodeComment = rgb(0x008000);
+inline constexpr paint::Srgba8 kCodeBlank = rgb(0x969696);  // runs of spaces and tabs
+inline constexpr paint::Srgba8 kSelectedRow = rgb(0x0a6cc9);  // the selected row of a table
+
 // Modal windows and the start-up splash.
 inline constexpr paint::Srgba8 kModalDim{0, 0, 0, 100};
 inline constexpr paint::Srgba8 kSplashBackdrop{0, 0, 0, 40};
