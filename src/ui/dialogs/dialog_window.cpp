@@ -144,6 +144,11 @@ bool begin_modal_layer(const char* id, float min_width, float margin) {
 }
 
 void end_modal_layer(bool keep) {
+    // The toolkit draws the backdrop into the modal's own draw list once that list is trimmed of
+    // its empty last command; a list ending with one of our shape markers would then fail. A
+    // primitive of the toolkit's own (an empty triangle) keeps the marker from being last.
+    const ImVec2 at = ImGui::GetWindowPos();
+    ImGui::GetWindowDrawList()->AddTriangleFilled(at, at, at, IM_COL32(0, 0, 0, 1));
     if (!keep) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
