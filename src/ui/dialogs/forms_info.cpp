@@ -44,6 +44,25 @@ void selectable_line(const char* id, std::string text, float width) {
     ImGui::PopStyleColor();
 }
 
+// The text broken into lines at its line feeds and, between words, at the width (current font).
+std::vector<std::string_view> wrap_lines(std::string_view text, float width) {
+    std::vector<std::string_view> lines;
+    ImFont* font = ImGui::GetFont();
+    const float scale = ImGui::GetFontSize() / font->FontSize;
+    for (std::string_view paragraph : text_viewer_rows(text)) {
+        const char* at = paragraph.data();
+        const char* end = at + paragraph.size();
+        do {
+            const char* cut = font->CalcWordWrapPositionA(scale, at, end, width);
+            if (cut <= at) cut = std::min(end, at + 1);
+            lines.emplace_back(at, static_cast<std::size_t>(cut - at));
+            at = cut;
+            while (at < end && *at == ' ') ++at;
+        } while (at < end);
+    }
+    return lines;
+}
+
 // A line of text centred in the available width, painted in the given font.
 void centred_line(std::string_view text, const paint::FontSpec& font, float height) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -96,9 +115,17 @@ bool draw(Dialog::Message& form, FormContext&) {
     // Messages can quote git's output, remote addresses included.
     const std::string text = redact_credentials(form.text);
     const float wrap = std::max(1.f, ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize);
-    const float content = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap).y;
-    ImGui::BeginChild("message-text", {0.f, std::min(content + 2.f, kMessageMaxHeight)}, false);
-    wrapped_label(text);
+    const auto lines = wrap_lines(text, wrap);
+    const float pitch = ImGui::GetFontSize() + 2.f;
+    const float content = static_cast<float>(lines.size()) * pitch;
+    ImGui::BeginChild("message-text", {0.f, std::min(content, kMessageMaxHeight)}, false);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0.f});
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        selectable_line("##line", std::string(lines[i]), wrap);
+        ImGui::PopID();
+    }
+    ImGui::PopStyleVar();
     ImGui::EndChild();
     return show_close_row();
 }
