@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 
 #include "shell/bridge.h"
 #include "ui/dialogs/forms.h"

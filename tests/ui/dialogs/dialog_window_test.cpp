@@ -114,7 +114,11 @@ TEST_F(DialogFrames, AccountEditorWindowClosesByItsButtonOrEscape) {
     frames->click({w->Pos.x + 428 - 21, w->Pos.y + 14}, body());  // "account-close"
     EXPECT_FALSE(dialog);
 
-    open(Dialog::AccountEditor{account_editor_new(std::nullopt)});
+    Account account;
+    account.username = "ana";
+    open(Dialog::AccountEditor{account_editor_new(account)});
+    const auto editing = ui::testing::texts_of(frames->frame(body()));
+    EXPECT_NE(std::find(editing.begin(), editing.end(), "Editar Conta de Hospedagem"), editing.end());
     ImGuiWindow* editor = nullptr;
     for (ImGuiWindow* child : ImGui::GetCurrentContext()->Windows)
         if (std::strstr(child->Name, "account-body")) editor = child;
