@@ -153,10 +153,20 @@ void open_pending_dialog(App& app) {
     const auto* dialog = match ? std::get_if<SnapshotDialog>(&match->dialog) : nullptr;
     if (!dialog) return;
     switch (*dialog) {
-        case SnapshotDialog::Fetch:
-            app.dialog = new_fetch_dialog(*tab);
+        case SnapshotDialog::Tag: app.dialog = new_tag_dialog(*tab, std::nullopt); break;
+        case SnapshotDialog::Pull: app.dialog = new_pull_dialog(*tab, std::nullopt); break;
+        case SnapshotDialog::Push: app.dialog = new_push_dialog(*tab, std::nullopt); break;
+        case SnapshotDialog::Branch: app.dialog = new_branch_dialog(*tab, std::nullopt); break;
+        case SnapshotDialog::Worktree: app.dialog = new_worktree_dialog(*tab, std::nullopt); break;
+        case SnapshotDialog::Flow: app.dialog = new_git_flow_dialog(*tab); break;
+        case SnapshotDialog::Settings: app.dialog = new_repository_settings_dialog(*tab); break;
+        case SnapshotDialog::Discard: app.dialog = new_discard_dialog(*tab); break;
+        case SnapshotDialog::Options: app.dialog = new_options_dialog(); break;
+        case SnapshotDialog::Reset:
+            app.dialog = new_reset_dialog(tab->snapshot->refs.head_commit.value_or(""));
             break;
-        case SnapshotDialog::Merge: app.dialog = Dialog{Dialog::Merge{}}; break;
+        case SnapshotDialog::Fetch: app.dialog = new_fetch_dialog(*tab); break;
+        case SnapshotDialog::Merge: app.dialog = new_merge_dialog(std::nullopt); break;
         case SnapshotDialog::Stash: app.dialog = Dialog{Dialog::Stash{}}; break;
         case SnapshotDialog::About: app.dialog = Dialog{Dialog::About{}}; break;
         case SnapshotDialog::FileLog: app.file_log = open_file_log(tab->path, "README.md", app.config); break;
@@ -164,18 +174,6 @@ void open_pending_dialog(App& app) {
             tab->selection = HistorySelection::uncommitted();
             tab->details.reset();
             break;
-        case SnapshotDialog::Tag:
-        case SnapshotDialog::Pull:
-        case SnapshotDialog::Push:
-        case SnapshotDialog::Branch:
-        case SnapshotDialog::Worktree:
-        case SnapshotDialog::Flow:
-        case SnapshotDialog::Settings:
-        case SnapshotDialog::Discard:
-        case SnapshotDialog::Options:
-        case SnapshotDialog::Reset:
-            // Their forms are not part of the program yet; the name waits.
-            return;
     }
     app.pending_dialog.reset();
 }

@@ -13,8 +13,7 @@ namespace quorvane {
 // Opened by the creator.
 enum class CreationDialog { TabLocal, TabRemote, TabClone, TabAdd, TabCreate, Account, Accounts, Menu };
 
-// Opened by the frame loop after the first snapshot. Tag to Reset have no window yet: they stay
-// pending.
+// Opened by the frame loop after the first snapshot of the active repository tab.
 enum class SnapshotDialog {
     Tag, Pull, Push, Branch, Worktree, Flow, Settings, Discard, Options, Reset,
     Fetch, Merge, Stash, About, FileLog, Uncommitted,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/refs.h"
@@ -44,6 +45,15 @@ Dialog new_account_editor_dialog(const std::optional<Account>& account);
 // The preferred remote when given; else the remote of the current branch's upstream; else
 // "origin" when it exists; else the first remote; else the empty text.
 std::string choose_default_remote(const RepoTab& tab, const std::optional<std::string>& preferred);
+
+// One item per local branch of the snapshot, in its order (empty without a snapshot): a branch is
+// ticked when it has a push target and sits at HEAD; its server branch is the push target's when
+// that target is on `remote`. The upstream is left as configured.
+std::vector<PushBranchItem> build_push_items(const RepoTab& tab, std::string_view remote);
+
+// The patterns offered for ignoring one file (a "/"-separated path relative to the repository):
+// the file itself, "*." and its extension, its folder. Each matches its names literally.
+std::vector<std::string> ignore_candidates(std::string_view path);
 
 // One git configuration value, trimmed: of the tab's own repository configuration, of the given
 // repository, or of the global configuration (the empty text when it is not set).

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
 
@@ -90,6 +91,74 @@ TEST(EndToEnd, ScreenshotOfTheHistoryView) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(config_dir.path())) ++entries;
     EXPECT_EQ(entries, 1u);
+}
+
+struct Image {
+    unsigned width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+std::optional<Image> read_png(const std::filesystem::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    Image out{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
+    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return std::nullopt;
+    return out;
+}
+
+// The forms of these kinds come with their own work; until then their dialogs close in the frame
+// they open, and the window looks as without them. Drop a name here once its form is in.
+const std::set<std::string> kFormsToCome = {"tag",   "pull",    "push",  "branch", "worktree", "flow", "settings",
+                                            "discard", "options", "reset", "fetch",  "merge",    "stash"};
+
+TEST(EndToEnd, EveryDialogNameOpensItsDialogOverTheRepository) {
+    GitRepo repo;
+    fill_repository(repo);
+    repo.add_bare_remote("origin");
+    repo.push("origin", "main");
+    TempDir out;
+    const std::vector<std::string> names = {"tag",   "pull",  "push",  "branch", "worktree", "flow",
+                                            "settings", "discard", "options", "reset", "fetch", "merge",
+                                            "stash", "about", "account", "accounts"};
+    struct Shot {
+        std::string name;  // empty: without a dialog
+        std::future<quorvane::Run> run;
+        std::unique_ptr<TempDir> config_dir = std::make_unique<TempDir>();
+    };
+    std::vector<Shot> shots;
+    shots.push_back({"", {}});
+    for (const std::string& name : names) shots.push_back({name, {}});
+    for (auto& shot : shots) {
+        std::vector<std::string> args = {"--screenshot", (out / ("shot-" + shot.name + ".png")).string()};
+        if (!shot.name.empty()) args.insert(args.end(), {"--dialog", shot.name});
+        args.push_back(repo.path().string());
+        shot.run = std::async(std::launch::async, run_program, args, shot.config_dir->path());
+    }
+    std::optional<Image> plain;
+    for (auto& shot : shots) {
+        const quorvane::Run run = shot.run.get();
+        ASSERT_EQ(run.exit_code, 0) << shot.name << ": " << run.err;
+        auto image = read_png(out / ("shot-" + shot.name + ".png"));
+        ASSERT_TRUE(image) << shot.name;
+        EXPECT_EQ(image->width, 1366u);
+        std::set<std::uint32_t> colours;
+        for (std::size_t i = 0; i + 2 < image->rgb.size() && colours.size() < 2; i += 3)
+            colours.insert(image->rgb[i] << 16 | image->rgb[i + 1] << 8 | image->rgb[i + 2]);
+        EXPECT_EQ(colours.size(), 2u) << shot.name << ": the image is one flat colour";
+        if (shot.name.empty()) {
+            plain = std::move(image);
+            continue;
+        }
+        ASSERT_TRUE(plain);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < image->rgb.size() && i < plain->rgb.size(); ++i) differing += image->rgb[i] != plain->rgb[i];
+        // The backdrop darkens the whole window behind the dialog.
+        if (!kFormsToCome.contains(shot.name)) {
+            EXPECT_GT(differing, image->rgb.size() / 2) << shot.name;
+        }
+    }
 }
 
 TEST(EndToEnd, CommandLineAndWriteErrors) {

@@ -113,24 +113,21 @@ TEST(AppStart, DialogNamesHandledAtStart) {
 
 TEST(AppStart, DialogNamesOpenedOnceTheFirstSnapshotIsIn) {
     GitRepo repo;
-    repo.commit("one", {{"README.md", "# x\n"}});
+    const std::string head = repo.commit("one", {{"README.md", "# x\n"}});
     Start start;
-    enum class Opened { Nothing, Fetch, Merge, Stash, About, FileLog, Uncommitted };
+    enum class Opened { Nothing, Dialog, FileLog, Uncommitted };
     struct Case {
         std::string name;
         Opened opened;
-        bool pending_left;
+        std::size_t kind = 0;  // the dialog's kind number
     };
     const Case cases[] = {
-        {"fetch", Opened::Fetch, false},
-        {"merge", Opened::Merge, false},
-        {"stash", Opened::Stash, false},
-        {"about", Opened::About, false},
-        {"filelog", Opened::FileLog, false},
-        {"uncommitted", Opened::Uncommitted, false},
-        {"tag", Opened::Nothing, true},  // no window yet: it waits
-        {"reset", Opened::Nothing, true},
-        {"no-such-dialog", Opened::Nothing, true},
+        {"pull", Opened::Dialog, 0},      {"push", Opened::Dialog, 1},      {"fetch", Opened::Dialog, 2},
+        {"branch", Opened::Dialog, 3},    {"merge", Opened::Dialog, 5},     {"stash", Opened::Dialog, 9},
+        {"discard", Opened::Dialog, 11},  {"tag", Opened::Dialog, 12},      {"reset", Opened::Dialog, 13},
+        {"flow", Opened::Dialog, 17},     {"options", Opened::Dialog, 18},  {"settings", Opened::Dialog, 19},
+        {"about", Opened::Dialog, 23},    {"worktree", Opened::Dialog, 28}, {"filelog", Opened::FileLog},
+        {"uncommitted", Opened::Uncommitted}, {"no-such-dialog", Opened::Nothing},
     };
     for (const auto& c : cases) {
         CommandLine line;
@@ -140,21 +137,22 @@ TEST(AppStart, DialogNamesOpenedOnceTheFirstSnapshotIsIn) {
         ASSERT_TRUE(app->pending_dialog) << c.name;  // the creator leaves these to the frame loop
         ASSERT_TRUE(active_repo_tab(*app) && active_repo_tab(*app)->snapshot) << c.name;
         open_pending_dialog(*app);
-        EXPECT_EQ(app->pending_dialog.has_value(), c.pending_left) << c.name;
+        // A name outside the table stays pending.
+        EXPECT_EQ(app->pending_dialog.has_value(), c.opened == Opened::Nothing) << c.name;
 
         Opened opened = Opened::Nothing;
         if (app->dialog) {
-            const auto& kind = app->dialog->kind;
-            if (std::holds_alternative<Dialog::Fetch>(kind)) opened = Opened::Fetch;
-            if (std::holds_alternative<Dialog::Merge>(kind)) opened = Opened::Merge;
-            if (std::holds_alternative<Dialog::Stash>(kind)) opened = Opened::Stash;
-            if (std::holds_alternative<Dialog::About>(kind)) opened = Opened::About;
+            opened = Opened::Dialog;
+            EXPECT_EQ(app->dialog->index(), c.kind) << c.name;
         } else if (app->file_log) {
             opened = app->file_log->file == "README.md" ? Opened::FileLog : Opened::Nothing;
         } else if (active_repo_tab(*app)->selection.is_uncommitted()) {
             opened = Opened::Uncommitted;
         }
         EXPECT_EQ(opened, c.opened) << c.name;
+        if (c.name == "reset") {
+            EXPECT_EQ(std::get<Dialog::ResetBranch>(app->dialog->kind).commit, head);  // HEAD's id
+        }
     }
 
     // Before any repository has loaded, even a name the frame loop knows waits.

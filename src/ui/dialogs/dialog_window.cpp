@@ -3,12 +3,17 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
+#include <cfloat>
 
+#include "shell/bridge.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/marks.h"
+#include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/sources/accounts.h"
 
 namespace quorvane {
 
@@ -17,22 +22,46 @@ namespace {
 using ui::FormContext;
 
 constexpr std::uint8_t kAppMarkIcon = 255;
+constexpr const char* kDialogLayer = "quorvane-dialog";
+constexpr const char* kAccountEditorLayer = "quorvane-account-editor";
+constexpr float kFrameMargin = 14.f;
+constexpr float kAccountBandWidth = 428.f;
+constexpr float kAccountBandHeight = 29.f;
+constexpr float kAccountBodyWidth = 400.f;
 
-struct KindLook {
-    float width;
-    std::uint8_t icon;
-};
+std::uint8_t header_icon(std::size_t kind) {
+    using ui::IconKind;
+    auto icon = [](IconKind k) { return static_cast<std::uint8_t>(k); };
+    switch (kind) {
+        case 0: return icon(IconKind::Pull);
+        case 1: return icon(IconKind::Push);
+        case 2: return icon(IconKind::Fetch);
+        case 3: case 4: case 8: return icon(IconKind::Branch);
+        case 5: return icon(IconKind::Merge);
+        case 7: return icon(IconKind::Commit);
+        case 9: case 10: return icon(IconKind::Stash);
+        case 11: case 13: return icon(IconKind::Discard);
+        case 12: return icon(IconKind::Tag);
+        case 16: return icon(IconKind::Globe);
+        case 17: return icon(IconKind::GitFlow);
+        case 18: case 19: return icon(IconKind::Gear);
+        case 28: return icon(IconKind::Worktrees);
+        default: return kAppMarkIcon;
+    }
+}
 
-// Width and header icon by kind number.
-constexpr KindLook kKindLooks[30] = {
-    {520, 1},   {620, 2},   {450, 3},   {520, 4},   {450, 4},   {450, 5},   {450, 255}, {450, 0},
-    {450, 4},   {450, 6},   {450, 6},   {520, 7},   {520, 8},   {450, 7},   {450, 255}, {450, 255},
-    {450, 10},  {450, 9},   {450, 13},  {450, 13},  {450, 255}, {820, 255}, {450, 255}, {450, 255},
-    {428, 255}, {520, 255}, {450, 255}, {450, 255}, {560, 19},  {520, 255},
-};
+float default_width(std::size_t kind) {
+    switch (kind) {
+        case 0: case 3: case 11: case 12: case 25: case 29: return 520.f;
+        case 1: return 620.f;
+        case 21: return 820.f;
+        case 28: return 560.f;
+        default: return 450.f;
+    }
+}
 
 std::string dialog_title(const Dialog& dialog) {
-    static constexpr const char* kTitles[30] = {
+    static constexpr std::array<const char*, 30> kTitles = {
         "Puxar", "Enviar", "Buscar novidades", "Ramo", "Renomear ramo", "Mesclar", "Rebasear", "Mudar de versão",
         "Trazer ramo do servidor", "Guardar mudanças", "Aplicar mudanças guardadas", "Descartar mudanças",
         "Etiqueta", "Mover o ramo atual", "Reverter commit", "Ignorar arquivos", "Adicionar remoto", "Git Flow",
@@ -46,9 +75,12 @@ std::string dialog_title(const Dialog& dialog) {
         return r->cherry_pick ? "Cherry-pick" : "Reverter commit";
     if (auto* e = std::get_if<Dialog::EditRemote>(&dialog.kind))
         return e->old_name ? "Editar remoto" : "Adicionar remoto";
+    if (auto* a = std::get_if<Dialog::AccountEditor>(&dialog.kind))
+        return a->editor->existing ? "Editar Conta de Hospedagem" : "Adicionar Conta de Hospedagem";
     return kTitles[dialog.index()];
 }
 
+// Kinds drawn whatever the active tab is; every other kind needs a repository tab.
 bool needs_repository(const Dialog& dialog) {
     switch (dialog.index()) {
         case 18: case 20: case 21: case 22: case 23: case 24: case 25: case 29: return false;
@@ -56,61 +88,131 @@ bool needs_repository(const Dialog& dialog) {
     }
 }
 
+bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+
 void show_dialog_header(std::uint8_t icon, const std::string& title) {
     ImDrawList* list = ImGui::GetWindowDrawList();
+    const float row = std::max(32.f, ImGui::GetFrameHeight());
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    const float row = ImGui::GetFrameHeight();
-    ImGui::Dummy({32.f, std::max(32.f, row)});
-    const paint::Rect box{{at.x, at.y}, {at.x + 32.f, at.y + 32.f}};
+    const paint::Rect box{{at.x, at.y + (row - 32.f) * 0.5f}, {at.x + 32.f, at.y + (row + 32.f) * 0.5f}};
     if (icon == kAppMarkIcon) {
         ui::ShapeList shapes;
         ui::paint_app_mark(shapes, box, true);
         ui::add_shapes(list, shapes);
     } else {
-        ui::paint_icon(list, static_cast<ui::IconKind>(icon), box.center().x, box.center().y, 26.f, ui::rgb(0x3572b0));
+        ui::paint_icon(list, static_cast<ui::IconKind>(icon), box.center().x, box.center().y, 26.f, ui::kToolbarIcon);
     }
-    ImGui::SameLine();
     paint::FontSpec font = ui::text_style_font(ui::TextStyle::Body);
     font.size = 18.f;
-    const ImVec2 text_at = ImGui::GetCursorScreenPos();
+    const float text_x = at.x + 32.f + ImGui::GetStyle().ItemSpacing.x;
     const float w = ui::text_width(title, font);
-    ImGui::Dummy({w, 32.f});
-    ui::paint_text(list, text_at.x, text_at.y + 16.f, w + 1.f, title, font, ui::kText);
+    ui::paint_text(list, text_x, at.y + row * 0.5f, w + 1.f, title, font, ui::kText);
+    const float avail = ImGui::GetContentRegionAvail().x;
+    ImGui::Dummy({std::max(avail, text_x - at.x + w), row});
 }
+
+// The form of the dialog's kind; false closes the dialog.
+bool show_dialog_body(Dialog& dialog, RepoTab* tab, Config& config, std::vector<Action>& actions) {
+    FormContext ctx{dialog, tab, config, actions, {}, "(fora de um ramo)"};
+    if (needs_repository(dialog)) {
+        if (!tab) return false;
+        if (tab->snapshot) {
+            for (const auto& remote : tab->snapshot->refs.remotes) ctx.remote_names.push_back(remote.name);
+            if (tab->snapshot->refs.head_branch) ctx.current_branch = *tab->snapshot->refs.head_branch;
+        }
+    }
+    return std::visit([&](auto& form) { return ui::draw(form, ctx); }, dialog.kind);
+}
+
+// The modal layer: a backdrop over the whole window and the frame centred in front of it.
+bool begin_modal_layer(const char* id, float min_width, float margin) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const ui::Style& theme = ui::light_style();
+    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
+    ImGui::SetNextWindowSizeConstraints({min_width + 2 * margin, 0.f}, {FLT_MAX, FLT_MAX});
+    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, ui::toolkit_colour(ui::kPanelBackground));
+    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ui::toolkit_colour(ui::kModalDim));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {margin, margin});
+    ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, theme.window_corner_radius);
+    ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, theme.window_outline_width);
+    const bool open = ImGui::BeginPopupModal(id, nullptr,
+                                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+                                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor(2);
+    return open;
+}
+
+void end_modal_layer(bool keep) {
+    // The toolkit draws the backdrop into the modal's own draw list once that list is trimmed of
+    // its empty last command; a list ending with one of our shape markers would then fail. A
+    // primitive of the toolkit's own (an empty triangle) keeps the marker from being last.
+    const ImVec2 at = ImGui::GetWindowPos();
+    ImGui::GetWindowDrawList()->AddTriangleFilled(at, at, at, IM_COL32(0, 0, 0, 1));
+    if (!keep) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+// The account editor's own window: a blue title band with its close button over the editor body.
+bool show_account_editor_window(Dialog::AccountEditor& form, std::vector<Action>& actions) {
+    using namespace ui::chrome_detail;
+    if (!begin_modal_layer(kAccountEditorLayer, kAccountBandWidth, 0.f)) return true;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.f});
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const paint::Rect band{{at.x, at.y}, {at.x + kAccountBandWidth, at.y + kAccountBandHeight}};
+    ImGui::Dummy({kAccountBandWidth, kAccountBandHeight});
+    fill_rect(list, band, ui::kChromeBlue);
+    const float mid = band.center().y;
+    ui::ShapeList mark;
+    ui::paint_app_mark(mark, {{band.min.x + 9.f, mid - 9.f}, {band.min.x + 27.f, mid + 9.f}}, true);
+    ui::add_shapes(list, mark);
+    ui::paint_text(list, band.min.x + 36.f, mid, 340.f,
+                   form.editor->existing ? "Editar Conta de Hospedagem" : "Adicionar Conta de Hospedagem",
+                   ui::text_style_font(ui::TextStyle::Body), ui::rgb(0xffffff));
+    const paint::Rect close{{band.max.x - 42.f, band.min.y}, band.max};
+    bool keep = !ui::show_hover_button(close, "account-close", "Fechar").clicked;
+    const paint::Point2 c = close.center();
+    line(list, {c.x - 5.f, c.y - 5.f}, {c.x + 5.f, c.y + 5.f}, 1.2f, ui::rgb(0xffffff));
+    line(list, {c.x - 5.f, c.y + 5.f}, {c.x + 5.f, c.y - 5.f}, 1.2f, ui::rgb(0xffffff));
+
+    // The body in a frame of its own with a 14-point margin; its height follows its content,
+    // measured in the frame before.
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID height_id = ImGui::GetID("account-body-height");
+    const float height = storage->GetFloat(height_id, 200.f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kFrameMargin, kFrameMargin});
+    ImGui::BeginChild("account-body", {kAccountBandWidth, height}, false,
+                      ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
+                          ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+    ImGui::PushItemWidth(kAccountBodyWidth);
+    if (keep) keep = ui::show_account_editor(*form.editor, actions);
+    ImGui::PopItemWidth();
+    const float content = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + kFrameMargin;
+    ImGui::EndChild();
+    ImGui::PopStyleVar();
+    storage->SetFloat(height_id, std::max(content, 2 * kFrameMargin));
+    ImGui::PopStyleVar();
+    if (keep && escape_pressed()) keep = false;
+    end_modal_layer(keep);
+    return keep;
+}
+
+float dialog_min_width(std::size_t kind, float screen_width) { return std::min(default_width(kind), screen_width - 60.f); }
 
 }  // namespace
 
 bool show_dialog(Dialog& dialog, RepoTab* active_tab, Config& config, std::vector<Action>& actions) {
-    if (needs_repository(dialog) && !active_tab) return false;
-    FormContext ctx{dialog, active_tab, config, actions, {}, "(fora de um ramo)"};
-    if (active_tab && active_tab->snapshot) {
-        for (const auto& remote : active_tab->snapshot->refs.remotes) ctx.remote_names.push_back(remote.name);
-        if (active_tab->snapshot->refs.head_branch) ctx.current_branch = *active_tab->snapshot->refs.head_branch;
-    }
-    const ImGuiIO& io = ImGui::GetIO();
-    const KindLook look = kKindLooks[dialog.index()];
-    const float width = std::min(look.width, io.DisplaySize.x - 60.f);
-
-    ImGui::GetForegroundDrawList();
-    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
-    ImGui::SetNextWindowSizeConstraints({width, 0.f}, {io.DisplaySize.x, io.DisplaySize.y});
-    const char* id = "dialog-modal";
-    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
-    ImGui::PushStyleColor(ImGuiCol_PopupBg, ui::toolkit_colour(ui::kPanelBackground));
-    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ui::toolkit_colour({0, 0, 0, 100}));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {14.f, 14.f});
-    const bool open = ImGui::BeginPopupModal(id, nullptr,
-                                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
-                                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
-    ImGui::PopStyleVar();
-    ImGui::PopStyleColor(2);
-    if (!open) return true;
-    show_dialog_header(look.icon, dialog_title(dialog));
-    ImGui::Dummy({0.f, 8.f});
-    bool keep = std::visit([&](auto& form) { return ui::draw(form, ctx); }, dialog.kind);
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) keep = false;
-    if (!keep) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
+    if (auto* editor = std::get_if<Dialog::AccountEditor>(&dialog.kind))
+        return show_account_editor_window(*editor, actions);
+    const float width = dialog_min_width(dialog.index(), ImGui::GetIO().DisplaySize.x);
+    if (!begin_modal_layer(kDialogLayer, width, kFrameMargin)) return true;
+    show_dialog_header(header_icon(dialog.index()), dialog_title(dialog));
+    ui::add_gap(8.f);
+    bool keep = show_dialog_body(dialog, active_tab, config, actions);
+    if (escape_pressed()) keep = false;
+    end_modal_layer(keep);
     return keep;
 }
 

@@ -2,6 +2,7 @@
 // The forms of the dialog kinds: one draw overload per kind, called by the dialog window inside
 // its frame, and the widgets and predicates that several forms share.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,6 +77,9 @@ Action make_dialog_run_git(const RepoTab& tab, std::string_view title, std::vect
 
 // --- Form widgets ------------------------------------------------------------------------------
 
+// Vertical space of `points` between the item before and the next one.
+void add_gap(float points);
+
 inline constexpr float kFormLabelWidth = 150.f;
 inline constexpr float kFormLabelHeight = 21.f;
 
@@ -101,6 +105,16 @@ void show_two_tabs(std::uint8_t& selected, const TabChoice& first, const TabChoi
 
 // The first 7 characters of a full 40-digit hexadecimal id; any other text unchanged.
 std::string make_short_commit_id(std::string_view text);
+
+// --- Information dialogs -------------------------------------------------------------------------
+
+// The rows of the text viewer: the text cut at every line feed (a final line feed gives a last,
+// empty row; a carriage return stays in its row).
+std::vector<std::string_view> text_viewer_rows(std::string_view text);
+
+// The public keys in a folder: entries whose name has the extension "pub" (after a '.' that is not
+// the name's first character; exact case), in path order. A folder that cannot be listed gives none.
+std::vector<std::filesystem::path> list_public_key_files(const std::filesystem::path& folder);
 
 // --- Predicates and lookups ----------------------------------------------------------------------
 

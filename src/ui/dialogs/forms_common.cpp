@@ -20,15 +20,22 @@ using namespace chrome_detail;
 namespace {
 
 constexpr paint::Srgba8 kTabSelected = rgb(0xd6d6d6);
-constexpr paint::Srgba8 kDialogIcon = rgb(0x3572b0);
+constexpr paint::Srgba8 kDialogIcon = kToolbarIcon;
 
-}  // namespace
-
-std::uint8_t show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std::string_view cancel_label) {
-    ImGui::Dummy({0.f, 10.f});
+// The toolkit's separator with 6 points of space around its line.
+void separator_with_spacing() {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.f});
     ImGui::Separator();
     ImGui::PopStyleVar();
+}
+
+}  // namespace
+
+void add_gap(float points) { ImGui::Dummy({0.f, std::max(0.f, points - ImGui::GetStyle().ItemSpacing.y)}); }
+
+std::uint8_t show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std::string_view cancel_label) {
+    add_gap(10.f);
+    separator_with_spacing();
     std::uint8_t answer = 2;
     const ImGuiStyle& style = ImGui::GetStyle();
     const std::string cancel(cancel_label);
@@ -101,11 +108,11 @@ void begin_form_row(std::optional<std::string_view> label) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy({kFormLabelWidth, kFormLabelHeight});
     if (!label->empty()) {
+        // Right-aligned in the cell, cut with "…" when longer than the cell.
         const auto font = text_style_font(TextStyle::Body);
-        const float w = text_width(*label, font);
-        const float gap = 6.f;
-        paint_text(ImGui::GetWindowDrawList(), at.x + std::max(0.f, kFormLabelWidth - gap - w),
-                   at.y + kFormLabelHeight * 0.5f, kFormLabelWidth, *label, font, kTextLabel);
+        const float w = std::min(text_width(*label, font), kFormLabelWidth);
+        paint_text(ImGui::GetWindowDrawList(), at.x + kFormLabelWidth - w, at.y + kFormLabelHeight * 0.5f,
+                   kFormLabelWidth, *label, font, kTextLabel);
     }
     ImGui::SameLine();
 }
@@ -173,9 +180,7 @@ void show_two_tabs(std::uint8_t& selected, const TabChoice& first, const TabChoi
         paint_centered_text(list, rect.center().x, rect.max.y - 11.f, choices[i]->label,
                             text_style_font(TextStyle::Body), kText);
     }
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.f});
-    ImGui::Separator();
-    ImGui::PopStyleVar();
+    separator_with_spacing();
 }
 
 std::string make_short_commit_id(std::string_view text) {

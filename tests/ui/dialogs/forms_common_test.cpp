@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "fixtures/status_entry.h"
+#include "fixtures/temp_dir.h"
+#include "ui/dialogs/forms.h"
+
+namespace quorvane::ui {
+namespace {
+
+TEST(FormsCommon, ShortCommitId) {
+    const std::string full = "0123456789abcdefABCDEF0123456789abcdef01";
+    ASSERT_EQ(full.size(), 40u);
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {full, "0123456"},
+        {full.substr(0, 39), full.substr(0, 39)},         // 39 digits
+        {full.substr(0, 39) + "g", full.substr(0, 39) + "g"},  // one non-hexadecimal character
+        {full + "0", full + "0"},
+        {"main", "main"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(make_short_commit_id(c.text), c.expected) << c.text;
+}
+
+TEST(FormsCommon, GitFlowPrefixMatchesInOrderAndNeverWhenEmpty) {
+    Dialog::GitFlow flow;
+    flow.feature_prefix = "feature/";
+    flow.release_prefix = "release/";
+    flow.hotfix_prefix = "f";  // also a prefix of "feature/…": feature comes first
+    EXPECT_EQ(match_git_flow_prefix(flow, "feature/login"), 0);
+    EXPECT_EQ(match_git_flow_prefix(flow, "release/1.0"), 1);
+    EXPECT_EQ(match_git_flow_prefix(flow, "fix"), 2);
+    EXPECT_EQ(match_git_flow_prefix(flow, "main"), std::nullopt);
+    flow.feature_prefix = flow.release_prefix = flow.hotfix_prefix = "";
+    for (const char* branch : {"feature/x", "", "main"}) EXPECT_EQ(match_git_flow_prefix(flow, branch), std::nullopt);
+}
+
+TEST(FormsCommon, InvalidPushTargetOnlyCountsSentItems) {
+    struct Case {
+        std::vector<PushBranchItem> items;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {{{"main", "", true, false, 2}}, false},
+        {{{"main", "a..b", true, false, 1}}, true},       // the typed target counts
+        {{{"main", "a..b", false, false, 1}}, false},     // not sent
+        {{{"bad..name", "", true, false, 2}}, true},      // an empty target means the branch's name
+        {{{"main", "ok", true, false, 1}, {"x", "-x", true, false, 1}}, true},
+        {{}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(has_invalid_push_target(c.items), c.invalid);
+}
+
+TEST(FormsCommon, Conflicts) {
+    using testing::entry;
+    struct Case {
+        char32_t x, y;
+        bool conflicted;
+    };
+    const Case cases[] = {{U'U', U'U', true}, {U'A', U'U', true}, {U'U', U'D', true}, {U'A', U'A', true},
+                          {U'D', U'D', true}, {U'A', U'D', false}, {U'M', U' ', false}, {U'?', U'?', false}};
+    for (const auto& c : cases) EXPECT_EQ(is_conflicted_entry(entry("f", c.x, c.y)), c.conflicted) << char(c.x) << char(c.y);
+
+    const std::vector<DiscardEntry> plain = {{entry("a", U'M', U' '), false}};
+    EXPECT_FALSE(has_conflicted_entry(plain));
+    EXPECT_TRUE(all_conflicts_chosen(plain));
+    std::vector<DiscardEntry> mixed = {{entry("a", U'M', U' '), false}, {entry("b", U'U', U'U'), false}};
+    EXPECT_TRUE(has_conflicted_entry(mixed));
+    EXPECT_FALSE(all_conflicts_chosen(mixed));
+    mixed[1].chosen = true;
+    EXPECT_TRUE(all_conflicts_chosen(mixed));
+}
+
+TEST(FormsCommon, RememberedChoices) {
+    struct Case {
+        const char* what;
+        Dialog dialog;
+        bool copied;
+        bool prune, tags, push_tags, pull_commit;  // the configuration afterwards
+    };
+    // The configuration starts with prune, tags and push_tags off and pull_commit on.
+    const Case cases[] = {
+        {"fetch with both chosen", Dialog::Fetch{"origin", true, 1, 0}, true, true, false, false, true},
+        {"fetch with only prune chosen", Dialog::Fetch{"origin", true, 1, kChoiceUnset}, false, false, false, false, true},
+        {"fetch with only tags chosen", Dialog::Fetch{"origin", true, kChoiceUnset, 1}, false, false, false, false, true},
+        {"push", Dialog::Push{"origin", "origin", {}, false, 1}, true, false, false, true, true},
+        {"push unchosen", Dialog::Push{"origin", "origin", {}, false, kChoiceUnset}, false, false, false, false, true},
+        {"pull, same value", Dialog::Pull{"o", "m", "m", false, false, false, 1}, true, false, false, false, true},
+        {"pull off", Dialog::Pull{"o", "m", "m", false, false, false, 0}, true, false, false, false, false},
+        {"other kinds", Dialog::About{}, false, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        Config config;
+        config.fetch_prune = config.fetch_tags = config.push_tags = false;
+        config.pull_commit = true;
+        EXPECT_EQ(remember_dialog_options(c.dialog, config), c.copied) << c.what;
+        EXPECT_EQ(config.fetch_prune, c.prune) << c.what;
+        EXPECT_EQ(config.fetch_tags, c.tags) << c.what;
+        EXPECT_EQ(config.push_tags, c.push_tags) << c.what;
+        EXPECT_EQ(config.pull_commit, c.pull_commit) << c.what;
+    }
+}
+
+TEST(FormsCommon, CommonEndingOfAForm) {
+    const Dialog pull = Dialog::Pull{"origin", "main", "main", false, false, false, 1};
+    const Dialog merge = Dialog::Merge{"topic", true, false, false};
+    RepoTab tab = new_repo_tab("/r");
+    struct Case {
+        const Dialog* dialog;
+        std::uint8_t answer;
+        bool keep;
+        std::vector<std::size_t> kinds;  // the variant indices appended
+    };
+    const std::size_t save = Action{Action::SaveConfig{}}.value.index();
+    const std::size_t run = Action{Action::RunGit{}}.value.index();
+    const Case cases[] = {
+        {&pull, 2, true, {}},
+        {&pull, 0, false, {}},
+        {&pull, 1, false, {save, run}},  // the remembered choice is saved first
+        {&merge, 1, false, {run}},
+    };
+    for (const auto& c : cases) {
+        Config config;
+        std::vector<Action> actions;
+        FormContext ctx{*c.dialog, &tab, config, actions, {}, "main"};
+        std::vector<Action> prepared;
+        prepared.push_back(make_dialog_run_git(tab, "Puxando", {{"fetch", "origin"}, {"pull", "origin", "main"}}));
+        EXPECT_EQ(finish_form(ctx, c.answer, std::move(prepared)), c.keep);
+        std::vector<std::size_t> kinds;
+        for (const auto& a : actions) kinds.push_back(a.value.index());
+        EXPECT_EQ(kinds, c.kinds) << int(c.answer);
+    }
+    const auto action = make_dialog_run_git(tab, "Puxando", {{"fetch"}, {"pull"}});
+    const auto& request = std::get<Action::RunGit>(action.value).request;
+    EXPECT_EQ(request.title, "Puxando");
+    EXPECT_EQ(request.repo_path, tab.path);
+    EXPECT_EQ(request.commands, (std::vector<std::vector<std::string>>{{"fetch"}, {"pull"}}));
+}
+
+TEST(FormsCommon, TextViewerRows) {
+    struct Case {
+        std::string text;
+        std::vector<std::string_view> rows;
+    };
+    const Case cases[] = {
+        {"one line", {"one line"}},
+        {"a\nb\n", {"a", "b", ""}},
+        {"", {""}},
+        {"crlf\r\nnext", {"crlf\r", "next"}},
+        {"\n\n", {"", "", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text_viewer_rows(c.text), c.rows) << c.text;
+}
+
+TEST(FormsCommon, PublicKeysByTheirExactExtension) {
+    testing::TempDir home;
+    for (const char* name : {"id_rsa.pub", "id_ed25519", "id_ed25519.pub", "Work.PUB", ".pub", "a.pub.bak", "known_hosts"})
+        home.write(std::string(".ssh/") + name, "key\n");
+    std::filesystem::create_directories(home / ".ssh/folder.pub");  // not told apart from files
+    const auto keys = list_public_key_files(home / ".ssh");
+    std::vector<std::string> names;
+    for (const auto& key : keys) names.push_back(key.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder.pub", "id_ed25519.pub", "id_rsa.pub"}));
+    EXPECT_TRUE(list_public_key_files(home / "missing").empty());
+}
+
+}  // namespace
+}  // namespace quorvane::ui
