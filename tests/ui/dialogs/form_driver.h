@@ -65,7 +65,7 @@ inline std::vector<DrawnRun> toolkit_runs() {
             const ImVec2 a = v[i].pos, c = v[i + 2].pos;
             // Glyphs of one line overlap vertically (punctuation sits lower than letters).
             const bool joins = run && a.y < run->max.y && c.y > run->min.y && a.x >= last_right - 1.f &&
-                               a.x - last_right < 6.f && v[i].col == run->colour;
+                               a.x - last_right < 9.f && v[i].col == run->colour;
             if (!joins) {
                 if (run) runs.push_back(*run);
                 run = DrawnRun{"", a, c, v[i].col};
@@ -127,34 +127,41 @@ public:
         return std::find(all.begin(), all.end(), without_spaces(text)) != all.end();
     }
 
-    // The centre of a drawn text (the n-th one), toolkit runs first.
-    std::optional<ImVec2> find(std::string_view text, int nth = 0) {
+    // Where a drawn text (the n-th one) lies, toolkit runs first.
+    std::optional<std::pair<ImVec2, ImVec2>> locate(std::string_view text, int nth = 0) {
         const std::string wanted = without_spaces(text);
         auto own = frames_.frame(body());
         for (const auto& run : toolkit_runs())
-            if (run.text == wanted && nth-- == 0)
-                return ImVec2{(run.min.x + run.max.x) / 2, (run.min.y + run.max.y) / 2};
+            if (run.text == wanted && nth-- == 0) return std::pair{run.min, run.max};
         for (const auto& shape : own)
             if (without_spaces(text_of(shape)) == wanted && nth-- == 0) {
                 const auto& t = std::get<paint::Shape::Text>(shape.value);
-                return ImVec2{t.pos.x + t.text->rect.width() / 2, t.pos.y + t.text->rect.height() / 2};
+                return std::pair{ImVec2{t.pos.x, t.pos.y},
+                                 ImVec2{t.pos.x + t.text->rect.width(), t.pos.y + t.text->rect.height()}};
             }
         return std::nullopt;
     }
+    std::optional<ImVec2> find(std::string_view text, int nth = 0) {
+        auto at = locate(text, nth);
+        if (!at) return std::nullopt;
+        return ImVec2{(at->first.x + at->second.x) / 2, (at->first.y + at->second.y) / 2};
+    }
 
-    // Clicks a drawn text (a button, a check box's label, a combo's value or entry), or a point dx
-    // left of it (the box of a check box without a label); false when the text is not drawn.
-    bool click(std::string_view text, int nth = 0, float dx = 0) {
+    // Clicks a drawn text (a button, a check box's label, a combo's value or entry); false when it
+    // is not drawn.
+    bool click(std::string_view text, int nth = 0) {
         auto at = find(text, nth);
         if (!at) return false;
-        frames_.click({at->x - dx, at->y}, body());
+        frames_.click(*at, body());
         return true;
     }
-    // Clicks at the column of one drawn text and the row of another (a cell without text of its own).
+    // Clicks near the left edge of one drawn text's column, on the row of another (the box of a
+    // check box without a label, under its column header).
     bool click_cell(std::string_view column_text, std::string_view row_text) {
-        auto column = find(column_text), row = find(row_text);
+        auto column = locate(column_text);
+        auto row = find(row_text);
         if (!column || !row) return false;
-        frames_.click({column->x, row->y}, body());
+        frames_.click({column->first.x + 8.f, row->y}, body());
         return true;
     }
     void click_at(ImVec2 at) { frames_.click(at, body()); }

@@ -176,8 +176,9 @@ TEST(RepositorySettingsForm, GitignoreKeepsTheDialogOpenAndIdentityIsWritten) {
     driver.form<Dialog::RepositorySettings>().user_name = " Bia ";
     driver.form<Dialog::RepositorySettings>().user_email = "-bia@x";
     ASSERT_TRUE(driver.click("Salvar"));
-    ASSERT_EQ(driver.batches().size(), 1u);
-    for (const auto& args : driver.batches()[0].commands) ASSERT_TRUE(run_git(repo.path(), args).ok());
+    const auto batches = driver.batches();
+    ASSERT_EQ(batches.size(), 1u);
+    for (const auto& args : batches[0].commands) ASSERT_TRUE(run_git(repo.path(), args).ok());
     EXPECT_EQ(repo.git_line({"config", "--local", "user.name"}), "Bia");
     EXPECT_EQ(repo.git_line({"config", "--local", "user.email"}), "-bia@x");
 }
