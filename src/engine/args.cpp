@@ -7,6 +7,7 @@
 #include "engine/refs.h"
 #include "engine/status.h"
 
+#include <initializer_list>
 #include <string_view>
 #include <system_error>
 
@@ -143,6 +144,88 @@ CommandList build_fetch_commands(const std::vector<std::string>& remotes, bool p
     CommandList commands;
     for (const auto& remote : remotes) commands.push_back(build_fetch_args(remote, prune, tags));
     return commands;
+}
+
+CommandList build_config_commands(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    CommandList commands;
+    for (const auto& [key, value] : pairs) commands.push_back({"config", key, value});
+    return commands;
+}
+
+namespace {
+
+void add_local_identity_command(CommandList& commands, const char* key, const std::string& value, bool use_local,
+                                const std::string& initial) {
+    const std::string trimmed = trim(value);
+    if (use_local && !trimmed.empty())
+        commands.push_back({"config", "--local", key, trimmed});
+    else if (!initial.empty())
+        commands.push_back({"config", "--local", "--unset", key});
+}
+
+}  // namespace
+
+CommandList build_local_identity_commands(const std::string& name, const std::string& email, bool use_local,
+                                          const std::string& initial_name, const std::string& initial_email) {
+    CommandList commands;
+    add_local_identity_command(commands, "user.name", name, use_local, initial_name);
+    add_local_identity_command(commands, "user.email", email, use_local, initial_email);
+    return commands;
+}
+
+namespace {
+
+const std::string& git_flow_prefix(const GitFlowNames& names, std::uint8_t kind) {
+    return kind == 0 ? names.feature_prefix : kind == 1 ? names.release_prefix : names.hotfix_prefix;
+}
+
+Result<void> refuse_option_like(std::initializer_list<const std::string*> names) {
+    for (const auto* name : names)
+        if (starts_with(*name, "-")) return make_error(fmt::format("O nome do ramo \"{}\" não pode começar com \"-\".", *name));
+    return {};
+}
+
+// "--" after the branch: a file of that name is never restored instead.
+ArgVector checkout_branch(const std::string& branch) { return {"checkout", branch, "--"}; }
+ArgVector merge_no_ff(const std::string& branch) { return {"merge", "--no-ff", "--no-edit", "--", branch}; }
+
+}  // namespace
+
+CommandList build_git_flow_setup_commands(const GitFlowNames& names, bool develop_exists) {
+    CommandList commands = build_config_commands({{"gitflow.branch.master", names.production},
+                                                  {"gitflow.branch.develop", names.develop},
+                                                  {"gitflow.prefix.feature", names.feature_prefix},
+                                                  {"gitflow.prefix.release", names.release_prefix},
+                                                  {"gitflow.prefix.hotfix", names.hotfix_prefix}});
+    if (!develop_exists) commands.push_back({"branch", "--", names.develop, names.production});
+    return commands;
+}
+
+Result<CommandList> build_git_flow_finish_commands(const GitFlowNames& names, std::uint8_t kind,
+                                                   const std::string& branch) {
+    if (auto refused = refuse_option_like({&names.develop, &names.production}); !refused.ok()) return make_error(refused.error());
+    CommandList commands;
+    if (kind == 0) {
+        commands.push_back(checkout_branch(names.develop));
+        commands.push_back(merge_no_ff(branch));
+    } else {
+        const std::string& prefix = git_flow_prefix(names, kind);
+        const std::string name = starts_with(branch, prefix) ? branch.substr(prefix.size()) : branch;
+        commands.push_back(checkout_branch(names.production));
+        commands.push_back(merge_no_ff(branch));
+        commands.push_back({"tag", "-a", "-m", name, "--", name});
+        commands.push_back(checkout_branch(names.develop));
+        commands.push_back(merge_no_ff(names.production));
+    }
+    commands.push_back({"branch", "-d", "--", branch});
+    return commands;
+}
+
+Result<ArgVector> build_git_flow_start_args(const GitFlowNames& names, std::uint8_t kind, const std::string& name) {
+    const std::string& base = kind == 2 ? names.production : names.develop;
+    if (auto refused = refuse_option_like({&base}); !refused.ok()) return make_error(refused.error());
+    // "-b" takes the new name as its value; "--" keeps the base from being read as a path.
+    return ArgVector{"checkout", "-b", git_flow_prefix(names, kind) + name, base, "--"};
 }
 
 ArgVector build_commit_args(const CommitForm& form) {

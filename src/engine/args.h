@@ -58,6 +58,32 @@ std::vector<std::string> build_push_refspecs(const std::vector<PushBranchItem>& 
 // The fetch of one remote, as the background fetch runs it too.
 ArgVector build_fetch_args(const std::string& remote, bool prune, bool tags);
 CommandList build_fetch_commands(const std::vector<std::string>& remotes, bool prune, bool tags);
+// One "config <key> <value>" per pair, in order; a value beginning with "-" follows the key, where
+// git no longer reads options.
+CommandList build_config_commands(const std::vector<std::pair<std::string, std::string>>& pairs);
+// The author identity of the repository's own configuration, name first: a value given while
+// use_local is on is set; otherwise a value that was set when the form opened is unset (unsetting a
+// key that is not set would fail the batch).
+CommandList build_local_identity_commands(const std::string& name, const std::string& email, bool use_local,
+                                          const std::string& initial_name, const std::string& initial_email);
+
+// Git Flow with plain git. Kinds: 0 feature, 1 release, 2 hotfix.
+struct GitFlowNames {
+    std::string production;
+    std::string develop;
+    std::string feature_prefix;
+    std::string release_prefix;
+    std::string hotfix_prefix;
+};
+// The five gitflow.* settings, then the development branch from the production one when it is missing.
+CommandList build_git_flow_setup_commands(const GitFlowNames& names, bool develop_exists);
+// Merges the current branch (of that kind, named with its prefix) where it belongs, tags a release or
+// hotfix with its name, and deletes the branch. Fails when a branch to switch to begins with "-":
+// git checkout has no place where such a name cannot be an option.
+Result<CommandList> build_git_flow_finish_commands(const GitFlowNames& names, std::uint8_t kind,
+                                                   const std::string& branch);
+// Creates and switches to prefix + name from the development branch (the production one for a hotfix).
+Result<ArgVector> build_git_flow_start_args(const GitFlowNames& names, std::uint8_t kind, const std::string& name);
 ArgVector build_commit_args(const CommitForm& form);
 CommandList build_stage_commands(const std::filesystem::path& repo_folder, const std::vector<std::string>& paths);
 ArgVector build_unstage_args(const std::vector<std::string>& paths, bool head_exists);

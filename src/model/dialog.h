@@ -15,6 +15,7 @@
 #include "engine/status.h"
 #include "model/account_editor.h"
 #include "model/box.h"
+#include "model/config.h"
 
 namespace quorvane {
 
@@ -150,6 +151,9 @@ struct Dialog {
         std::string user_email;
         std::string initial_user_name;
         std::string initial_user_email;
+        // The configuration as the form's first draw found it: the form edits the live one, and
+        // Cancel or Escape puts the edited settings back.
+        std::optional<Config> config_before = std::nullopt;
     };
     struct RepositorySettings {
         std::string user_name;

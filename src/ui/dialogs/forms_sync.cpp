@@ -1,11 +1,245 @@
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+
+#include "engine/args.h"
+#include "engine/runner.h"
+#include "ui/dialogs/form_text.h"
 #include "ui/dialogs/forms.h"
+#include "ui/kit/style.h"
 
 // The pull, push and fetch forms.
 
 namespace quorvane::ui {
 
-bool draw(Dialog::Pull&, FormContext&) { return false; }
-bool draw(Dialog::Push&, FormContext&) { return false; }
-bool draw(Dialog::Fetch&, FormContext&) { return false; }
+namespace {
+
+const RepoRefs* refs_of(const FormContext& ctx) {
+    return ctx.tab && ctx.tab->snapshot ? &ctx.tab->snapshot->refs : nullptr;
+}
+
+// The remote branches under `prefix` (a remote's name and "/"), without it; its HEAD is left out.
+std::vector<std::string> list_remote_branch_names(std::span<const std::string> remote_branches,
+                                                  std::string_view prefix) {
+    std::vector<std::string> names;
+    for (const auto& name : remote_branches) {
+        if (!name.starts_with(prefix)) continue;
+        std::string rest = name.substr(prefix.size());
+        if (rest != "HEAD") names.push_back(std::move(rest));
+    }
+    return names;
+}
+
+// The grid's rows for a remote: a branch starts ticked only when it is HEAD and has somewhere to go,
+// and keeps its server name when that is on this remote.
+std::vector<PushBranchItem> build_push_items_for_form(const RepoTab& tab, std::string_view remote) {
+    std::vector<PushBranchItem> items;
+    if (!tab.snapshot) return items;
+    const RepoRefs& refs = tab.snapshot->refs;
+    for (const auto& branch : refs.local_branches) {
+        PushBranchItem item;
+        item.name = branch.name;
+        item.send = branch.push_target && refs.head_commit && branch.commit_id == *refs.head_commit;
+        if (item.send && branch.push_target->remote == remote) item.target = branch.push_target->branch;
+        item.has_upstream = branch.upstream.has_value();
+        item.track = 2;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// A check box over a remembered choice; an unset choice shows as off.
+bool choice_checkbox(const char* label, std::uint8_t& choice) {
+    bool on = choice == 1;
+    if (!ImGui::Checkbox(label, &on)) return false;
+    choice = on ? 1 : 0;
+    return true;
+}
+
+void resolve_choice(std::uint8_t& choice, bool configured) {
+    if (choice == kChoiceUnset) choice = configured ? 1 : 0;
+}
+
+void show_pull_options(std::uint8_t& commit_now, bool config_pull_commit, bool& rebase, bool& log, bool& no_ff) {
+    ImGui::BeginGroup();
+    ImGui::PushID("pull-options");
+    ImGui::Dummy({ImGui::GetContentRegionAvail().x, 0.f});
+    ImGui::TextUnformatted("Como juntar");
+    resolve_choice(commit_now, config_pull_commit);
+    ImGui::BeginDisabled(rebase);
+    choice_checkbox("Registrar a mesclagem na hora", commit_now);
+    ImGui::Checkbox("Listar na mensagem os commits que chegaram", &log);
+    ImGui::Checkbox("Criar commit de mesclagem mesmo podendo avançar direto", &no_ff);
+    ImGui::EndDisabled();
+    ImGui::Checkbox("Rebasear em vez de mesclar (só se você ainda não enviou esses commits)", &rebase);
+    ImGui::PopID();
+    ImGui::EndGroup();
+}
+
+// Ticking a row asks to set its upstream and fills in its server name.
+void start_sending(PushBranchItem& item) {
+    if (item.send) return;
+    item.track = 1;
+    if (item.target.empty()) item.target = item.name;
+}
+
+void show_push_branch_grid(std::vector<PushBranchItem>& items) {
+    for (const char* header : {"Enviar?", "Ramo local", "Ramo no servidor", "Rastrear?"}) {
+        ImGui::TableNextColumn();
+        show_bold_label(header, 11.8f);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        PushBranchItem& item = items[i];
+        ImGui::PushID(static_cast<int>(i));
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        bool send = item.send;
+        if (ImGui::Checkbox("##send", &send)) {
+            if (send) start_sending(item);
+            item.send = send;
+        }
+        ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(item.name.c_str());
+        ImGui::TableNextColumn();
+        ImGui::SetNextItemWidth(200.f);
+        ImGui::InputTextWithHint("##target", item.name.c_str(), &item.target);
+        ImGui::TableNextColumn();
+        bool track = item.track == 1;
+        const bool mixed = item.track == 2 && item.has_upstream;
+        if (mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
+        if (ImGui::Checkbox("##track", &track)) item.track = track ? 1 : 0;
+        if (mixed) ImGui::PopItemFlag();
+        ImGui::PopID();
+    }
+}
+
+}  // namespace
+
+bool draw(Dialog::Pull& form, FormContext& ctx) {
+    const RepoRefs* refs = refs_of(ctx);
+    begin_form_row("Puxar do remoto:");
+    show_pick_combo("pull-remote", form.remote, ctx.remote_names);
+    end_form_row();
+
+    begin_form_row("");
+    std::string address;
+    if (refs)
+        if (auto remote = find_remote_by_name(refs->remotes, form.remote)) address = redact_credentials(remote->url);
+    show_coloured_label(address, kTextMuted);
+    end_form_row();
+
+    begin_form_row("Ramo do servidor:");
+    const std::vector<std::string> branches =
+        refs ? list_remote_branch_names(refs->remote_branches, form.remote + "/") : std::vector<std::string>{};
+    show_pick_combo("pull-branch", form.remote_branch, branches);
+    end_form_row();
+
+    begin_form_row("Para o ramo local:");
+    show_bold_label(form.local_branch, 12.2f);
+    end_form_row();
+
+    ImGui::Dummy({0.f, 6.f});
+    show_pull_options(form.commit_now, ctx.config.pull_commit, form.rebase, form.log, form.no_ff);
+
+    const bool complete = !form.remote.empty() && !form.remote_branch.empty() && !form.local_branch.empty();
+    auto pull = build_pull_args(form.remote, form.remote_branch,
+                                {form.commit_now == 1, form.log, form.no_ff, form.rebase});
+    if (!pull.ok() && !form.remote.empty()) show_wrapped_note(pull.error(), kDanger);
+
+    const bool enabled = complete && pull.ok();
+    const std::uint8_t answer = show_dialog_buttons("Puxar", enabled, "Cancelar");
+    std::vector<Action> prepared;
+    if (enabled) {
+        CommandList commands;
+        commands.push_back(build_fetch_args(form.remote, ctx.config.fetch_prune, ctx.config.fetch_tags));
+        commands.push_back(std::move(*pull));
+        prepared.push_back(make_dialog_run_git(*ctx.tab, "Puxando", std::move(commands)));
+    }
+    return finish_form(ctx, answer, std::move(prepared));
+}
+
+bool draw(Dialog::Push& form, FormContext& ctx) {
+    begin_form_row("Enviar para:");
+    show_pick_combo("push-remote", form.remote, ctx.remote_names);
+    end_form_row();
+    if (form.remote != form.listed_remote) {
+        form.listed_remote = form.remote;
+        form.branches = build_push_items_for_form(*ctx.tab, form.remote);
+    }
+
+    ImGui::Dummy({0.f, 6.f});
+    ImGui::TextUnformatted("Ramos para enviar");
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, toolkit_colour(kContentBackground));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {6.f, 6.f});
+    const float row = ImGui::GetFrameHeightWithSpacing();
+    const float height = std::clamp(row * static_cast<float>(form.branches.size() + 1) + 12.f, 64.f, 220.f);
+    ImGui::BeginChild("push-branches", {0.f, height}, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {7.f, 3.f});
+    if (ImGui::BeginTable("push-grid", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+        show_push_branch_grid(form.branches);
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+    ImGui::EndChild();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+
+    bool all = !form.branches.empty() &&
+               std::all_of(form.branches.begin(), form.branches.end(), [](const PushBranchItem& b) { return b.send; });
+    if (ImGui::Checkbox("Marcar todos", &all)) {
+        for (auto& item : form.branches) {
+            if (all) start_sending(item);
+            item.send = all;
+        }
+    }
+
+    resolve_choice(form.push_tags, ctx.config.push_tags);
+    choice_checkbox("Enviar também as etiquetas", form.push_tags);
+    if (ctx.config.allow_force_push)
+        ImGui::Checkbox("Forçar o envio (só sobrescreve se ninguém enviou nada novo)", &form.force);
+    else
+        form.force = false;
+
+    CommandList commands = build_push_commands(form.remote, form.branches, form.push_tags == 1, form.force);
+    const bool enabled = !form.remote.empty() && !commands.empty() && !has_invalid_push_target(form.branches);
+    const std::uint8_t answer = show_dialog_buttons("Enviar", enabled, "Cancelar");
+    std::vector<Action> prepared;
+    if (enabled) {
+        Action run = make_dialog_run_git(*ctx.tab, "Enviando", std::move(commands));
+        if (form.force)
+            prepared.push_back(confirm_action("Envio forçado",
+                                              "O envio forçado pode reescrever o histórico no servidor. Continuar?",
+                                              "Forçar envio", std::move(run)));
+        else
+            prepared.push_back(std::move(run));
+    }
+    return finish_form(ctx, answer, std::move(prepared));
+}
+
+bool draw(Dialog::Fetch& form, FormContext& ctx) {
+    ImGui::Checkbox("Buscar em todos os remotos", &form.all_remotes);
+    ImGui::BeginDisabled(form.all_remotes);
+    begin_form_row("Buscar no remoto:");
+    show_pick_combo("fetch-remote", form.remote, ctx.remote_names);
+    end_form_row();
+    ImGui::EndDisabled();
+
+    resolve_choice(form.prune, ctx.config.fetch_prune);
+    choice_checkbox("Esquecer ramos que já não existem no servidor", form.prune);
+    resolve_choice(form.tags, ctx.config.fetch_tags);
+    choice_checkbox("Trazer todas as etiquetas", form.tags);
+
+    const std::vector<std::string> remotes = form.all_remotes ? ctx.remote_names : std::vector<std::string>{form.remote};
+    const bool enabled = !ctx.remote_names.empty();
+    const std::uint8_t answer = show_dialog_buttons("Buscar", enabled, "Cancelar");
+    std::vector<Action> prepared;
+    if (enabled)
+        prepared.push_back(make_dialog_run_git(*ctx.tab, "Buscando novidades",
+                                               build_fetch_commands(remotes, form.prune == 1, form.tags == 1)));
+    return finish_form(ctx, answer, std::move(prepared));
+}
 
 }  // namespace quorvane::ui
