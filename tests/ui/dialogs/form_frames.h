@@ -46,7 +46,9 @@ public:
         want_colour_.reset();
         return coloured_;
     }
-    void click_ok() { frames_.click({cancel_.min.x - 20, cancel_.center().y}, body()); }
+    // A point on OK, just left of Cancel, as last drawn.
+    ImVec2 ok_point() const { return {cancel_.min.x - 20, cancel_.center().y}; }
+    void click_ok() { frames_.click(ok_point(), body()); }
     void click_cancel() { frames_.click({cancel_.center().x, cancel_.center().y}, body()); }
     // Hovers down the column at x (from the column's left edge) until the item with this id label
     // (as the form passes it to the toolkit) is under the pointer; its point, or none.
