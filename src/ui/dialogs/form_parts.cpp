@@ -18,11 +18,16 @@ void show_wrapped_text(std::string_view text, paint::Srgba8 colour) {
     ImGui::PopStyleColor();
 }
 
-void show_form_hint(std::string_view text) { show_wrapped_text(text, kTextMuted); }
+void show_form_hint(std::string_view text, bool in_field_column) {
+    const float indent = in_field_column ? kFormLabelWidth + ImGui::GetStyle().ItemSpacing.x : 0.f;
+    if (indent > 0.f) ImGui::Indent(indent);
+    show_wrapped_text(text, kTextMuted);
+    if (indent > 0.f) ImGui::Unindent(indent);
+}
 
-bool show_leading_dash_refusal(std::string_view text) {
+bool show_leading_dash_refusal(std::string_view text, bool in_field_column) {
     if (!text.starts_with('-')) return false;
-    show_form_hint(kLeadingDashRefusal);
+    show_form_hint(kLeadingDashRefusal, in_field_column);
     return true;
 }
 

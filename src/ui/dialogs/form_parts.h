@@ -15,15 +15,16 @@ std::string head_branch_name(const FormContext& ctx);
 
 // A paragraph wrapped at the available width.
 void show_wrapped_text(std::string_view text, paint::Srgba8 colour = kText);
-// Why OK is disabled, in the weak text colour.
-void show_form_hint(std::string_view text);
+// Why OK is disabled, in the weak text colour; under the fields of the form rows unless
+// `in_field_column` is false.
+void show_form_hint(std::string_view text, bool in_field_column = true);
 
 // git reads a name or revision that begins with "-" as an option wherever it is not placed after
 // "--" or written as a full ref name; the forms refuse such a text and say why.
 inline constexpr std::string_view kLeadingDashRefusal =
     "Nomes que começam com \"-\" não são aceitos: o Git os leria como uma opção.";
 // Shows the refusal when text begins with "-"; true when it did.
-bool show_leading_dash_refusal(std::string_view text);
+bool show_leading_dash_refusal(std::string_view text, bool in_field_column = true);
 
 // A form row: the label cell, then text as a label.
 void show_label_row(std::string_view label, std::string_view text);

@@ -117,7 +117,7 @@ bool draw(Dialog::CheckoutCommit& form, FormContext& ctx) {
     if (form.warn_detached)
         show_wrapped_text("Você ficará fora de qualquer ramo. Crie um ramo antes de fazer commits aqui.", kTextMuted);
     ImGui::Checkbox("Descartar todas as mudanças locais", &form.force);
-    show_leading_dash_refusal(form.commit);
+    show_leading_dash_refusal(form.commit, false);
     const bool ok = is_valid_path_argument(form.commit);
     const auto answer = show_dialog_buttons("Mudar", ok, "Cancelar");
     std::vector<Action> prepared;

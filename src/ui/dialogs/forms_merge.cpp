@@ -61,7 +61,7 @@ bool draw(Dialog::Merge& form, FormContext& ctx) {
 bool draw(Dialog::Rebase& form, FormContext& ctx) {
     show_wrapped_text("Os commits de \"" + ctx.current_branch + "\" serão refeitos sobre " +
                       make_short_commit_id(form.target) + ". Evite isso em commits que você já enviou.");
-    show_leading_dash_refusal(form.target);
+    show_leading_dash_refusal(form.target, false);
     const bool ok = is_valid_path_argument(form.target);
     const auto answer = show_dialog_buttons("Rebasear", ok, "Cancelar");
     std::vector<Action> prepared;
