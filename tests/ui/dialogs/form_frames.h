@@ -49,7 +49,6 @@ public:
     // A point on OK, just left of Cancel, as last drawn.
     ImVec2 ok_point() const { return {cancel_.min.x - 20, cancel_.center().y}; }
     void click_ok() { frames_.click(ok_point(), body()); }
-    void click_cancel() { frames_.click({cancel_.center().x, cancel_.center().y}, body()); }
     // Hovers down the column at x (from the column's left edge) until the item with this id label
     // (as the form passes it to the toolkit) is under the pointer; its point, or none.
     std::optional<ImVec2> find_item(const char* id_label, float x = 190) {
