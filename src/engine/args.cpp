@@ -243,6 +243,42 @@ ArgVector build_commit_args(const CommitForm& form) {
     return args;
 }
 
+ArgVector build_create_branch_args(const std::string& name, const std::optional<std::string>& start,
+                                   bool switch_to_it) {
+    ArgVector args = switch_to_it ? ArgVector{"checkout", "-b", name} : ArgVector{"branch", name};
+    if (start) args.push_back(*start);
+    return args;
+}
+
+ArgVector build_delete_branch_args(const std::string& name, bool force) {
+    return {"branch", force ? "-D" : "-d", "--", name};
+}
+
+std::optional<ArgVector> build_delete_remote_branch_args(const std::string& remote_branch) {
+    const auto slash = remote_branch.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    return ArgVector{"push", "--progress", "--delete", "--", remote_branch.substr(0, slash),
+                     "refs/heads/" + remote_branch.substr(slash + 1)};
+}
+
+ArgVector build_rename_branch_args(const std::string& old_name, const std::string& new_name) {
+    return {"branch", "-m", "--", old_name, new_name};
+}
+
+ArgVector build_track_remote_branch_args(const std::string& local_name, const std::string& remote_branch, bool track) {
+    return {"checkout", "-b", local_name, track ? "--track" : "--no-track", "refs/remotes/" + remote_branch, "--"};
+}
+
+ArgVector build_checkout_args(const std::string& revision, bool force) {
+    ArgVector args = {"checkout"};
+    if (force) args.push_back("--force");
+    args.push_back(revision);
+    args.push_back("--");
+    return args;
+}
+
+ArgVector build_rebase_args(const std::string& target) { return {"rebase", target}; }
+
 std::pair<std::vector<std::string>, std::vector<std::string>> split_paths_by_existence(
     const std::vector<std::string>& paths, const fs::path& repo_folder) {
     std::pair<std::vector<std::string>, std::vector<std::string>> split;

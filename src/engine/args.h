@@ -85,6 +85,20 @@ Result<CommandList> build_git_flow_finish_commands(const GitFlowNames& names, st
 // Creates and switches to prefix + name from the development branch (the production one for a hotfix).
 Result<ArgVector> build_git_flow_start_args(const GitFlowNames& names, std::uint8_t kind, const std::string& name);
 ArgVector build_commit_args(const CommitForm& form);
+// Branch commands. A name read from the refs may begin with "-" (a server can hold such a
+// branch): those reach git after "--" or as full ref names. Names the user types are checked by
+// the forms before they get here.
+ArgVector build_create_branch_args(const std::string& name, const std::optional<std::string>& start,
+                                   bool switch_to_it);
+ArgVector build_delete_branch_args(const std::string& name, bool force);
+// `remote_branch` is the remote, "/" and the branch, split at the first "/"; none without one.
+std::optional<ArgVector> build_delete_remote_branch_args(const std::string& remote_branch);
+ArgVector build_rename_branch_args(const std::string& old_name, const std::string& new_name);
+// A local branch made from the remote-tracking branch `remote_branch` (the remote, "/" and the
+// branch), switched to.
+ArgVector build_track_remote_branch_args(const std::string& local_name, const std::string& remote_branch, bool track);
+ArgVector build_checkout_args(const std::string& revision, bool force);
+ArgVector build_rebase_args(const std::string& target);
 CommandList build_stage_commands(const std::filesystem::path& repo_folder, const std::vector<std::string>& paths);
 ArgVector build_unstage_args(const std::vector<std::string>& paths, bool head_exists);
 CommandList build_discard_commands(const std::vector<StatusEntry>& entries, bool include_staged, bool head_exists);

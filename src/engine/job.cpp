@@ -137,6 +137,17 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
     return end;
 }
 
+bool is_stash_push(const std::vector<std::string>& args) {
+    return args.size() >= 2 && args[0] == "stash" && args[1] == "push";
+}
+
+// The commit refs/stash names; none when there is no stash (or git cannot tell).
+std::optional<std::string> stash_tip(const fs::path& repo) {
+    auto tip = run_git(repo, {"rev-parse", "-q", "--verify", "refs/stash"});
+    if (!tip) return std::nullopt;
+    return std::string(trim_whitespace(tip.value()));
+}
+
 void run_git_job_thread(Sender<JobMessage> sender, fs::path repo, std::vector<std::vector<std::string>> commands,
                         std::shared_ptr<std::atomic<bool>> cancel, std::shared_ptr<std::atomic<bool>> stop,
                         std::function<void()> request_redraw) {
@@ -151,7 +162,16 @@ void run_git_job_thread(Sender<JobMessage> sender, fs::path repo, std::vector<st
         for (const auto& arg : commands[i]) echo += " " + arg;
         sender.send(JobLine{redact_credentials(echo) + "\n"});
         if (request_redraw) request_redraw();
+        // git ends a stash push that found nothing to save with success; the stash ref tells.
+        std::optional<std::string> stash_before;
+        const bool stash_push = is_stash_push(commands[i]);
+        if (stash_push) stash_before = stash_tip(repo);
         if (run_one_command(sender, repo, commands[i], *cancel, request_redraw) != CommandEnd::Succeeded) {
+            success = false;
+            break;
+        }
+        if (stash_push && stash_tip(repo) == stash_before) {
+            sender.send(JobLine{std::string(kNothingStashed) + "\n"});
             success = false;
             break;
         }

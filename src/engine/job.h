@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -47,6 +48,10 @@ struct GitJob {
     std::shared_ptr<std::atomic<bool>> stop_after_command;  // finish the running command, start no other
     std::uint8_t state = kJobRunning;
 };
+
+// The end of a batch whose "stash push" saved nothing (git says so but exits with 0): the batch
+// stops there and fails with this line.
+inline constexpr std::string_view kNothingStashed = "Nada foi guardado: não há mudanças em arquivos já versionados.";
 
 // Starts the worker; `request_redraw` is called after each message it sends. Whether a job may
 // start at all (one at a time) is the caller's decision.

@@ -105,6 +105,20 @@ TEST(ArgsWithGit, FetchPushAndPullWithABareRemote) {
     EXPECT_FALSE(refused.ok());
 }
 
+TEST(ArgsWithGit, LocalBranchesNamedLikeOptions) {
+    GitRepo repo;
+    std::string base = repo.commit("base");
+    repo.git({"update-ref", "refs/heads/-x", "HEAD"});
+    repo.git({"update-ref", "refs/heads/--force", "HEAD"});
+    ASSERT_TRUE(run_git(repo.path(), build_rename_branch_args("-x", "renamed")).ok());
+    EXPECT_EQ(repo.git_line({"rev-parse", "refs/heads/renamed"}), base);
+    EXPECT_FALSE(repo.try_git({"rev-parse", "--verify", "-q", "refs/heads/-x"}).ok());
+
+    auto deleted = run_git(repo.path(), build_delete_branch_args("--force", false));
+    ASSERT_TRUE(deleted.ok()) << deleted.error();
+    EXPECT_EQ(repo.git_line({"for-each-ref", "--format=%(refname)", "refs/heads/"}), "refs/heads/main\nrefs/heads/renamed");
+}
+
 TEST(ArgsWithGit, MergeStashWorktreeAndCommit) {
     GitRepo repo;
     repo.commit("base", {{"file.txt", "base\n"}});

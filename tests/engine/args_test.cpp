@@ -41,6 +41,35 @@ TEST(Args, SmallBuilders) {
     for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
 }
 
+TEST(Args, BranchCommands) {
+    struct Case {
+        const char* name;
+        V actual;
+        V expected;
+    };
+    const Case cases[] = {
+        {"create and switch", build_create_branch_args("feature/x", "release-2", true),
+         {"checkout", "-b", "feature/x", "release-2"}},
+        {"create only", build_create_branch_args("topic", std::nullopt, false), {"branch", "topic"}},
+        {"delete", build_delete_branch_args("-x", false), {"branch", "-d", "--", "-x"}},
+        {"delete forced", build_delete_branch_args("old", true), {"branch", "-D", "--", "old"}},
+        {"delete on the server", *build_delete_remote_branch_args("origin/feature/x"),
+         {"push", "--progress", "--delete", "--", "origin", "refs/heads/feature/x"}},
+        {"delete an option-like name on the server", *build_delete_remote_branch_args("-r/--upload-pack=x"),
+         {"push", "--progress", "--delete", "--", "-r", "refs/heads/--upload-pack=x"}},
+        {"rename", build_rename_branch_args("-x", "fixed"), {"branch", "-m", "--", "-x", "fixed"}},
+        {"track", build_track_remote_branch_args("up", "origin/--upload-pack=x", true),
+         {"checkout", "-b", "up", "--track", "refs/remotes/origin/--upload-pack=x", "--"}},
+        {"no track", build_track_remote_branch_args("x", "-r/x", false),
+         {"checkout", "-b", "x", "--no-track", "refs/remotes/-r/x", "--"}},
+        {"checkout", build_checkout_args("v1.0", false), {"checkout", "v1.0", "--"}},
+        {"checkout forced", build_checkout_args("abc1234", true), {"checkout", "--force", "abc1234", "--"}},
+        {"rebase", build_rebase_args("origin/main"), {"rebase", "origin/main"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
+    EXPECT_FALSE(build_delete_remote_branch_args("no-slash").has_value());
+}
+
 TEST(Args, FetchCommandsOnePerRemote) {
     EXPECT_EQ(build_fetch_commands({"origin", "upstream"}, false, true),
               (L{{"fetch", "--progress", "--tags", "--", "origin"}, {"fetch", "--progress", "--tags", "--", "upstream"}}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -86,6 +87,37 @@ TEST(GitJob, StopsTheBatchAtTheFirstFailure) {
     EXPECT_NE(job.output.find("no-such-branch"), job.output.rfind("no-such-branch")) << "git's own error follows";
     EXPECT_EQ(job.output.find("git tag"), std::string::npos);
     EXPECT_FALSE(repo.try_git({"rev-parse", "--verify", "refs/tags/never"}));
+}
+
+// git answers a stash push with nothing to save with "No local changes to save" and exit 0.
+TEST(GitJob, AStashPushThatSavesNothingFails) {
+    GitRepo repo;
+    repo.commit("base", {{"file.txt", "base\n"}});
+    repo.write("new.txt", "untracked\n");
+    struct Case {
+        const char* name;
+        const char* tracked_change;  // written to file.txt first when given
+        std::vector<std::vector<std::string>> commands;
+        std::uint8_t state;
+        std::size_t stashes;  // afterwards
+    };
+    const Case cases[] = {
+        {"only an untracked file", nullptr, {{"stash", "push"}, {"tag", "never"}}, kJobFailed, 0},
+        {"untracked included", nullptr, {{"stash", "push", "--include-untracked"}}, kJobSucceeded, 1},
+        {"nothing left, one stash already there", nullptr, {{"stash", "push"}}, kJobFailed, 1},
+        {"a tracked change", "changed\n", {{"stash", "push", "-m", "work"}}, kJobSucceeded, 2},
+    };
+    for (const auto& c : cases) {
+        if (c.tracked_change) repo.write("file.txt", c.tracked_change);
+        GitJob job = start(repo.path(), c.commands);
+        run_to_end(job);
+        EXPECT_EQ(job.state, c.state) << c.name << "\n" << job.output;
+        const bool reported = job.output.find(std::string(kNothingStashed) + "\n") != std::string::npos;
+        EXPECT_EQ(reported, c.state == kJobFailed) << c.name;
+        EXPECT_EQ(job.output.find("git tag"), std::string::npos) << c.name;
+        auto list = repo.git({"stash", "list"});
+        EXPECT_EQ(static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')), c.stashes) << c.name;
+    }
 }
 
 TEST(GitJob, MasksCredentialsInEchoAndOutputEvenWhenSplitAcrossReads) {

@@ -1,10 +1,72 @@
+#include <imgui.h>
+
+#include "engine/args.h"
+#include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/forms.h"
 
 // The merge and rebase forms.
 
 namespace quorvane::ui {
 
-bool draw(Dialog::Merge&, FormContext&) { return false; }
-bool draw(Dialog::Rebase&, FormContext&) { return false; }
+namespace {
+
+// Local branches, then remote branches without their "/HEAD" entries, leaving out the current
+// branch's name; rebuilt every frame so that a reload shows at once.
+std::vector<std::string> merge_candidates(const FormContext& ctx) {
+    std::vector<std::string> names;
+    if (!ctx.tab || !ctx.tab->snapshot) return names;
+    const std::string head = head_branch_name(ctx);
+    const RepoRefs& refs = ctx.tab->snapshot->refs;
+    for (const auto& branch : refs.local_branches)
+        if (branch.name != head) names.push_back(branch.name);
+    for (const auto& name : refs.remote_branches)
+        if (!name.ends_with("/HEAD") && name != head) names.push_back(name);
+    return names;
+}
+
+void show_merge_options(bool& commit_now, bool& log, bool& no_ff) {
+    ImGui::BeginGroup();
+    ImGui::Dummy({ImGui::GetContentRegionAvail().x, 0.f});
+    ImGui::Checkbox("Registrar a mesclagem na hora (se não houver conflitos)", &commit_now);
+    ImGui::Checkbox("Listar na mensagem os commits mesclados", &log);
+    ImGui::Checkbox("Criar commit de mesclagem mesmo podendo avançar direto", &no_ff);
+    ImGui::EndGroup();
+}
+
+}  // namespace
+
+bool draw(Dialog::Merge& form, FormContext& ctx) {
+    show_wrapped_text("O que escolher abaixo será mesclado em \"" + ctx.current_branch + "\".");
+    const auto candidates = merge_candidates(ctx);
+    begin_form_row("Ramo:");
+    show_pick_combo("merge-pick", form.target, candidates);
+    end_form_row();
+    show_labelled_text_row("ou commit:", form.target);
+    show_leading_dash_refusal(form.target);
+    ImGui::Dummy({0.f, 6.f});
+    show_merge_options(form.commit_now, form.log, form.no_ff);
+    const bool ok = is_valid_path_argument(form.target);
+    const auto answer = show_dialog_buttons("Mesclar", ok, "Cancelar");
+    std::vector<Action> prepared;
+    if (ok) {
+        CommandList commands = {build_merge_args(form.target, form.commit_now, form.log, form.no_ff)};
+        // Only after a merge that succeeded: the batch stops at the first failure.
+        if (ctx.tab->snapshot && !ctx.tab->snapshot->refs.submodules.empty())
+            commands.push_back({"submodule", "update", "--init"});
+        prepared.push_back(make_dialog_run_git(*ctx.tab, "Mesclando", std::move(commands)));
+    }
+    return finish_form(ctx, answer, std::move(prepared));
+}
+
+bool draw(Dialog::Rebase& form, FormContext& ctx) {
+    show_wrapped_text("Os commits de \"" + ctx.current_branch + "\" serão refeitos sobre " +
+                      make_short_commit_id(form.target) + ". Evite isso em commits que você já enviou.");
+    show_leading_dash_refusal(form.target, false);
+    const bool ok = is_valid_path_argument(form.target);
+    const auto answer = show_dialog_buttons("Rebasear", ok, "Cancelar");
+    std::vector<Action> prepared;
+    if (ok) prepared.push_back(make_dialog_run_git(*ctx.tab, "Rebaseando", {build_rebase_args(form.target)}));
+    return finish_form(ctx, answer, std::move(prepared));
+}
 
 }  // namespace quorvane::ui
