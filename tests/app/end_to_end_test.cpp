@@ -108,11 +108,6 @@ std::optional<Image> read_png(const std::filesystem::path& path) {
     return out;
 }
 
-// The forms of these kinds come with their own work; until then their dialogs close in the frame
-// they open, and the window looks as without them. Drop a name here once its form is in.
-const std::set<std::string> kFormsToCome = {"tag",   "pull",    "push",  "branch", "worktree", "flow", "settings",
-                                            "discard", "options", "reset", "fetch",  "merge",    "stash"};
-
 TEST(EndToEnd, EveryDialogNameOpensItsDialogOverTheRepository) {
     GitRepo repo;
     fill_repository(repo);
@@ -155,9 +150,7 @@ TEST(EndToEnd, EveryDialogNameOpensItsDialogOverTheRepository) {
         std::size_t differing = 0;
         for (std::size_t i = 0; i < image->rgb.size() && i < plain->rgb.size(); ++i) differing += image->rgb[i] != plain->rgb[i];
         // The backdrop darkens the whole window behind the dialog.
-        if (!kFormsToCome.contains(shot.name)) {
-            EXPECT_GT(differing, image->rgb.size() / 2) << shot.name;
-        }
+        EXPECT_GT(differing, image->rgb.size() / 2) << shot.name;
     }
 }
 

@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "engine/args.h"
 #include "engine/runner.h"
-#include "engine/url.h"
+#include "engine/url_credentials.h"
 #include "model/dialog_constructors.h"
 #include "ui/dialogs/form_text.h"
 #include "ui/dialogs/forms.h"

@@ -7,6 +7,7 @@
 #include "engine/args.h"
 #include "engine/runner.h"
 #include "ui/dialogs/form_text.h"
+#include "model/dialog_constructors.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
 
@@ -30,24 +31,6 @@ std::vector<std::string> list_remote_branch_names(std::span<const std::string> r
         if (rest != "HEAD") names.push_back(std::move(rest));
     }
     return names;
-}
-
-// The grid's rows for a remote: a branch starts ticked only when it is HEAD and has somewhere to go,
-// and keeps its server name when that is on this remote.
-std::vector<PushBranchItem> build_push_items_for_form(const RepoTab& tab, std::string_view remote) {
-    std::vector<PushBranchItem> items;
-    if (!tab.snapshot) return items;
-    const RepoRefs& refs = tab.snapshot->refs;
-    for (const auto& branch : refs.local_branches) {
-        PushBranchItem item;
-        item.name = branch.name;
-        item.send = branch.push_target && refs.head_commit && branch.commit_id == *refs.head_commit;
-        if (item.send && branch.push_target->remote == remote) item.target = branch.push_target->branch;
-        item.has_upstream = branch.upstream.has_value();
-        item.track = 2;
-        items.push_back(std::move(item));
-    }
-    return items;
 }
 
 // A check box over a remembered choice; an unset choice shows as off.
@@ -167,7 +150,7 @@ bool draw(Dialog::Push& form, FormContext& ctx) {
     end_form_row();
     if (form.remote != form.listed_remote) {
         form.listed_remote = form.remote;
-        form.branches = build_push_items_for_form(*ctx.tab, form.remote);
+        form.branches = build_push_items(*ctx.tab, form.remote);
     }
 
     ImGui::Dummy({0.f, 6.f});
