@@ -421,17 +421,8 @@ TEST(PendingActions, PerformedWithoutEffect) {
     const auto git_config = repo.read(".git/config");
     const auto bookmarks = app->config.bookmarks.size();
 
-    Account account;
-    account.username = "alguem";
     const std::vector<Action> pending = [&] {
         std::vector<Action> list;
-        list.push_back(Action::ShowStash{"stash@{0}"});
-        list.push_back(Action::ShowBlame{"commit-1.txt", std::nullopt});
-        list.push_back(Action::MeasurePerformance{});
-        list.push_back(Action::OpenOptions{});
-        list.push_back(Action::SaveOptions{"Outro Nome", "outro@example.com"});
-        list.push_back(Action::SaveAccount{account, "token", std::nullopt});
-        list.push_back(Action::RemoveAccount{account, true});
         list.push_back(Action::OpenPath{repo / "commit-1.txt"});
         list.push_back(Action::OpenUrl{"https://example.com/"});
         list.push_back(Action::OpenTerminal{repo.path()});

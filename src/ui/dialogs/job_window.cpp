@@ -24,8 +24,8 @@ void paint_spinner(ImDrawList* list, ImVec2 centre, float size) {
     const float radius = size * 0.5f - 2.f;
     const double time = ImGui::GetTime();
     const float start = static_cast<float>(std::fmod(time * 6.283185307179586, 6.283185307179586));
-    const float sweep = 4.1887902f * static_cast<float>(0.5 + 0.5 * std::sin(time));
-    list->PathArcTo(centre, radius, start, start + std::max(sweep, 0.4f), 20);
+    const float sweep = 4.1887902f * static_cast<float>(0.6 + 0.4 * std::sin(time * 2.0));
+    list->PathArcTo(centre, radius, start, start + sweep, 20);
     list->PathStroke(toolkit_colour(kText), 0, 2.f);
 }
 
