@@ -24,6 +24,7 @@
 #include "model/dialog.h"
 #include "model/file_log.h"
 #include "model/new_tab.h"
+#include "remote/listing_cache.h"
 
 namespace quorvane {
 
@@ -65,6 +66,7 @@ public:
     std::vector<Tab> tabs;
     std::string bookmark_search;
     std::vector<std::string> log;
+    RemoteListingCache remote_listings;  // hosting answers and this run's tokens, by account
     std::optional<std::filesystem::path> screenshot_path;
     Clock::time_point screenshot_started{};
     std::uint32_t frame_count = 0;

@@ -10,6 +10,7 @@
 #include "model/dialog_constructors.h"
 #include "model/file_log.h"
 #include "ui/dialogs/dialog_window.h"
+#include "ui/dialogs/job_window.h"
 #include "ui/views/file_log_window.h"
 #include "app/log.h"
 #include "app/screenshot.h"
@@ -93,26 +94,25 @@ void run_watcher(App& app) {
     }
 }
 
-// The job's window: the toolkit's modal over a dark backdrop; neither a click beside it nor
-// Escape closes it.
+// The job's window: a floating area at the centre of the window, above the panels, that cannot be
+// moved; only "Fechar" closes it.
 void show_progress_window(App& app) {
-    ImGuiIO& io = ImGui::GetIO();
-    const char* id = "job-progress";
-    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+    const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {14.f, 14.f});
-    ImGui::PushStyleColor(ImGuiCol_PopupBg, ui::toolkit_colour(ui::kPanelBackground));
-    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ui::toolkit_colour(ui::kModalDim));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::toolkit_colour(ui::kPanelBackground));
     bool close = false;
-    if (ImGui::BeginPopupModal(id, nullptr,
-                               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings)) {
-        show_job_output_window(*app.job, app.show_full_output, close);
-        if (close) ImGui::CloseCurrentPopup();
-        ImGui::EndPopup();
+    if (ImGui::Begin("job-progress", nullptr,
+                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+        if (ImGui::IsWindowAppearing()) ImGui::SetWindowFocus();
+        ui::show_job_output_window(*app.job, app.show_full_output, close);
     }
-    ImGui::PopStyleColor(2);
+    ImGui::End();
+    ImGui::PopStyleColor();
     ImGui::PopStyleVar();
+    // The spinner turns between the job's messages too.
+    if (app.job->state == kJobRunning && app.control) app.control->request_repaint_after(std::chrono::milliseconds(30));
     if (close) app.job.reset();
 }
 

@@ -56,8 +56,7 @@ void perform(App& app, Action::AddIgnorePattern& action);
 void perform(App& app, Action::OpenGitignore& action);
 void perform(App& app, Action::RefreshRemoteStatus& action);
 
-// Not done yet, each does nothing (actions_pending.cpp).
-// Text reports.
+// Text reports (actions_reports.cpp).
 void perform(App& app, Action::ShowStash& action);
 void perform(App& app, Action::ShowBlame& action);
 void perform(App& app, Action::CompareWithCurrentBranch& action);
@@ -65,12 +64,14 @@ void perform(App& app, Action::ShowRepoDetails& action);
 void perform(App& app, Action::MeasurePerformance& action);
 void perform(App& app, Action::ShowProcessViewer& action);
 void perform(App& app, Action::StartSshAgent& action);
-// Settings and accounts.
+
+// The options, the global identity and the hosting accounts (actions_settings.cpp).
 void perform(App& app, Action::OpenOptions& action);
 void perform(App& app, Action::SaveOptions& action);
 void perform(App& app, Action::SaveAccount& action);
 void perform(App& app, Action::RemoveAccount& action);
-// Launchers.
+
+// Launchers (actions_launchers.cpp).
 void perform(App& app, Action::OpenPath& action);
 void perform(App& app, Action::RevealPath& action);
 void perform(App& app, Action::OpenRepoTerminal& action);

@@ -412,44 +412,34 @@ TEST(ImportSourceTree, EntityReplacement) {
     EXPECT_EQ(replace_entity("none", "&lt;", "<"), "none");
 }
 
-TEST(PendingActions, PerformedWithoutEffect) {
+TEST(LauncherActions, WithoutAWebPageTheySayWhy) {
     GitRepo repo;
     repo.commit("one");
     TestApp app;
     ASSERT_TRUE(open_repository_path(*app, repo.path()));
     app.settle();
-    const auto git_config = repo.read(".git/config");
-    const auto bookmarks = app->config.bookmarks.size();
-
-    Account account;
-    account.username = "alguem";
-    const std::vector<Action> pending = [&] {
-        std::vector<Action> list;
-        list.push_back(Action::ShowStash{"stash@{0}"});
-        list.push_back(Action::ShowBlame{"commit-1.txt", std::nullopt});
-        list.push_back(Action::MeasurePerformance{});
-        list.push_back(Action::OpenOptions{});
-        list.push_back(Action::SaveOptions{"Outro Nome", "outro@example.com"});
-        list.push_back(Action::SaveAccount{account, "token", std::nullopt});
-        list.push_back(Action::RemoveAccount{account, true});
-        list.push_back(Action::OpenPath{repo / "commit-1.txt"});
-        list.push_back(Action::OpenUrl{"https://example.com/"});
-        list.push_back(Action::OpenTerminal{repo.path()});
-        return list;
-    }();
-    for (const auto& action : pending) {
-        handle_action(*app, clone_action(action));
-        EXPECT_FALSE(app->dialog) << action.index();
-        EXPECT_FALSE(app->job) << action.index();
-        EXPECT_FALSE(app->file_log) << action.index();
-        ASSERT_EQ(app->tabs.size(), 1u);
-        EXPECT_EQ(app->active_tab, 0u);
-        EXPECT_EQ(app->config.bookmarks.size(), bookmarks);
+    struct Case {
+        Action action;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Action::OpenOnWeb{std::nullopt}, "Este repositório não tem um remoto com página na web."},
+        {Action::CreatePullRequest{"main"}, "Só sei abrir pull requests no GitHub, GitLab e Bitbucket."},
+    };
+    for (const Case& c : cases) {
+        handle_action(*app, clone_action(c.action));
+        ASSERT_TRUE(app->dialog);
+        const auto& message = std::get<Dialog::Message>(app->dialog->kind);
+        EXPECT_EQ(message.title, "Algo não deu certo");
+        EXPECT_EQ(message.text, c.message);
+        app->dialog.reset();
     }
-    EXPECT_TRUE(std::filesystem::is_empty(app.config_dir.path()));  // nothing saved
-    EXPECT_EQ(repo.read(".git/config"), git_config);
-    EXPECT_EQ(repo.git({"status", "--porcelain"}), "");
-    EXPECT_FALSE(app.tab(0).loading());  // no reload started
+    repo.git({"remote", "add", "origin", "https://git.example.com/a/b.git"});
+    reload_tab(app.tab(0), [] {});
+    app.settle();
+    handle_action(*app, Action::CreatePullRequest{"main"});
+    ASSERT_TRUE(app->dialog);
+    EXPECT_EQ(std::get<Dialog::Message>(app->dialog->kind).text, "Só sei abrir pull requests no GitHub, GitLab e Bitbucket.");
 }
 
 TEST(OpenGitignore, CreatesAMissingFileAndKeepsAnExistingOne) {

@@ -216,20 +216,4 @@ bool show_dialog(Dialog& dialog, RepoTab* active_tab, Config& config, std::vecto
     return keep;
 }
 
-bool show_job_output_window(GitJob& job, bool& show_full_output, bool& close) {
-    const char* state = job.state == kJobRunning ? "em andamento" : job.state == kJobSucceeded ? "concluído" : "não deu certo";
-    ImGui::Text("%s (%s)", job.request.title.c_str(), state);
-    ImGui::Checkbox("Mostrar a saída completa", &show_full_output);
-    ImGui::BeginChild("job-output", {560.f, show_full_output ? 360.f : 160.f}, true, ImGuiWindowFlags_HorizontalScrollbar);
-    ImGui::TextUnformatted(job.output.c_str(), job.output.c_str() + job.output.size());
-    if (job.state == kJobRunning) ImGui::SetScrollHereY(1.f);
-    ImGui::EndChild();
-    if (job.state == kJobRunning) {
-        if (ImGui::Button("Cancelar")) cancel_git_job(job);
-    } else if (ImGui::Button("Fechar")) {
-        close = true;
-    }
-    return true;
-}
-
 }  // namespace quorvane
