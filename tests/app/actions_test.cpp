@@ -443,6 +443,16 @@ TEST(LauncherActions, WithoutAWebPageTheySayWhy) {
 }
 
 TEST(OpenGitignore, CreatesAMissingFileAndKeepsAnExistingOne) {
+    // The file opens through the desktop's opener; a stand-in takes its place here.
+    testing::TempDir bin;
+    bin.write("xdg-open", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.path().string() + ":" + old_path).c_str(), 1);
+    struct RestorePath {
+        std::string path;
+        ~RestorePath() { setenv("PATH", path.c_str(), 1); }
+    } restore{old_path};
     GitRepo repo;
     repo.commit("one");
     TestApp app;
