@@ -85,6 +85,18 @@ inline constexpr paint::Srgba8 kBadgeModified = rgb(0xffab00);  // and any other
 inline constexpr paint::Srgba8 kIdenticonBackground = rgb(0xf0f0f0);
 inline constexpr paint::Srgba8 kIdenticonCell = rgb(0x6c9bd9);
 
+// The repository views: the history and search tables, the commit details.
+inline constexpr paint::Srgba8 kSelectedCommitRow = rgb(0x0a6cc9);  // a selected commit row; its text is white
+inline constexpr paint::Srgba8 kTextOnSelection = rgb(0xffffff);
+inline constexpr paint::Srgba8 kColumnRule = rgb(0xe9e9e9);      // column separators and row dividers
+inline constexpr paint::Srgba8 kPagingText = rgb(0x2684ff);      // "Carregando mais commits…"
+inline constexpr paint::Srgba8 kBranchBadge = rgb(0x3572b0);     // the icon box of a branch badge
+inline constexpr paint::Srgba8 kTagBadge = rgb(0x6b778c);        // ... and of a tag badge
+inline constexpr paint::Srgba8 kBadgeBorder = rgb(0xbebebe);
+inline constexpr paint::Srgba8 kAheadPill = rgb(0xcdcdcd);       // the ahead count at a branch badge's end
+inline constexpr paint::Srgba8 kSelectedFileRow = rgb(0xf0f0f0);  // the selected changed file of a commit
+inline constexpr paint::Srgba8 kHeadMarker = rgb(0x1e1e1e);      // the ring and dot before the HEAD commit
+
 // Modal windows and the start-up splash.
 inline constexpr paint::Srgba8 kModalDim{0, 0, 0, 100};
 inline constexpr paint::Srgba8 kSplashBackdrop{0, 0, 0, 40};
