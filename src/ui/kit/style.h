@@ -94,7 +94,7 @@ inline constexpr paint::Srgba8 kBranchBadge = rgb(0x3572b0);     // the icon box
 inline constexpr paint::Srgba8 kTagBadge = rgb(0x6b778c);        // ... and of a tag badge
 inline constexpr paint::Srgba8 kBadgeBorder = rgb(0xbebebe);
 inline constexpr paint::Srgba8 kAheadPill = rgb(0xcdcdcd);       // the ahead count at a branch badge's end
-inline constexpr paint::Srgba8 kSelectedFileRow = rgb(0xf0f0f0);  // the selected changed file of a commit
+inline constexpr paint::Srgba8 kSelectedCommitFile = rgb(0xf0f0f0);  // the selected changed file of a commit
 inline constexpr paint::Srgba8 kHeadMarker = rgb(0x1e1e1e);      // the ring and dot before the HEAD commit
 
 // Modal windows and the start-up splash.

@@ -102,7 +102,7 @@ std::optional<std::size_t> show_file_rows(const std::filesystem::path& repo_fold
             ImGui::PushID(n);
             const Hit hit = interact(row, ImGui::GetID("file"));
             if (i == details.selected_file)
-                fill_rect(list, row, kSelectedFileRow);
+                fill_rect(list, row, kSelectedCommitFile);
             else if (hit.hovered)
                 fill_rect(list, row, kHoverFill);
             paint_hline(list, row.min.x, row.max.x, row.max.y - 0.5f, kColumnRule);
@@ -219,8 +219,8 @@ void show_commit_details(const Rect& rect, std::string_view id, const std::files
 
     // The selected file's diff.
     const Rect diff{{xs + 4, top}, {right, bottom}};
-    // PLACEHOLDER until the diff panel is on this branch:
-    // show_diff_panel(diff, name + "-diff", details->slot, DiffMode::CommitFile, config, actions);
+    // PLACEHOLDER until the diff panel is on this branch; then, with "ui/views/diff_panel.h":
+    //   show_diff_panel(diff, name + "-diff", details->slot, DiffMode::CommitFile, config, actions);
     paint_centered_text(list, diff.center().x, diff.center().y, "[show_diff_panel " + name + "-diff]", body,
                         kTextMuted);
 

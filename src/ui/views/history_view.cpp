@@ -288,8 +288,8 @@ void show_history_view(const Rect& rect, RepoTab& tab, Config& config, std::vect
 
     // Lower area.
     if (tab.selection.is_uncommitted()) {
-        // PLACEHOLDER until the status view's lists are on this branch:
-        // show_status_lists(layout.lower, tab, config, actions);
+        // PLACEHOLDER until the status view's lists are on this branch; then, with "ui/views/status_view.h":
+        //   show_status_lists(layout.lower, tab, config, actions);
         fill_rect(list, layout.lower, kContentBackground);
         paint_centered_text(list, layout.lower.center().x, layout.lower.center().y, "[show_status_lists]", body,
                             kTextMuted);
