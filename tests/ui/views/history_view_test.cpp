@@ -225,6 +225,41 @@ TEST_F(HistoryFrames, TheUncommittedRow) {
     EXPECT_TRUE(has(texts(body()), "Mudanças ainda sem commit (fora de um ramo)"));
 }
 
+TEST_F(HistoryFrames, RepositoryWithoutCommits) {
+    repo.write("new.txt", "x\n");
+    load();
+    auto drawn = texts(body());
+    EXPECT_TRUE(has(drawn, "Gráfico"));
+    EXPECT_TRUE(has(drawn, "Mudanças ainda sem commit"));
+    EXPECT_FALSE(has(drawn, "Carregando mais commits…"));
+    press_key(ImGuiKey_DownArrow, body());
+    press_key(ImGuiKey_UpArrow, body());
+    EXPECT_TRUE(actions.empty());
+}
+
+TEST_F(HistoryFrames, FilterBarChangesReload) {
+    repo.commit("first");
+    repo.branch("topic");
+    load();
+    // "Mostrar ramos remotos" after the 118-point branch combo and 10 points of space.
+    frames.click({2 + 118 + 10 + 8, 13}, body());
+    EXPECT_FALSE(tab.query.show_remote_branches);
+    EXPECT_EQ(appended<Action::Refresh>().size(), 1u);
+    actions.clear();
+
+    // The branch combo's second entry, "Ramo atual", one entry below the first.
+    frames.pause(body());
+    frames.click({40, 13}, body());
+    for (float y = 30; y < 120 && actions.empty(); y += 4) {
+        frames.click({40, y}, body());
+        if (!actions.empty()) break;
+        if (tab.query.branch_filter != HistoryBranchFilter{}) break;
+        frames.click({40, 13}, body());
+    }
+    EXPECT_EQ(tab.query.branch_filter, HistoryBranchFilter{HistoryBranchFilter::CurrentBranch{}});
+    EXPECT_EQ(appended<Action::Refresh>().size(), 1u);
+}
+
 TEST_F(HistoryFrames, PagingRowLoadsMoreOnlyWhileIdle) {
     for (int i = 0; i < 4; ++i) repo.commit("c" + std::to_string(i));
     tab.query.max_count = 2;

@@ -90,6 +90,44 @@ TEST_F(SearchFrames, ClickLoadsDetailsAndDoubleClickShowsTheCommit) {
     EXPECT_EQ(shown[0]->id, second);
 }
 
+TEST_F(SearchFrames, DetailsThatCannotBeReadKeepTheOldOnes) {
+    run_search("Renomeia", SearchMode::Messages);
+    const ImVec2 row0{300, 52 + 9.5f};
+    frames.click(row0, body());
+    ASSERT_TRUE(tab.search.details);
+    const std::string shown = tab.search.details->info.id;
+    const std::string missing(40, 'e');
+    tab.search.results.emplace(std::vector<Commit>{
+        make_commit(missing, "eeeeeee", {}, "2024-01-01 12:00:00 +0000", "A", "a@x", {}, "sumiu")});
+    frames.pause(body());
+    frames.click(row0, body());
+    EXPECT_EQ(appended<Action::ShowError>().size(), 1u);
+    EXPECT_EQ(tab.search.selected, std::optional<std::string>(missing));
+    ASSERT_TRUE(tab.search.details);
+    EXPECT_EQ(tab.search.details->info.id, shown);
+}
+
+TEST_F(SearchFrames, ModeChangeSearchesOnlyWithText) {
+    // The mode combo is the last 160 points of the bar; its entries open below it.
+    const auto choose_second_mode = [&] {
+        const SearchMode before = tab.search.mode;
+        for (float y = 30; y < 120 && tab.search.mode == before; y += 4) {
+            frames.pause(body());
+            frames.click({1100, 15}, body());
+            frames.click({1100, y}, body());
+        }
+        return tab.search.mode != before;
+    };
+    tab.search.text = "   ";
+    ASSERT_TRUE(choose_second_mode());
+    EXPECT_EQ(tab.search.mode, SearchMode::ChangedContent);
+    EXPECT_TRUE(appended<Action::RunSearch>().empty());
+    tab.search.text = "x";
+    tab.search.mode = SearchMode::Messages;
+    ASSERT_TRUE(choose_second_mode());
+    EXPECT_EQ(appended<Action::RunSearch>().size(), 1u);
+}
+
 TEST_F(SearchFrames, EnterRunsTheSearchEvenWhenEmpty) {
     // Focus the field, then press Enter.
     frames.click({100, 15}, body());
