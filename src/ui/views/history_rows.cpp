@@ -137,20 +137,7 @@ void paint_history_row(const RowContext& ctx, std::size_t i, const Rect& row, co
     cut |= paint_cut_text(list, cols.commit.min.x + 5, cy, cols.commit.width() - 7, id, cell_font, colour, measure);
 
     if (commit && hit.hovered && cut) {
-        std::string tip;
-        for (const RefLabel& label : commit->refs) {
-            if (label.kind == RefKind::Head) continue;
-            if (!tip.empty()) tip += ", ";
-            tip += label.name;
-        }
-        if (!tip.empty()) tip += '\n';
-        tip += subject;
-        tip += '\n';
-        tip += author;
-        tip += '\n';
-        tip += date;
-        tip += " · ";
-        tip += id;
+        const std::string tip = history_row_tooltip(*commit, author, date);
         ImGui::SetTooltip("%s", tip.c_str());
     }
 
@@ -183,6 +170,24 @@ bool is_ref_label_shown(const Config& config, const RefLabel& label) {
         case RefKind::RemoteBranch: return config.show_branch_labels;
     }
     return false;
+}
+
+std::string history_row_tooltip(const Commit& commit, std::string_view author, std::string_view short_date) {
+    std::string tip;
+    for (const RefLabel& label : commit.refs) {
+        if (label.kind == RefKind::Head) continue;
+        if (!tip.empty()) tip += ", ";
+        tip += label.name;
+    }
+    if (!tip.empty()) tip += '\n';
+    tip += commit.subject;
+    tip += '\n';
+    tip += author;
+    tip += '\n';
+    tip += short_date;
+    tip += " · ";
+    tip += commit.short_id.substr(0, 7);
+    return tip;
 }
 
 float history_scroll_offset(std::size_t row, float area_height) {

@@ -66,6 +66,10 @@ struct BadgePlan {
 BadgePlan plan_ref_badges(const std::vector<RefLabel>& shown, const RepoRefs& refs, float x, float limit,
                           const std::function<float(std::string_view)>& measure);
 
+// The hover text of a commit row whose texts were cut: the labels but HEAD (when there are any),
+// the subject, the author text, and the short date with the 7-character id.
+std::string history_row_tooltip(const Commit& commit, std::string_view author, std::string_view short_date);
+
 // One badge with its left edge at x, centred on cy; returns its width, 28 + text_width + extra.
 float paint_ref_badges(ImDrawList* list, float x, float cy, float text_width, const RefLabel& label,
                        const std::optional<std::string>& count_text, float extra);

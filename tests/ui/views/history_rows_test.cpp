@@ -72,6 +72,16 @@ TEST(RefBadges, CountsShorteningAndOverflow) {
     EXPECT_EQ(plan.left_out, 1u);
 }
 
+TEST(HistoryTooltip, LabelsSubjectAuthorDateAndId) {
+    const Commit labelled = make_commit("0123456789", "012345678", {}, "2024-01-01 12:00:00 +0000", "A", "a@x",
+                                        {{"HEAD", RefKind::Head}, {"main", RefKind::LocalBranch}, {"v1", RefKind::Tag}},
+                                        "Assunto");
+    EXPECT_EQ(history_row_tooltip(labelled, "A <a@x>", "1 jan 2024 12:00"),
+              "main, v1\nAssunto\nA <a@x>\n1 jan 2024 12:00 · 0123456");
+    const Commit plain = make_commit("abc", "abc", {}, "", "A", "a@x", {{"HEAD", RefKind::Head}}, "S");
+    EXPECT_EQ(history_row_tooltip(plain, "A <a@x>", "d"), "S\nA <a@x>\nd · abc");
+}
+
 TEST(HistoryScroll, RequestedRowAThirdDown) {
     EXPECT_FLOAT_EQ(history_scroll_offset(0, 300), 0);
     EXPECT_FLOAT_EQ(history_scroll_offset(5, 300), 0);  // never negative
@@ -119,6 +129,19 @@ TEST_F(HistoryRowFrames, BadgesFollowTheLabelSettings) {
     EXPECT_FALSE(has(drawn, "main"));
     EXPECT_FALSE(has(drawn, "topic"));
     EXPECT_TRUE(has(drawn, "v1.0"));
+}
+
+TEST_F(HistoryRowFrames, TooltipOnCommitRowsOnly) {
+    repo.commit("first");
+    repo.write("new.txt", "x\n");
+    load();
+    const auto tooltip_shown = [&](int row) {
+        for (int i = 0; i < 2; ++i) frames.frame({300, 47 + 19.0f * static_cast<float>(row) + 9.5f}, false, body());
+        ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+        return tip && tip->Active;
+    };
+    EXPECT_FALSE(tooltip_shown(0));  // the uncommitted row
+    EXPECT_TRUE(tooltip_shown(1));   // the fixture's author text is cut
 }
 
 TEST_F(HistoryRowFrames, SecondaryClickSelectsAndOpensTheCommitMenu) {
