@@ -207,9 +207,10 @@ std::vector<Commit> synthetic_history(std::size_t count, std::size_t label_every
         if (label_every && i % label_every == 0)
             decoration = "(refs/heads/topic" + std::to_string(i) + ", refs/remotes/origin/topic" + std::to_string(i) +
                          ", tag: refs/tags/v" + std::to_string(i) + ")";
-        text += sep + "2024-01-01 12:00:00 +0000" + sep + "Bench" + sep + "b@example.com" + sep + decoration + sep + "c" +
-                std::to_string(i) + (label_every ? " ajusta as faixas do gráfico e o corte dos textos longos" : "") +
-                "\n";
+        text += sep + "2024-01-01 12:00:00 +0000" + sep + "Bench" + sep + "b@example.com" + sep + decoration + sep;
+        text += "c" + std::to_string(i);
+        if (label_every) text += " ajusta as faixas do gráfico e o corte dos textos longos";
+        text += "\n";
     }
     return parse_commit_lines(std::move(text));
 }

@@ -147,11 +147,10 @@ std::vector<std::pair<std::string, Action>> changed_file_menu_entries(const std:
     out.emplace_back("Copiar caminho", Action::CopyText{path});
     out.emplace_back("Histórico do arquivo", Action::ShowFileHistory{path});
     out.emplace_back("Quem alterou cada linha", Action::ShowBlame{path, commit_id});
+    std::string message = "\"" + path + "\" na sua cópia de trabalho será substituído pela versão deste commit.";
+    Action restore = Action::RunGitInActiveTab{"Restaurar arquivo", {"checkout", commit_id, "--", path}};
     out.emplace_back("Restaurar o arquivo como estava neste commit",
-                     confirm_action("Restaurar arquivo",
-                                    "\"" + path + "\" na sua cópia de trabalho será substituído pela versão deste commit.",
-                                    "Restaurar",
-                                    Action::RunGitInActiveTab{"Restaurar arquivo", {"checkout", commit_id, "--", path}}));
+                     confirm_action("Restaurar arquivo", std::move(message), "Restaurar", std::move(restore)));
     return out;
 }
 
@@ -186,7 +185,8 @@ void show_commit_details(const Rect& rect, std::string_view id, const std::files
         if (ImGui::BeginChild((name + "-info").c_str(), {info.width(), info.height()}, false, still)) {
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0.0f});
             const std::string scroll_id = name + "info" + details->info.id;
-            if (ImGui::BeginChild(scroll_id.c_str(), {info.width(), info.height()}, false, ImGuiWindowFlags_NoBackground))
+            if (ImGui::BeginChild(scroll_id.c_str(), {info.width(), info.height()}, false,
+                                  ImGuiWindowFlags_NoBackground))
                 parent = show_header_rows(details->info);
             ImGui::EndChild();
             ImGui::PopStyleVar();

@@ -29,7 +29,8 @@ std::vector<CommitMenuEntry> commit_menu_entries(const Commit& commit, const Rep
         separated = false;
     }
     add("Reverter este commit…", open_dialog_action(new_revert_dialog(id, is_merge)), separated);
-    add("Copiar este commit para o ramo atual (cherry-pick)…", open_dialog_action(new_cherry_pick_dialog(id, is_merge)));
+    add("Copiar este commit para o ramo atual (cherry-pick)…",
+        open_dialog_action(new_cherry_pick_dialog(id, is_merge)));
     add("Exportar como arquivo de patch…", Action::ExportCommitPatch{id}, true);
     add("Exportar os arquivos em um ZIP…", Action::ExportZip{id});
     add("Copiar o identificador (SHA)", Action::CopyText{id});

@@ -237,7 +237,8 @@ float paint_ref_badges(ImDrawList* list, float x, float cy, float text_width, co
     outer.fill = kContentBackground;
     outer.stroke = {1.0f, kBadgeBorder};
     shell::add_shape(list, paint::Shape{outer});
-    fill_rect(list, {{x, cy - 8}, {x + 16, cy + 8}}, tag ? kTagBadge : kBranchBadge, paint::Shape::CornerRadii::same(2));
+    fill_rect(list, {{x, cy - 8}, {x + 16, cy + 8}}, tag ? kTagBadge : kBranchBadge,
+              paint::Shape::CornerRadii::same(2));
     paint_icon(list, tag ? IconKind::Tag : IconKind::Branch, x + 8, cy, 11, kTextOnSelection);
     const paint::FontSpec body = text_style_font(TextStyle::Body);
     paint_text(list, x + 21, cy, text_width, label.name, body, kText);
@@ -252,8 +253,8 @@ float paint_ref_badges(ImDrawList* list, float x, float cy, float text_width, co
 void paint_graph_cell(ImDrawList* list, const Rect& row, const HistoryColumns& columns, const GraphRow& graph_row,
                       bool marks_working_copy) {
     const Rect clip = clip_of(list);
-    list->PushClipRect({columns.graph.min.x, clip.min.y}, {std::max(columns.graph.max.x, columns.graph.min.x), clip.max.y},
-                       true);
+    const float graph_right = std::max(columns.graph.max.x, columns.graph.min.x);
+    list->PushClipRect({columns.graph.min.x, clip.min.y}, {graph_right, clip.max.y}, true);
     const Point2 origin{columns.graph.min.x + 3, row.min.y};
     for (const LaneCell& cell : graph_row.cells) {
         const std::vector<GraphPoint> points = lane_edge_points(cell);
@@ -272,8 +273,9 @@ void paint_graph_cell(ImDrawList* list, const Rect& row, const HistoryColumns& c
         shell::add_shape(list, paint::Shape{std::move(path)});
     }
     const Point2 node{origin.x + static_cast<float>(graph_row.node_column) * 11 + 6, row.min.y + 9.5f};
-    shell::add_shape(list, paint::Shape{paint::Shape::Circle{node, marks_working_copy ? 5.2f : 4.0f,
-                                                             colour_of(graph_row.node_color), {1.0f, kTextOnSelection}}});
+    const float radius = marks_working_copy ? 5.2f : 4.0f;
+    shell::add_shape(list, paint::Shape{paint::Shape::Circle{node, radius, colour_of(graph_row.node_color),
+                                                             {1.0f, kTextOnSelection}}});
     if (marks_working_copy)
         shell::add_shape(list, paint::Shape{paint::Shape::Circle{node, 2.6f, kTextOnSelection, {}}});
     list->PopClipRect();
@@ -282,7 +284,8 @@ void paint_graph_cell(ImDrawList* list, const Rect& row, const HistoryColumns& c
 void show_history_rows(const HistoryRowsInput& in) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0.0f});
     const std::string id = "history" + in.tab.path.string();
-    if (in.scroll_to_row) ImGui::SetNextWindowScroll({-1.0f, history_scroll_offset(*in.scroll_to_row, in.rect.height())});
+    if (in.scroll_to_row)
+        ImGui::SetNextWindowScroll({-1.0f, history_scroll_offset(*in.scroll_to_row, in.rect.height())});
     if (ImGui::BeginChild(id.c_str(), {std::max(in.rect.width(), 1.0f), std::max(in.rect.height(), 1.0f)}, false,
                           ImGuiWindowFlags_NoBackground)) {
         const RowContext ctx{in};

@@ -75,7 +75,7 @@ float paint_ref_badges(ImDrawList* list, float x, float cy, float text_width, co
                        const std::optional<std::string>& count_text, float extra);
 
 // One graph row in the graph cell of a row.
-void paint_graph_cell(ImDrawList* list, const paint::Rect& row, const HistoryColumns& columns, const GraphRow& graph_row,
-                      bool marks_working_copy);
+void paint_graph_cell(ImDrawList* list, const paint::Rect& row, const HistoryColumns& columns,
+                      const GraphRow& graph_row, bool marks_working_copy);
 
 }  // namespace quorvane::ui

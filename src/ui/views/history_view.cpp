@@ -270,10 +270,10 @@ void show_history_view(const Rect& rect, RepoTab& tab, Config& config, std::vect
             count = (uncommitted ? 1 : 0) + snapshot.commits.size() + (snapshot.has_more ? 1 : 0);
         }
         ImGui::SetCursorScreenPos(im(layout.rows.min));
-        if (ImGui::BeginChild("history-rows", {std::max(layout.rows.width(), 1.0f), std::max(layout.rows.height(), 1.0f)},
-                              false, still)) {
-            show_history_rows(HistoryRowsInput{tab, scroll, layout.rows, count, filtered, uncommitted, snapshot, actions,
-                                               graph_width, config});
+        const ImVec2 rows_size{std::max(layout.rows.width(), 1.0f), std::max(layout.rows.height(), 1.0f)};
+        if (ImGui::BeginChild("history-rows", rows_size, false, still)) {
+            show_history_rows(HistoryRowsInput{tab, scroll, layout.rows, count, filtered, uncommitted, snapshot,
+                                               actions, graph_width, config});
         }
         ImGui::EndChild();
 

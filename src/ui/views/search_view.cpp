@@ -152,7 +152,8 @@ void show_search_view(const Rect& rect, RepoTab& tab, Config& config, std::vecto
         ImGui::SetCursorScreenPos(im(rows.min));
         if (ImGui::BeginChild("search-rows", {rows.width(), rows.height()}, false, still)) {
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0.0f});
-            if (ImGui::BeginChild("search-results", {rows.width(), rows.height()}, false, ImGuiWindowFlags_NoBackground))
+            if (ImGui::BeginChild("search-results", {rows.width(), rows.height()}, false,
+                                  ImGuiWindowFlags_NoBackground))
                 clicked = paint_search_result_row(search.results->value(), search.selected, columns, actions);
             ImGui::EndChild();
             ImGui::PopStyleVar();

@@ -106,7 +106,8 @@ TEST(HistoryArrowKeys, NeighbourOfTheSelection) {
     const Case cases[] = {{HistorySelection::none(), 1, "c0"},          {HistorySelection::none(), -1, "c0"},
                           {HistorySelection::uncommitted(), 1, "c0"},   {HistorySelection::commit("c1"), 1, "c2"},
                           {HistorySelection::commit("c2"), 1, "c2"},    {HistorySelection::commit("c0"), -1, "c0"},
-                          {HistorySelection::commit("gone"), 1, std::nullopt}, {HistorySelection::commit("c1"), 0, std::nullopt}};
+                          {HistorySelection::commit("gone"), 1, std::nullopt},
+                          {HistorySelection::commit("c1"), 0, std::nullopt}};
     for (const Case& c : cases) {
         tab.selection = c.selection;
         const auto action = arrow_key_action(tab, c.delta);

@@ -36,7 +36,8 @@ protected:
     void SetUp() override {
         tab.path = repo.path();
         repo.commit("Corrige o cálculo", {{"calc.txt", "soma = a + b\n"}});
-        repo.git({"commit", "-q", "--allow-empty", "-m", "Texto de outra pessoa", "--author=Ana Lima <ana@example.org>"});
+        repo.git({"commit", "-q", "--allow-empty", "-m", "Texto de outra pessoa",
+                  "--author=Ana Lima <ana@example.org>"});
         repo.commit("Renomeia", {{"nota.txt", "nada\n"}});
     }
 };
