@@ -12,6 +12,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/views/commit_menu.h"
 
 namespace quorvane::ui {
 
@@ -71,14 +72,19 @@ std::optional<std::string> show_header_rows(const CommitInfo& info) {
 void show_file_menu(const std::filesystem::path& repo_folder, const ChangedFile& file, const std::string& commit_id,
                     std::vector<Action>& actions) {
     const auto style = apply_menu_style(0);
+    ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {0.0f, 0.5f});
     auto entries = changed_file_menu_entries(repo_folder, file.path, commit_id);
+    std::vector<std::string> labels;
+    for (const auto& entry : entries) labels.push_back(entry.first);
+    const float width = menu_button_width(labels, 0);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         if (k == 3 || k == 5) show_menu_separator();
-        if (ImGui::Button(entries[k].first.c_str())) {
+        if (ImGui::Button(entries[k].first.c_str(), {width, 0})) {
             actions.push_back(std::move(entries[k].second));
             ImGui::CloseCurrentPopup();
         }
     }
+    ImGui::PopStyleVar();
 }
 
 // The changed files; the index of a row clicked this frame.

@@ -37,12 +37,23 @@ std::vector<CommitMenuEntry> commit_menu_entries(const Commit& commit, const Rep
     return out;
 }
 
+float menu_button_width(const std::vector<std::string>& labels, float min_width) {
+    float width = min_width;
+    for (const std::string& label : labels)
+        width = std::max(width, ImGui::CalcTextSize(label.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x);
+    return width;
+}
+
 void show_commit_menu(const Commit& commit, const RepoTab& tab, std::vector<Action>& actions) {
     const auto style = apply_menu_style(250);
     ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {0.0f, 0.5f});
-    for (auto& entry : commit_menu_entries(commit, tab)) {
+    auto entries = commit_menu_entries(commit, tab);
+    std::vector<std::string> labels;
+    for (const auto& entry : entries) labels.push_back(entry.label);
+    const float width = menu_button_width(labels, 250);
+    for (auto& entry : entries) {
         if (entry.separated) show_menu_separator();
-        if (ImGui::Button(entry.label.c_str(), {std::max(ImGui::GetContentRegionAvail().x, 250.0f), 0})) {
+        if (ImGui::Button(entry.label.c_str(), {width, 0})) {
             actions.push_back(std::move(entry.action));
             ImGui::CloseCurrentPopup();
         }

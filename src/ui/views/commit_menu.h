@@ -25,6 +25,9 @@ struct CommitMenuEntry {
 // one (detached HEAD, or no snapshot yet).
 std::vector<CommitMenuEntry> commit_menu_entries(const Commit& commit, const RepoTab& tab);
 
+// The width that fits every label as a menu button, and at least min_width (toolkit fonts).
+float menu_button_width(const std::vector<std::string>& labels, float min_width);
+
 // The menu's contents inside an open popup: a click appends the entry's action and closes it.
 void show_commit_menu(const Commit& commit, const RepoTab& tab, std::vector<Action>& actions);
 
