@@ -314,6 +314,28 @@ TEST_F(HistoryFrames, AuthorFilterKeepsOnlyMatchingCommits) {
     EXPECT_FALSE(has(drawn, "by the fixture"));
 }
 
+TEST_F(HistoryFrames, GotoFieldOnEnter) {
+    const std::string id = repo.commit("only");
+    load();
+    // The "SHA" field is the last 78 points of the bar (inset 6 points from the right).
+    const auto enter = [&](const std::string& typed) {
+        frames.pause(body());
+        frames.click({1200 - 6 - 30, 13}, body());
+        for (char c : typed) ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+        frames.frame(body());
+        press_key(ImGuiKey_Enter, body());
+    };
+    enter("ZZZ9");
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<Action::ShowError>(actions[0].value).message, "Nenhum commit carregado começa com \"zzz9\".");
+    EXPECT_EQ(tab.commit_jump, "ZZZ9");  // the field keeps its text
+    actions.clear();
+    tab.commit_jump.clear();
+    enter(id.substr(0, 6));
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<Action::ShowCommit>(actions[0].value).id, id);
+}
+
 TEST_F(HistoryFrames, ScrollRequestIsTakenAndSplitterMovesTheFraction) {
     repo.commit("only");
     load();
