@@ -148,9 +148,28 @@ int run_load_bench(const Args& args) {
     return 0;
 }
 
-// Newest first, like the history: a main line with 50 long-lived topic branches that are
-// merged into it again and again.
-std::vector<Commit> synthetic_history(std::size_t count) {
+int run_graph_bench(const Args& args) {
+    std::size_t count = args.empty() ? 100000 : std::stoul(args[0]);
+    std::vector<Commit> commits = synthetic_history(count);
+    std::vector<double> times;
+    std::size_t lanes = 0;
+    for (int i = 0; i < 7; ++i) {
+        auto start = Clock::now();
+        CommitGraph graph = build_commit_graph(commits, std::nullopt);
+        times.push_back(ms_since(start));
+        lanes = graph.max_width();
+    }
+    std::printf("graph_ms: %.2f\n", median(times));
+    std::printf("lanes_max: %zu\n", lanes);
+    return 0;
+}
+
+BenchRegistration load_registration("load", "FOLDER [--max-count N]", run_load_bench);
+BenchRegistration graph_registration("graph", "N", run_graph_bench);
+
+}  // namespace
+
+std::vector<Commit> synthetic_history(std::size_t count, std::size_t label_every) {
     struct Made {
         std::string id;
         std::vector<std::string> parents;
@@ -184,31 +203,16 @@ std::vector<Commit> synthetic_history(std::size_t count) {
         text += m.id + "\x1e" + m.id.substr(0, 7) + "\x1e";
         for (std::size_t k = 0; k < m.parents.size(); ++k) text += (k ? " " : "") + m.parents[k];
         const std::string sep = "\x1e";
-        text += sep + "2024-01-01 12:00:00 +0000" + sep + "Bench" + sep + "b@example.com" + sep + sep + "c" +
-                std::to_string(i) + "\n";
+        std::string decoration;
+        if (label_every && i % label_every == 0)
+            decoration = "(refs/heads/topic" + std::to_string(i) + ", refs/remotes/origin/topic" + std::to_string(i) +
+                         ", tag: refs/tags/v" + std::to_string(i) + ")";
+        text += sep + "2024-01-01 12:00:00 +0000" + sep + "Bench" + sep + "b@example.com" + sep + decoration + sep;
+        text += "c" + std::to_string(i);
+        if (label_every) text += " ajusta as faixas do gráfico e o corte dos textos longos";
+        text += "\n";
     }
     return parse_commit_lines(std::move(text));
 }
-
-int run_graph_bench(const Args& args) {
-    std::size_t count = args.empty() ? 100000 : std::stoul(args[0]);
-    std::vector<Commit> commits = synthetic_history(count);
-    std::vector<double> times;
-    std::size_t lanes = 0;
-    for (int i = 0; i < 7; ++i) {
-        auto start = Clock::now();
-        CommitGraph graph = build_commit_graph(commits, std::nullopt);
-        times.push_back(ms_since(start));
-        lanes = graph.max_width();
-    }
-    std::printf("graph_ms: %.2f\n", median(times));
-    std::printf("lanes_max: %zu\n", lanes);
-    return 0;
-}
-
-BenchRegistration load_registration("load", "FOLDER [--max-count N]", run_load_bench);
-BenchRegistration graph_registration("graph", "N", run_graph_bench);
-
-}  // namespace
 
 }  // namespace quorvane::bench

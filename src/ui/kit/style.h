@@ -89,12 +89,21 @@ inline constexpr paint::Srgba8 kIdenticonCell = rgb(0x6c9bd9);
 inline constexpr paint::Srgba8 kDiffAddedLine = rgb(0xddffdd);
 inline constexpr paint::Srgba8 kDiffRemovedLine = rgb(0xfee8ea);
 inline constexpr paint::Srgba8 kDiffSelectedLine = rgb(0xcce4f7);
-inline constexpr paint::Srgba8 kDiffGutterRule = rgb(0xe9e9e9);  // also the table's column rules
 inline constexpr paint::Srgba8 kCodeKeyword = rgb(0x0000ff);
 inline constexpr paint::Srgba8 kCodeString = rgb(0xa31515);
 inline constexpr paint::Srgba8 kCodeComment = rgb(0x008000);
 inline constexpr paint::Srgba8 kCodeBlank = rgb(0x969696);  // runs of spaces and tabs
-inline constexpr paint::Srgba8 kSelectedRow = rgb(0x0a6cc9);  // the selected row of a table
+// The repository views: the history and search tables, the commit details.
+inline constexpr paint::Srgba8 kSelectedCommitRow = rgb(0x0a6cc9);  // a selected commit row; its text is white
+inline constexpr paint::Srgba8 kTextOnSelection = rgb(0xffffff);
+inline constexpr paint::Srgba8 kColumnRule = rgb(0xe9e9e9);      // column separators and row dividers
+inline constexpr paint::Srgba8 kPagingText = rgb(0x2684ff);      // "Carregando mais commits…"
+inline constexpr paint::Srgba8 kBranchBadge = rgb(0x3572b0);     // the icon box of a branch badge
+inline constexpr paint::Srgba8 kTagBadge = rgb(0x6b778c);        // ... and of a tag badge
+inline constexpr paint::Srgba8 kBadgeBorder = rgb(0xbebebe);
+inline constexpr paint::Srgba8 kAheadPill = rgb(0xcdcdcd);       // the ahead count at a branch badge's end
+inline constexpr paint::Srgba8 kSelectedCommitFile = rgb(0xf0f0f0);  // the selected changed file of a commit
+inline constexpr paint::Srgba8 kHeadMarker = rgb(0x1e1e1e);      // the ring and dot before the HEAD commit
 
 // Modal windows and the start-up splash.
 inline constexpr paint::Srgba8 kModalDim{0, 0, 0, 100};

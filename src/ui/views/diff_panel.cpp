@@ -268,7 +268,7 @@ HunkClicks paint_diff_hunks(const DiffSlot& slot, const Diff& diff, DiffMode mod
 
         // Gutter rules.
         const float B = rows_top + static_cast<float>(n) * rh;
-        paint_vline(list, cx + g, rows_top, B, kDiffGutterRule);
+        paint_vline(list, cx + g, rows_top, B, kColumnRule);
         paint_vline(list, cx + 2 * g, rows_top, B, kRule);
         paint_hline(list, hx0, hx1, B + 1, kRule);
     }

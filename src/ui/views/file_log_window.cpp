@@ -79,7 +79,7 @@ void show_rows(const Rect& rect, FileLogState& state, const Config& config) {
                 ImGui::PopID();
                 const Rect r{chrome_detail::pt(ImGui::GetItemRectMin()), chrome_detail::pt(ImGui::GetItemRectMax())};
                 const bool selected = i == state.selected;
-                if (selected) fill_rect(list, r, kSelectedRow);
+                if (selected) fill_rect(list, r, kSelectedCommitRow);
                 const paint::Srgba8 colour = selected ? paint::Srgba8::white() : kText;
                 const float y = r.center().y;
                 const std::string date = format_short_date(commit.date);
@@ -184,7 +184,7 @@ bool show_file_log(const Rect& rect, FileLogState& state, Config& config, std::v
     for (const Column& column : columns_of(x0, L)) {
         paint_centered_text(list, column.left + column.width / 2, y0 + kTitleHeight + kTableHeaderHeight / 2,
                             column.title, ui_font(), kTextLabel);
-        paint_vline(list, column.left + column.width, y0 + kTitleHeight, header_bottom, kDiffGutterRule);
+        paint_vline(list, column.left + column.width, y0 + kTitleHeight, header_bottom, kColumnRule);
     }
     paint_hline(list, x0, x0 + L, header_bottom, kRule);
     const Rect rows{{x0, header_bottom + 1}, {x0 + L, table_bottom}};

@@ -1,0 +1,326 @@
+#include "ui/views/history_rows.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/action.h"
+#include "model/config.h"
+#include "model/dialog_constructors.h"
+#include "model/repo_tab.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/paint_util.h"
+#include "ui/kit/style.h"
+#include "ui/kit/widgets.h"
+#include "ui/views/commit_menu.h"
+
+namespace quorvane::ui {
+
+using namespace chrome_detail;
+using paint::Point2;
+using paint::Rect;
+using paint::Srgba8;
+
+namespace {
+
+Srgba8 colour_of(Rgb c) { return {c.r, c.g, c.b, 255}; }
+
+std::string author_text(const Commit& c) {
+    std::string out(c.author);
+    out += " <";
+    out += c.email;
+    out += '>';
+    return out;
+}
+
+// Paints text and tells whether it was cut.
+bool paint_cut_text(ImDrawList* list, float x, float y, float max_width, std::string_view text,
+                    const paint::FontSpec& font, Srgba8 colour, bool measure) {
+    paint_text(list, x, y, max_width, text, font, colour);
+    return measure && text_width(text, font) > max_width;
+}
+
+void paint_head_marker(ImDrawList* list, const Rect& description, float cy) {
+    list->PushClipRect(im(description.min), im(description.max), true);
+    const Point2 c{description.min.x + 10, cy};
+    shell::add_shape(list, paint::Shape{paint::Shape::Circle{c, 4.6f, kContentBackground, {1.0f, kHeadMarker}}});
+    shell::add_shape(list, paint::Shape{paint::Shape::Circle{c, 2.4f, kHeadMarker, {}}});
+    list->PopClipRect();
+}
+
+struct RowContext {
+    const HistoryRowsInput& in;
+    const paint::FontSpec body = text_style_font(TextStyle::Body);
+    const paint::FontSpec bold = bold_font(kBodyTextSize);
+};
+
+void paint_paging_row(const RowContext& ctx, const Rect& row) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    paint_centered_text(list, row.center().x, row.center().y, "Carregando mais commits…", ctx.body, kPagingText);
+    const RepoTab& tab = ctx.in.tab;
+    if (!tab.loading() && ctx.in.snapshot.commits.size() >= tab.query.max_count)
+        ctx.in.actions.push_back(Action::LoadMore{});
+}
+
+// One commit row, or the uncommitted row when commit is null.
+void paint_history_row(const RowContext& ctx, std::size_t i, const Rect& row, const Commit* commit,
+                       const GraphRow* graph_row) {
+    const HistoryRowsInput& in = ctx.in;
+    const RepoSnapshot& snapshot = in.snapshot;
+    const RepoRefs& refs = snapshot.refs;
+    ImDrawList* list = ImGui::GetWindowDrawList();
+
+    ImGui::PushID(static_cast<int>(i));
+    const Hit hit = interact(row, ImGui::GetID("row"));
+    const bool secondary = hit.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
+
+    const bool selected = commit ? (in.tab.selection.commit_id() && *in.tab.selection.commit_id() == commit->id)
+                                 : in.tab.selection.is_uncommitted();
+    if (selected)
+        fill_rect(list, row, kSelectedCommitRow);
+    else if (hit.hovered)
+        fill_rect(list, row, kHoverFill);
+    const Srgba8 colour = selected ? kTextOnSelection : kText;
+    const float cy = row.center().y;
+    const HistoryColumns cols = compute_history_columns(row, in.graph_width);
+
+    const bool is_head = commit && refs.head_commit && *refs.head_commit == commit->id;
+    if (graph_row) paint_graph_cell(list, row, cols, *graph_row, !commit || (snapshot.status.empty() && is_head));
+
+    const paint::FontSpec& description_font = (!commit || is_head) ? ctx.bold : ctx.body;
+    const paint::FontSpec& cell_font = is_head ? ctx.bold : ctx.body;
+    std::string_view subject;
+    if (commit) {
+        subject = commit->subject;
+    } else {
+        subject = refs.head_branch ? "Mudanças ainda sem commit" : "Mudanças ainda sem commit (fora de um ramo)";
+    }
+
+    const Rect& d = cols.description;
+    float x = d.min.x + 5;
+    bool cut = false;
+    const bool measure = hit.hovered && commit;
+    if (is_head) {
+        paint_head_marker(list, d, cy);
+        x += 15;
+    }
+    if (commit) {
+        std::vector<RefLabel> shown;
+        for (const RefLabel& label : commit->refs)
+            if (is_ref_label_shown(in.config, label)) shown.push_back(label);
+        if (!shown.empty()) {
+            const float subject_w = text_width(subject, description_font);
+            const float limit = d.max.x - 5 - std::min(subject_w, 0.4f * d.width());
+            const BadgePlan plan =
+                plan_ref_badges(shown, refs, x, limit, [&](std::string_view s) { return text_width(s, ctx.body); });
+            for (const PlannedBadge& b : plan.badges) {
+                paint_ref_badges(list, b.x, cy, b.text_width, shown[b.label], b.count, b.extra);
+                cut |= b.shortened;
+            }
+            x = plan.end_x;
+            if (plan.left_out > 0) {
+                const std::string more = "+" + std::to_string(plan.left_out);
+                x += paint_text(list, x, cy, d.max.x - x, more, description_font, colour) + 6;
+                cut = true;
+            }
+        }
+    }
+    cut |= paint_cut_text(list, x, cy, d.max.x - x - 5, subject, description_font, colour, measure);
+
+    const std::string date = format_short_date(commit ? commit->date : std::string_view(snapshot.loaded_at));
+    const std::string author = commit ? author_text(*commit) : "*";
+    const std::string_view id = commit ? commit->short_id.substr(0, 7) : std::string_view("*");
+    cut |= paint_cut_text(list, cols.date.min.x + 5, cy, cols.date.width() - 7, date, cell_font, colour, measure);
+    cut |= paint_cut_text(list, cols.author.min.x + 5, cy, cols.author.width() - 7, author, cell_font, colour, measure);
+    cut |= paint_cut_text(list, cols.commit.min.x + 5, cy, cols.commit.width() - 7, id, cell_font, colour, measure);
+
+    if (commit && hit.hovered && cut) {
+        const std::string tip = history_row_tooltip(*commit, author, date);
+        ImGui::SetTooltip("%s", tip.c_str());
+    }
+
+    if (hit.clicked || secondary) {
+        if (!commit)
+            in.actions.push_back(Action::SelectUncommitted{});
+        else if (!selected)
+            in.actions.push_back(Action::SelectCommit{std::string(commit->id)});
+    }
+    if (hit.double_clicked) {
+        if (!commit)
+            in.actions.push_back(Action::ShowView{ViewMode::Status});
+        else
+            in.actions.push_back(open_dialog_action(new_checkout_commit_dialog(std::string(commit->id), true)));
+    }
+    if (commit && hit.visible && ImGui::BeginPopupContextItem("commit-menu")) {
+        show_commit_menu(*commit, in.tab, in.actions);
+        ImGui::EndPopup();
+    }
+    ImGui::PopID();
+}
+
+}  // namespace
+
+bool is_ref_label_shown(const Config& config, const RefLabel& label) {
+    switch (label.kind) {
+        case RefKind::Head: return false;
+        case RefKind::Tag: return config.show_tag_labels;
+        case RefKind::LocalBranch:
+        case RefKind::RemoteBranch: return config.show_branch_labels;
+    }
+    return false;
+}
+
+std::string history_row_tooltip(const Commit& commit, std::string_view author, std::string_view short_date) {
+    std::string tip;
+    for (const RefLabel& label : commit.refs) {
+        if (label.kind == RefKind::Head) continue;
+        if (!tip.empty()) tip += ", ";
+        tip += label.name;
+    }
+    if (!tip.empty()) tip += '\n';
+    tip += commit.subject;
+    tip += '\n';
+    tip += author;
+    tip += '\n';
+    tip += short_date;
+    tip += " · ";
+    tip += commit.short_id.substr(0, 7);
+    return tip;
+}
+
+float history_scroll_offset(std::size_t row, float area_height) {
+    return std::max(0.0f, kHistoryRowHeight * static_cast<float>(row) - area_height / 3.0f);
+}
+
+BadgePlan plan_ref_badges(const std::vector<RefLabel>& shown, const RepoRefs& refs, float x, float limit,
+                          const std::function<float(std::string_view)>& measure) {
+    BadgePlan plan;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const RefLabel& label = shown[k];
+        PlannedBadge badge;
+        badge.label = k;
+        if (label.kind == RefKind::LocalBranch) {
+            for (const LocalBranch& b : refs.local_branches) {
+                if (b.name != label.name) continue;
+                if (b.ahead != 0) {
+                    badge.count = std::to_string(b.ahead);
+                    badge.extra = measure(*badge.count) + 10;
+                }
+                break;
+            }
+        }
+        const float w = std::ceil(measure(label.name)) + 1;
+        const float tw = std::min({w, 240.0f, limit - x - 28 - badge.extra});
+        if (tw < std::min(w, 36.0f)) {
+            plan.left_out = shown.size() - k;
+            break;
+        }
+        badge.x = x;
+        badge.text_width = tw;
+        badge.shortened = tw < w;
+        x += 28 + tw + badge.extra + 5;
+        plan.badges.push_back(std::move(badge));
+    }
+    plan.end_x = x;
+    return plan;
+}
+
+float paint_ref_badges(ImDrawList* list, float x, float cy, float text_width, const RefLabel& label,
+                       const std::optional<std::string>& count_text, float extra) {
+    const float total = 28 + text_width + extra;
+    const bool tag = label.kind == RefKind::Tag;
+    paint::Shape::Rectangle outer;
+    outer.rect = {{x, cy - 8}, {x + total, cy + 8}};
+    outer.corner_radii = paint::Shape::CornerRadii::same(2);
+    outer.fill = kContentBackground;
+    outer.stroke = {1.0f, kBadgeBorder};
+    shell::add_shape(list, paint::Shape{outer});
+    fill_rect(list, {{x, cy - 8}, {x + 16, cy + 8}}, tag ? kTagBadge : kBranchBadge,
+              paint::Shape::CornerRadii::same(2));
+    paint_icon(list, tag ? IconKind::Tag : IconKind::Branch, x + 8, cy, 11, kTextOnSelection);
+    const paint::FontSpec body = text_style_font(TextStyle::Body);
+    paint_text(list, x + 21, cy, text_width, label.name, body, kText);
+    if (count_text) {
+        const Rect pill{{x + total - extra, cy - 7}, {x + total - 1, cy + 7}};
+        fill_rect(list, pill, kAheadPill, paint::Shape::CornerRadii::same(1));
+        paint_centered_text(list, pill.center().x, cy, *count_text, body, kText);
+    }
+    return total;
+}
+
+void paint_graph_cell(ImDrawList* list, const Rect& row, const HistoryColumns& columns, const GraphRow& graph_row,
+                      bool marks_working_copy) {
+    const Rect clip = clip_of(list);
+    const float graph_right = std::max(columns.graph.max.x, columns.graph.min.x);
+    list->PushClipRect({columns.graph.min.x, clip.min.y}, {graph_right, clip.max.y}, true);
+    const Point2 origin{columns.graph.min.x + 3, row.min.y};
+    for (const LaneCell& cell : graph_row.cells) {
+        const std::vector<GraphPoint> points = lane_edge_points(cell);
+        const Srgba8 colour = colour_of(cell.color);
+        if (points.size() == 2) {
+            shell::add_shape(list, paint::Shape{paint::Shape::Segment{
+                                       {Point2{origin.x + points[0].x, origin.y + points[0].y},
+                                        Point2{origin.x + points[1].x, origin.y + points[1].y}},
+                                       {2.0f, colour}}});
+            continue;
+        }
+        paint::Shape::Path path;
+        path.points.reserve(points.size());
+        for (const GraphPoint& p : points) path.points.push_back({origin.x + p.x, origin.y + p.y});
+        path.stroke = {2.0f, colour};
+        shell::add_shape(list, paint::Shape{std::move(path)});
+    }
+    const Point2 node{origin.x + static_cast<float>(graph_row.node_column) * 11 + 6, row.min.y + 9.5f};
+    const float radius = marks_working_copy ? 5.2f : 4.0f;
+    shell::add_shape(list, paint::Shape{paint::Shape::Circle{node, radius, colour_of(graph_row.node_color),
+                                                             {1.0f, kTextOnSelection}}});
+    if (marks_working_copy)
+        shell::add_shape(list, paint::Shape{paint::Shape::Circle{node, 2.6f, kTextOnSelection, {}}});
+    list->PopClipRect();
+}
+
+void show_history_rows(const HistoryRowsInput& in) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0.0f});
+    const std::string id = "history" + in.tab.path.string();
+    if (in.scroll_to_row)
+        ImGui::SetNextWindowScroll({-1.0f, history_scroll_offset(*in.scroll_to_row, in.rect.height())});
+    if (ImGui::BeginChild(id.c_str(), {std::max(in.rect.width(), 1.0f), std::max(in.rect.height(), 1.0f)}, false,
+                          ImGuiWindowFlags_NoBackground)) {
+        const RowContext ctx{in};
+        const std::size_t u = in.has_uncommitted ? 1 : 0;
+        const auto& commits = in.snapshot.commits;
+        ImGuiListClipper clipper;
+        clipper.Begin(static_cast<int>(in.row_count), kHistoryRowHeight);
+        std::vector<GraphRow> graph_rows;
+        while (clipper.Step()) {
+            const auto first = static_cast<std::size_t>(clipper.DisplayStart);
+            const auto end = static_cast<std::size_t>(clipper.DisplayEnd);
+            if (!in.filtered) graph_rows = in.snapshot.graph.rows(first, end - first);
+            for (std::size_t i = first; i < end; ++i) {
+                ImGuiWindow* window = ImGui::GetCurrentWindow();
+                const ImVec2 pos = window->DC.CursorPos;
+                const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+                const ImRect bb(pos, {pos.x + width, pos.y + kHistoryRowHeight});
+                ImGui::ItemSize(bb);
+                const Rect row{pt(bb.Min), pt(bb.Max)};
+                const GraphRow* graph_row =
+                    !in.filtered && i - first < graph_rows.size() ? &graph_rows[i - first] : nullptr;
+                if (in.filtered) {
+                    paint_history_row(ctx, i, row, &commits[(*in.filtered)[i]], nullptr);
+                } else if (i < u) {
+                    paint_history_row(ctx, i, row, nullptr, graph_row);
+                } else if (i - u < commits.size()) {
+                    paint_history_row(ctx, i, row, &commits[i - u], graph_row);
+                } else {
+                    paint_paging_row(ctx, row);
+                }
+            }
+        }
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleVar();
+}
+
+}  // namespace quorvane::ui
