@@ -10,6 +10,7 @@
 #include "ui/chrome/tab_strip.h"
 #include "ui/chrome/toolbar.h"
 #include "ui/kit/style.h"
+#include "ui/views/status_view.h"
 
 namespace quorvane {
 
@@ -80,8 +81,9 @@ void show_central_layout(App& app, std::vector<Action>& actions) {
     if (tab->load_error && !tab->snapshot) {
         fill(draw, l.view, ui::toolkit_colour(ui::kContentBackground));
         ui::show_repo_error_page(rect(l.view), *tab->load_error, actions);
+    } else if (tab->view == ViewMode::Status) {
+        ui::show_status_view(rect(l.view), *tab, app.config, actions);
     }
-    // The status, history and search views come with the repository views.
 
     ImGui::SetCursorScreenPos(l.splitter.min);
     ImGui::InvisibleButton("sidebar-split", {std::max(l.splitter.width(), 1.f), std::max(l.splitter.height(), 1.f)});

@@ -85,6 +85,14 @@ inline constexpr paint::Srgba8 kBadgeModified = rgb(0xffab00);  // and any other
 inline constexpr paint::Srgba8 kIdenticonBackground = rgb(0xf0f0f0);
 inline constexpr paint::Srgba8 kIdenticonCell = rgb(0x6c9bd9);
 
+// The working-copy views: file rows, the operation banner, the stage buttons.
+inline constexpr paint::Srgba8 kSelectedFileRow = rgb(0xcce4f7);  // a row in the multi-selection
+inline constexpr paint::Srgba8 kCurrentFileRow = rgb(0xd6d6d6);   // the file whose diff is shown
+inline constexpr paint::Srgba8 kRowDivider = rgb(0xe9e9e9);
+inline constexpr paint::Srgba8 kBannerFill = rgb(0xfff0b2);
+inline constexpr paint::Srgba8 kStageGlyph = rgb(0x6b6f76);
+inline constexpr paint::Srgba8 kAvatarFill = rgb(0x3572b0);
+
 // Modal windows and the start-up splash.
 inline constexpr paint::Srgba8 kModalDim{0, 0, 0, 100};
 inline constexpr paint::Srgba8 kSplashBackdrop{0, 0, 0, 40};
