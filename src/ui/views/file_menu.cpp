@@ -52,51 +52,65 @@ Action make_resolve_action(const RepoTab& tab, const std::string& path, bool our
                           "Resolver", Action::RunGit{std::move(request)});
 }
 
-void show_file_menu(std::span<const StatusEntry> entries, bool staged, const StatusEntry& clicked, const RepoTab& tab,
-                    std::vector<Action>& actions) {
-    auto style = apply_menu_style(kFileMenuMinWidth);
-    ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {0.0f, 0.5f});
+std::vector<FileMenuEntry> build_file_menu(std::span<const StatusEntry> entries, bool staged,
+                                           const StatusEntry& clicked, const RepoTab& tab) {
+    std::vector<FileMenuEntry> menu;
+    const auto add = [&](std::string label, Action action) { menu.push_back({std::move(label), true, {}, std::move(action)}); };
+    const auto separator = [&] { menu.push_back({}); };
     const std::string suffix = entries.size() >= 2 ? fmt::format(" ({} arquivos)", entries.size()) : std::string();
     const auto untracked = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), is_untracked));
     const std::string& path = clicked.path;
 
     if (staged) {
-        if (menu_entry("Retirar do commit" + suffix))
-            actions.push_back(Action::UnstagePaths{list_action_paths(entries, true)});
+        add("Retirar do commit" + suffix, Action::UnstagePaths{list_action_paths(entries, true)});
     } else {
-        if (menu_entry("Preparar para o commit" + suffix))
-            actions.push_back(Action::StagePaths{list_action_paths(entries, false)});
+        add("Preparar para o commit" + suffix, Action::StagePaths{list_action_paths(entries, false)});
     }
     const bool all_untracked = !entries.empty() && untracked == entries.size();
-    const std::string discard = (all_untracked ? "Apagar arquivo…" : "Descartar mudanças…") + suffix;
-    if (menu_entry(discard, untracked == 0 || all_untracked, "Escolha só arquivos novos ou só arquivos já rastreados")) {
-        actions.push_back(open_dialog_action(
-            new_discard_files_dialog(std::vector<StatusEntry>(entries.begin(), entries.end()), staged)));
+    add((all_untracked ? "Apagar arquivo…" : "Descartar mudanças…") + suffix,
+        open_dialog_action(new_discard_files_dialog(std::vector<StatusEntry>(entries.begin(), entries.end()), staged)));
+    if (untracked != 0 && !all_untracked) {
+        menu.back().enabled = false;
+        menu.back().disabled_tooltip = "Escolha só arquivos novos ou só arquivos já rastreados";
     }
 
     if (is_conflict(clicked)) {
-        show_menu_separator();
-        if (menu_entry("Resolver com a minha versão")) actions.push_back(make_resolve_action(tab, path, true));
-        if (menu_entry("Resolver com a versão deles")) actions.push_back(make_resolve_action(tab, path, false));
-        if (menu_entry("Marcar como resolvido")) actions.push_back(Action::StagePaths{{path}});
+        separator();
+        add("Resolver com a minha versão", make_resolve_action(tab, path, true));
+        add("Resolver com a versão deles", make_resolve_action(tab, path, false));
+        add("Marcar como resolvido", Action::StagePaths{{path}});
     }
 
-    show_menu_separator();
+    separator();
     if (is_untracked(clicked)) {
-        if (menu_entry("Ignorar arquivo…")) actions.push_back(open_dialog_action(new_ignore_dialog(path)));
-    } else if (menu_entry("Parar de rastrear")) {
-        actions.push_back(
+        add("Ignorar arquivo…", open_dialog_action(new_ignore_dialog(path)));
+    } else {
+        add("Parar de rastrear",
             Action::RunGitInActiveTab{"Parar de rastrear", build_pathspec_command({"rm", "--cached", "-q"}, {path})});
     }
 
-    show_menu_separator();
+    separator();
     const auto full_path = tab.path / path_from_utf8(path);
-    if (menu_entry("Abrir arquivo")) actions.push_back(Action::OpenPath{full_path});
-    if (menu_entry("Mostrar na pasta")) actions.push_back(Action::RevealPath{full_path});
-    if (menu_entry("Copiar caminho")) actions.push_back(Action::CopyText{path});
+    add("Abrir arquivo", Action::OpenPath{full_path});
+    add("Mostrar na pasta", Action::RevealPath{full_path});
+    add("Copiar caminho", Action::CopyText{path});
     if (!is_untracked(clicked)) {
-        if (menu_entry("Histórico do arquivo")) actions.push_back(Action::ShowFileHistory{path});
-        if (menu_entry("Quem alterou cada linha")) actions.push_back(Action::ShowBlame{path, std::nullopt});
+        add("Histórico do arquivo", Action::ShowFileHistory{path});
+        add("Quem alterou cada linha", Action::ShowBlame{path, std::nullopt});
+    }
+    return menu;
+}
+
+void show_file_menu(std::span<const StatusEntry> entries, bool staged, const StatusEntry& clicked, const RepoTab& tab,
+                    std::vector<Action>& actions) {
+    auto style = apply_menu_style(kFileMenuMinWidth);
+    ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {0.0f, 0.5f});
+    for (auto& entry : build_file_menu(entries, staged, clicked, tab)) {
+        if (entry.label.empty()) {
+            show_menu_separator();
+        } else if (menu_entry(entry.label, entry.enabled, entry.disabled_tooltip.c_str()) && entry.action) {
+            actions.push_back(std::move(*entry.action));
+        }
     }
     ImGui::PopStyleVar();
 }
