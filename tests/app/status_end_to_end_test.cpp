@@ -52,7 +52,9 @@ TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
     // The window, once it is mapped.
     std::string window;
     for (int i = 0; i < 100 && window.empty(); ++i) {
-        if (auto found = xdotool({"search", "--onlyvisible", "--name", "^Quorvane$"}); found.ok())
+        // By process: other tests may show windows of the program on the same display.
+        if (auto found = xdotool({"search", "--onlyvisible", "--pid", std::to_string(program.value().id())});
+            found.ok())
             window = found.value().substr(0, found.value().find('\n'));
         if (window.empty()) std::this_thread::sleep_for(200ms);
     }
@@ -76,6 +78,8 @@ TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
     const float unstaged_top = lists_top + std::round((panel_top - lists_top) / 2);
     const float row_y = unstaged_top + ui::kListHeaderHeight + 1 + ui::kFileRowHeight / 2;
     const auto click = [&](float x, float y) {
+        // On top of any window that another test opened meanwhile (the display has no window manager).
+        ASSERT_TRUE(xdotool({"windowraise", window}).ok());
         ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(static_cast<int>(x)),
                              std::to_string(static_cast<int>(y))})
                         .ok());
@@ -91,16 +95,21 @@ TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
     EXPECT_EQ(repo.git({"diff", "--cached", "--name-only"}), "novo.txt\n");
 
     click(view.min.x + 300, panel_top + 4 + 26 + 12);  // the message editor
-    ASSERT_TRUE(xdotool({"type", "--delay", "40", "Commit feito pela janela"}).ok());
+    // One key at a time, each to this window: a window that another test maps meanwhile may take the focus.
+    const std::string message = "Commit feito pela janela";
+    for (char c : message) {
+        ASSERT_TRUE(xdotool({"windowfocus", "--sync", window}).ok());
+        ASSERT_TRUE(xdotool({"type", "--delay", "0", std::string(1, c)}).ok());
+    }
     std::this_thread::sleep_for(500ms);
     click(view.max.x - 8 - 45, view.max.y - 4 - 11);  // "Commit"
 
     std::string subject;
-    for (int i = 0; i < 100 && subject != "Commit feito pela janela"; ++i) {
+    for (int i = 0; i < 100 && subject != message; ++i) {
         subject = repo.git_line({"log", "-1", "--format=%s"});
-        if (subject != "Commit feito pela janela") std::this_thread::sleep_for(100ms);
+        if (subject != message) std::this_thread::sleep_for(100ms);
     }
-    EXPECT_EQ(subject, "Commit feito pela janela");
+    EXPECT_EQ(subject, message);
     EXPECT_EQ(repo.git({"show", "--name-only", "--format=", "HEAD"}), "novo.txt\n");
     EXPECT_EQ(repo.git({"status", "--porcelain"}), "");
     program.value().kill();
