@@ -12,6 +12,7 @@
 #include "ui/kit/style.h"
 #include "ui/views/history_view.h"
 #include "ui/views/search_view.h"
+#include "ui/views/status_view.h"
 
 namespace quorvane {
 
@@ -86,6 +87,8 @@ void show_central_layout(App& app, std::vector<Action>& actions) {
         ui::show_history_view(rect(l.view), *tab, app.config, actions);
     } else if (tab->view == ViewMode::Search) {
         ui::show_search_view(rect(l.view), *tab, app.config, actions);
+    } else if (tab->view == ViewMode::Status) {
+        ui::show_status_view(rect(l.view), *tab, app.config, actions);
     }
 
     ImGui::SetCursorScreenPos(l.splitter.min);

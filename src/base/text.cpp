@@ -252,6 +252,25 @@ void append_lower(std::string& out, char32_t c) {
     }
 }
 
+void append_upper(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+        return;
+    }
+    if (c == U'\u00DF') {
+        out += "SS";
+        return;
+    }
+    for (const LowerRun& run : lower_runs) {
+        const long long source = static_cast<long long>(c) - run.delta;
+        if (source < run.first || source > run.last) continue;
+        if ((static_cast<char32_t>(source) - run.first) % static_cast<char32_t>(run.stride) != 0) continue;
+        append_utf8(out, static_cast<char32_t>(source));
+        return;
+    }
+    append_utf8(out, c);
+}
+
 std::string to_lower(std::string_view text) {
     std::string out;
     out.reserve(text.size());

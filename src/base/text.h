@@ -44,6 +44,10 @@ void append_lower(std::string& out, char32_t c);
 // The simple (one code point) mapping; U+0130 gives U+0069 here.
 char32_t lower_code_point(char32_t c);
 
+// Upper case of one code point: the lowest code point that the simple lower-case mapping takes to
+// it, and "SS" for "ß"; a code point without one is kept.
+void append_upper(std::string& out, char32_t c);
+
 // Lines of git output: split at "\n", a "\r" before it removed, no empty last line after a final
 // "\n". The views point into `text`.
 std::vector<std::string_view> split_lines(std::string_view text);

@@ -50,6 +50,10 @@ struct CommitPanelForm {
     bool no_verify = false;
     bool signoff = false;
     bool push_after_commit = false;
+    // Read from git once, not every frame: the subjects when the recent-messages popup opens,
+    // MERGE_MSG the first time the panel is drawn during a merge (none: not read yet).
+    std::vector<std::string> recent_subjects;
+    std::optional<std::optional<std::string>> merge_message;
 };
 
 struct SearchState {

@@ -104,6 +104,12 @@ inline constexpr paint::Srgba8 kBadgeBorder = rgb(0xbebebe);
 inline constexpr paint::Srgba8 kAheadPill = rgb(0xcdcdcd);       // the ahead count at a branch badge's end
 inline constexpr paint::Srgba8 kSelectedCommitFile = rgb(0xf0f0f0);  // the selected changed file of a commit
 inline constexpr paint::Srgba8 kHeadMarker = rgb(0x1e1e1e);      // the ring and dot before the HEAD commit
+// The working-copy views: file rows, the operation banner, the stage buttons.
+inline constexpr paint::Srgba8 kSelectedFileRow = rgb(0xcce4f7);  // a row in the multi-selection
+inline constexpr paint::Srgba8 kCurrentFileRow = rgb(0xd6d6d6);   // the file whose diff is shown
+inline constexpr paint::Srgba8 kBannerFill = rgb(0xfff0b2);
+inline constexpr paint::Srgba8 kStageGlyph = rgb(0x6b6f76);
+inline constexpr paint::Srgba8 kAvatarFill = rgb(0x3572b0);
 
 // Modal windows and the start-up splash.
 inline constexpr paint::Srgba8 kModalDim{0, 0, 0, 100};

@@ -1,4 +1,5 @@
 #include "ui/views/history_view.h"
+#include "ui/views/file_lists.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -288,11 +289,7 @@ void show_history_view(const Rect& rect, RepoTab& tab, Config& config, std::vect
 
     // Lower area.
     if (tab.selection.is_uncommitted()) {
-        // PLACEHOLDER until the status view's lists are on this branch; then, with "ui/views/status_view.h":
-        //   show_status_lists(layout.lower, tab, config, actions);
-        fill_rect(list, layout.lower, kContentBackground);
-        paint_centered_text(list, layout.lower.center().x, layout.lower.center().y, "[show_status_lists]", body,
-                            kTextMuted);
+        show_status_lists(layout.lower, tab, config, actions);
     } else {
         show_commit_details(layout.lower, "history", tab.path, tab.details, config, actions);
     }

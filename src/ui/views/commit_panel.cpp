@@ -1,0 +1,231 @@
+#include "ui/views/commit_panel.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "engine/history.h"
+#include "engine/refs.h"
+#include "engine/runner.h"
+#include "engine/status.h"
+#include "model/action.h"
+#include "model/repo_tab.h"
+#include "ui/kit/marks.h"
+#include "ui/kit/paint_util.h"
+#include "ui/kit/style.h"
+#include "ui/kit/widgets.h"
+#include "ui/views/text_button.h"
+
+namespace quorvane::ui {
+
+using namespace chrome_detail;
+using paint::Point2;
+using paint::Rect;
+
+namespace {
+
+bool is_conflict(const StatusEntry& e) {
+    const char32_t x = e.index_status, y = e.worktree_status;
+    return x == U'U' || y == U'U' || (x == U'D' && y == U'D') || (x == U'A' && y == U'A');
+}
+
+bool has_staged_change(const StatusEntry& e) {
+    const char32_t x = e.index_status;
+    return x != U' ' && x != U'!' && x != U'?' && !is_conflict(e);
+}
+
+std::optional<std::string> push_remote(const RepoRefs& refs) {
+    for (const auto& r : refs.remotes)
+        if (r.name == "origin") return r.name;
+    if (!refs.remotes.empty()) return refs.remotes.front().name;
+    return std::nullopt;
+}
+
+void show_options_popup(RepoTab& tab) {
+    auto& form = tab.commit_form;
+    ImGui::Dummy({300, 0});
+    const bool was_amending = form.amend;
+    if (ImGui::Checkbox("Corrigir o último commit", &form.amend) && form.amend && !was_amending &&
+        trim_whitespace(form.message).empty())
+        form.message = read_last_commit_message(tab.path);
+    ImGui::Checkbox("Pular verificações automáticas (hooks)", &form.no_verify);
+    ImGui::Checkbox("Assinar com \"Signed-off-by\"", &form.signoff);
+    ImGui::Separator();
+    ImGui::TextUnformatted("Outro autor (Nome <e-mail>):");
+    ImGui::SetNextItemWidth(280);
+    ImGui::InputText("##commit-author", &form.author);
+}
+
+void show_recent_popup(RepoTab& tab) {
+    auto& form = tab.commit_form;
+    if (form.recent_subjects.empty()) {
+        ImGui::Dummy({320, 0});
+        ImGui::TextUnformatted("Ainda não há commits.");
+        return;
+    }
+    auto style = apply_menu_style(320);
+    ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {0.0f, 0.5f});
+    for (std::size_t i = 0; i < form.recent_subjects.size(); ++i) {
+        const std::string& subject = form.recent_subjects[i];
+        ImGui::PushID(static_cast<int>(i));
+        const float width = std::max(ImGui::GetContentRegionAvail().x, ImGui::CalcTextSize(subject.c_str()).x + 64);
+        if (ImGui::Button(subject.c_str(), {width, 0})) {
+            form.message = subject;
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::PopID();
+    }
+    ImGui::PopStyleVar();
+}
+
+}  // namespace
+
+CommitReadiness commit_readiness(const RepoTab& tab) {
+    if (!tab.snapshot) return {false, "Prepare ao menos um arquivo"};
+    const auto& status = tab.snapshot->status;
+    if (std::any_of(status.begin(), status.end(), is_conflict)) return {false, "Resolva os conflitos antes"};
+    const auto& form = tab.commit_form;
+    if (trim_whitespace(form.message).empty()) return {false, "Escreva a mensagem do commit"};
+    const bool staged = std::any_of(status.begin(), status.end(), has_staged_change);
+    if (staged || form.amend || tab.snapshot->operation == OperationState::Merge) return {true, {}};
+    return {false, "Prepare ao menos um arquivo"};
+}
+
+std::optional<std::string> push_after_commit_label(const RepoTab& tab) {
+    if (!tab.snapshot) return std::nullopt;
+    const auto& refs = tab.snapshot->refs;
+    if (!refs.head_branch) return std::nullopt;
+    const auto remote = push_remote(refs);
+    if (!remote) return std::nullopt;
+    std::string target;
+    for (const auto& b : refs.local_branches)
+        if (b.name == *refs.head_branch && b.upstream) target = *b.upstream;
+    if (target.empty()) target = fmt::format("{}/{}", *remote, *refs.head_branch);
+    return fmt::format("Enviar logo depois para {}", target);
+}
+
+std::optional<std::string> identity_text(const RepoTab& tab) {
+    if (!tab.snapshot) return std::nullopt;
+    const auto& id = tab.snapshot->identity;
+    if (id.user_name.empty() || id.user_email.empty()) return std::nullopt;
+    if (!tab.commit_form.author.empty()) return fmt::format("Autor alternativo: {}", tab.commit_form.author);
+    return fmt::format("{} <{}>", id.user_name, id.user_email);
+}
+
+std::string avatar_initial(std::string_view name) {
+    if (name.empty()) return "?";
+    std::size_t length = 0;
+    const char32_t first = decode_code_point(name, 0, length);
+    std::string out;
+    append_upper(out, first);
+    return out;
+}
+
+std::vector<std::string> recent_subjects_of(std::string_view log_output) {
+    std::vector<std::string> subjects;
+    if (trim_whitespace(log_output).empty()) return subjects;
+    for (auto line : split_lines(log_output)) subjects.emplace_back(line);
+    return subjects;
+}
+
+void show_commit_panel(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    fill_rect(list, rect, kPanelBackground);
+    paint_hline(list, rect.min.x, rect.max.x, rect.min.y + 0.5f, kRule);
+    if (!tab.snapshot) return;
+    auto& form = tab.commit_form;
+
+    // During a merge an empty message takes MERGE_MSG, read once for the merge.
+    if (tab.snapshot->operation == OperationState::Merge) {
+        if (!form.merge_message) form.merge_message = read_merge_message(tab.path);
+        if (form.message.empty() && *form.merge_message) form.message = **form.merge_message;
+    } else {
+        form.merge_message.reset();
+    }
+
+    ImGui::PushID("commit-panel");
+    const Rect inner{{rect.min.x + 8, rect.min.y + 4}, {rect.max.x - 8, rect.max.y - 4}};
+    const paint::FontSpec body = text_style_font(TextStyle::Body);
+
+    // Identity row.
+    const float id_cy = inner.min.y + 11;
+    const auto& identity = tab.snapshot->identity;
+    paint::Shape::Circle avatar;
+    avatar.centre = {inner.min.x + 10, id_cy};
+    avatar.radius = 10;
+    avatar.fill = kAvatarFill;
+    shell::add_shape(list, paint::Shape{avatar});
+    paint_centered_text(list, inner.min.x + 10, id_cy, avatar_initial(identity.user_name), bold_font(11),
+                        paint::Srgba8::white());
+    const float text_x = inner.min.x + 20 + 6;
+    const std::string_view options_label = "Opções do commit ⏷", recent_label = "Mensagens recentes ⏷";
+    const float options_w = text_button_width(options_label, body), recent_w = text_button_width(recent_label, body);
+    const Rect options_rect{{inner.max.x - options_w, id_cy - 10.5f}, {inner.max.x, id_cy + 10.5f}};
+    const Rect recent_rect{{options_rect.min.x - 6 - recent_w, id_cy - 10.5f}, {options_rect.min.x - 6, id_cy + 10.5f}};
+    const float text_room = recent_rect.min.x - 6 - text_x;
+    if (auto text = identity_text(tab)) {
+        paint_text(list, text_x, id_cy, text_room, *text, body, kText);
+    } else {
+        const std::string_view missing = "Falta informar seu nome e e-mail para o git.";
+        const float w = paint_text(list, text_x, id_cy, text_room, missing, body, kDanger);
+        const std::string_view now = "Informar agora";
+        const float now_w = text_button_width(now, body);
+        if (show_text_button(Rect::from_min_size({text_x + w + 6, id_cy - 10.5f}, {now_w, 21}), "identity-now", now)
+                .clicked)
+            actions.push_back(Action::OpenOptions{});
+    }
+    if (show_text_button(recent_rect, "recent-messages", recent_label).clicked) {
+        // Read once here; the open popup shows what was read.
+        auto log = run_git_capture(tab.path, {"log", "-12", "--format=%s"});
+        form.recent_subjects = log ? recent_subjects_of(log.value()) : std::vector<std::string>{};
+        ImGui::OpenPopup("recent-popup");
+    }
+    if (show_text_button(options_rect, "commit-options", options_label).clicked) ImGui::OpenPopup("options-popup");
+    if (ImGui::BeginPopup("recent-popup")) {
+        show_recent_popup(tab);
+        ImGui::EndPopup();
+    }
+    if (ImGui::BeginPopup("options-popup")) {
+        show_options_popup(tab);
+        ImGui::EndPopup();
+    }
+
+    // Message editor.
+    const float editor_top = inner.min.y + 26;
+    const float editor_height = std::max(inner.height() - 52, 1.0f);
+    ImGui::SetCursorScreenPos({inner.min.x, editor_top});
+    ImGui::InputTextMultiline("##commit-message", &form.message,
+                              {std::max(inner.width(), 1.0f), std::max(editor_height - 3, 1.0f)});
+    if (form.message.empty() && !ImGui::IsItemActive()) {
+        const auto& padding = ImGui::GetStyle().FramePadding;
+        paint_text(list, inner.min.x + padding.x, editor_top + padding.y + ImGui::GetTextLineHeight() / 2,
+                   inner.width() - 2 * padding.x, "Mensagem do commit", body, kTextMuted);
+    }
+
+    // Commit row.
+    const float row_cy = inner.max.y - 11;
+    const float box_y = row_cy - ImGui::GetFrameHeight() / 2;
+    ImGui::SetCursorScreenPos({inner.min.x, box_y});
+    if (auto label = push_after_commit_label(tab)) {
+        ImGui::Checkbox(label->c_str(), &form.push_after_commit);
+        ImGui::SameLine(0, 12);
+    }
+    ImGui::Checkbox("Corrigir o último commit##row", &form.amend);
+
+    const paint::FontSpec bold = bold_font(kBodyTextSize);
+    const float commit_w = std::max(90.0f, text_button_width("Commit", bold));
+    const Rect commit_rect{{inner.max.x - commit_w, row_cy - 11}, {inner.max.x, row_cy + 11}};
+    const CommitReadiness ready = commit_readiness(tab);
+    const bool clicked = show_text_button(commit_rect, "commit", "Commit", ready.enabled, ready.reason, &bold).clicked;
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool ctrl_enter = io.KeyCtrl && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                                           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
+    if (clicked || (ready.enabled && ctrl_enter)) actions.push_back(Action::Commit{});
+    ImGui::PopID();
+}
+
+}  // namespace quorvane::ui
