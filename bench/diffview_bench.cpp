@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "counters.h"
 #include "model/action.h"
 #include "model/config.h"
 #include "model/tab_details.h"
@@ -26,35 +27,10 @@
 #include "ui/kit/style.h"
 #include "ui/views/diff_panel.h"
 
-namespace {
-std::atomic<std::size_t> allocations{0};
-}
-
-// Counted for the whole program; the other benchmarks do not read the count. The replaced
-// operators take their memory from malloc, so free is their match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace quorvane::bench {
 
 namespace {
-
-double cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
 
 constexpr float kWidth = 1366, kHeight = 740;
 
@@ -128,8 +104,8 @@ int run_diffview_bench(const std::vector<std::string>& args) {
     std::vector<std::size_t> counts;
     std::size_t heap_at_warmup = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
-        const std::size_t allocations_before = allocations.load(std::memory_order_relaxed);
-        const double start = cpu_ms();
+        const std::size_t allocations_before = allocation_count();
+        const double start = thread_cpu_ms();
         bridge.begin_frame(1.0f, kWidth, kHeight, 1.0f / 60);
         ImGui::SetNextWindowPos({0, 0});
         ImGui::SetNextWindowSize({kWidth, kHeight});
@@ -141,8 +117,8 @@ int run_diffview_bench(const std::vector<std::string>& args) {
         ImGui::End();
         shell::FrameOutput out = bridge.end_frame();
         (void)out;
-        times.push_back(cpu_ms() - start);
-        counts.push_back(allocations.load(std::memory_order_relaxed) - allocations_before);
+        times.push_back(thread_cpu_ms() - start);
+        counts.push_back(allocation_count() - allocations_before);
         if (ImGuiWindow* area = scroll_area(); area && frame < kFrames - kAtRest) {
             const float page = area->InnerRect.GetHeight();
             const float next = area->Scroll.y + page > area->ScrollMax.y ? 0.0f : area->Scroll.y + page;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "counters.h"
 #include "engine/graph.h"
 #include "model/action.h"
 #include "model/config.h"
@@ -23,34 +24,9 @@
 #include "ui/kit/style.h"
 #include "ui/views/history_view.h"
 
-namespace {
-
-std::atomic<std::size_t> allocations{0};
-
-}  // namespace
-
-// Every allocation of the program counts, the toolkit's own ones too (see below).
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// new takes its memory from malloc, so delete gives it back with free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
 namespace quorvane::bench {
 
 namespace {
-
-double cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
 
 template <class T>
 T median_of(std::vector<T> values) {
@@ -58,11 +34,9 @@ T median_of(std::vector<T> values) {
     return values[values.size() / 2];
 }
 
-void* counted_alloc(std::size_t size, void*) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
-}
-void counted_free(void* p, void*) { std::free(p); }
+// The toolkit's allocations go through the counted operator new.
+void* counted_alloc(std::size_t size, void*) { return ::operator new(size); }
+void counted_free(void* p, void*) { ::operator delete(p); }
 
 constexpr float kWidth = 1366, kHeight = 740;
 
@@ -117,8 +91,8 @@ int run_history_bench(const std::vector<std::string>& args) {
         // A page further each frame: the list's height is about 300 points, 15 rows.
         tab.scroll_to_row = (page * 15) % rows;
         ++page;
-        const std::size_t allocs_before = allocations.load();
-        const double start = cpu_ms();
+        const std::size_t allocs_before = allocation_count();
+        const double start = thread_cpu_ms();
         bridge.begin_frame(1.0f, kWidth, kHeight, 1.0f / 60);
         ImGui::SetNextWindowPos({0, 0});
         ImGui::SetNextWindowSize({kWidth, kHeight});
@@ -126,8 +100,8 @@ int run_history_bench(const std::vector<std::string>& args) {
         ui::show_history_view(view, tab, config, actions);
         ImGui::End();
         (void)bridge.end_frame();
-        times.push_back(cpu_ms() - start);
-        allocs.push_back(allocations.load() - allocs_before);
+        times.push_back(thread_cpu_ms() - start);
+        allocs.push_back(allocation_count() - allocs_before);
         actions.clear();
     }
     // The first frames fill the glyph atlas.

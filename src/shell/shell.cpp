@@ -408,6 +408,8 @@ void Shell::frame(ShellApp& app) {
     events.clear();
     std::size_t keys_applied = apply_key_events(io, key_events_);
     key_events_.erase(key_events_.begin(), key_events_.begin() + static_cast<std::ptrdiff_t>(keys_applied));
+    // Input held over from an earlier frame settles in the frame after it, as new input does.
+    if (applied > 0 || keys_applied > 0) had_input_ = true;
     bool any_button = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
     if (any_button != mouse_captured_) {
         mouse_captured_ = any_button;
