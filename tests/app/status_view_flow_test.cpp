@@ -30,17 +30,21 @@ struct StatusFlow {
         return [this] { ui::show_status_view(rect, tab(), app->config, actions); };
     }
     std::vector<paint::Shape> frame() { return frames.frame(body()); }
+    // The text's centre in the lists (the leftmost one: the diff panel to their right names the
+    // current file too).
     ImVec2 at(const std::string& text) {
         const auto shapes = frame();
+        std::optional<ImVec2> found;
         for (const auto& s : shapes) {
             const auto* t = std::get_if<paint::Shape::Text>(&s.value);
             if (t && ui::testing::text_of(s) == text) {
                 const auto c = t->text->rect.center();
-                return {t->pos.x + c.x, t->pos.y + c.y};
+                const ImVec2 p{t->pos.x + c.x, t->pos.y + c.y};
+                if (!found || p.x < found->x) found = p;
             }
         }
-        ADD_FAILURE() << "no text " << text;
-        return {-1, -1};
+        if (!found) ADD_FAILURE() << "no text " << text;
+        return found.value_or(ImVec2{-1, -1});
     }
     void click(ImVec2 p) { frames.click(p, body()); }
     // Performs what the frames appended, as the frame's last step does, and waits for the reload.
