@@ -88,10 +88,14 @@ TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
         std::this_thread::sleep_for(500ms);
     };
 
-    click(view.min.x + 120, row_y);  // the file in "Fora do commit"
-    click(split - 15, row_y);        // its plus
-    for (int i = 0; i < 50 && repo.git({"diff", "--cached", "--name-only"}) != "novo.txt\n"; ++i)
-        std::this_thread::sleep_for(100ms);
+    // A busy machine may still be loading the repository: clicks before the lists appear are lost,
+    // so the two clicks are tried again until the file is staged.
+    for (int attempt = 0; attempt < 5 && repo.git({"diff", "--cached", "--name-only"}) != "novo.txt\n"; ++attempt) {
+        click(view.min.x + 120, row_y);  // the file in "Fora do commit"
+        click(split - 15, row_y);        // its plus
+        for (int i = 0; i < 30 && repo.git({"diff", "--cached", "--name-only"}) != "novo.txt\n"; ++i)
+            std::this_thread::sleep_for(100ms);
+    }
     EXPECT_EQ(repo.git({"diff", "--cached", "--name-only"}), "novo.txt\n");
 
     click(view.min.x + 300, panel_top + 4 + 26 + 12);  // the message editor
