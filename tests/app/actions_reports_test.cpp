@@ -5,7 +5,7 @@
 #include "app/app.h"
 #include "app/reports.h"
 #include "base/text.h"
-#include "app/app_fixture.h"
+#include "app/test_app.h"
 #include "fixtures/git_repo.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
@@ -13,7 +13,7 @@
 namespace quorvane {
 namespace {
 
-using testing::AppFixture;
+using testing::TestApp;
 using testing::GitRepo;
 using testing::ScopedEnv;
 using testing::TempDir;
@@ -27,7 +27,7 @@ TEST(ReportActions, StashShowsTrackedAndUntrackedChanges) {
     repo.commit("one", {{"file.txt", "first\n"}});
     repo.write("file.txt", "first\nchanged\n");
     repo.stash("wip", "new.txt");  // the untracked file goes into the stash too
-    AppFixture app;
+    TestApp app;
     app.open(repo.path());
 
     handle_action(*app, Action::ShowStash{"stash@{0}"});
@@ -39,20 +39,20 @@ TEST(ReportActions, StashShowsTrackedAndUntrackedChanges) {
 
     // A stash that does not exist: git's error, through the error dialog.
     handle_action(*app, Action::ShowStash{"stash@{7}"});
-    ASSERT_TRUE(app.message());
-    EXPECT_EQ(app.message()->first, "Algo não deu certo");
-    EXPECT_FALSE(app.message()->second.empty());
+    ASSERT_TRUE(app.titled_message());
+    EXPECT_EQ(app.titled_message()->first, "Algo não deu certo");
+    EXPECT_FALSE(app.titled_message()->second.empty());
     // A selector that git would read as an option is refused before git runs.
     handle_action(*app, Action::ShowStash{"--output=/tmp/x"});
-    ASSERT_TRUE(app.message());
-    EXPECT_TRUE(contains(app.message()->second, "não pode começar com \"-\""));
+    ASSERT_TRUE(app.titled_message());
+    EXPECT_TRUE(contains(app.titled_message()->second, "não pode começar com \"-\""));
 }
 
 TEST(ReportActions, BlameOfTheFileAndOfAnOlderCommit) {
     GitRepo repo;
     const std::string first = repo.commit("one", {{"notes.txt", "alpha\n"}});
     repo.commit("two", {{"notes.txt", "alpha\nbeta\n"}});
-    AppFixture app;
+    TestApp app;
     app.open(repo.path());
 
     handle_action(*app, Action::ShowBlame{"notes.txt", std::nullopt});
@@ -70,8 +70,8 @@ TEST(ReportActions, BlameOfTheFileAndOfAnOlderCommit) {
     EXPECT_EQ(split_lines(shown->second).size(), 1u);
 
     handle_action(*app, Action::ShowBlame{"missing.txt", std::nullopt});
-    ASSERT_TRUE(app.message());
-    EXPECT_EQ(app.message()->first, "Algo não deu certo");
+    ASSERT_TRUE(app.titled_message());
+    EXPECT_EQ(app.titled_message()->first, "Algo não deu certo");
 }
 
 TEST(ReportActions, CompareWithCurrentBranch) {
@@ -82,7 +82,7 @@ TEST(ReportActions, CompareWithCurrentBranch) {
     repo.commit("feature work", {{"f.txt", "from the feature\n"}});
     repo.checkout("main");
     repo.commit("main work", {{"m.txt", "only on main\n"}});
-    AppFixture app;
+    TestApp app;
     app.open(repo.path());
 
     // The branch's own changes since it left the current branch, the summary first.
@@ -99,8 +99,8 @@ TEST(ReportActions, CompareWithCurrentBranch) {
     EXPECT_EQ(shown->second, "Não há diferenças.");
 
     handle_action(*app, Action::CompareWithCurrentBranch{"nowhere"});
-    ASSERT_TRUE(app.message());
-    EXPECT_EQ(app.message()->first, "Algo não deu certo");
+    ASSERT_TRUE(app.titled_message());
+    EXPECT_EQ(app.titled_message()->first, "Algo não deu certo");
 }
 
 TEST(ReportActions, RepositoryDetails) {
@@ -110,7 +110,7 @@ TEST(ReportActions, RepositoryDetails) {
     repo.branch("side");
     repo.stash("wip", "a.txt");
     repo.add_remote("origin", "https://ana:s3cret@example.com/team/repo.git");
-    AppFixture app;
+    TestApp app;
     RepoTab& tab = app.open(repo.path());
 
     handle_action(*app, Action::ShowRepoDetails{});
@@ -137,7 +137,7 @@ TEST(ReportActions, RepositoryDetails) {
 
 TEST(ReportActions, DetailsWithoutCommitsOrSnapshot) {
     GitRepo repo;
-    AppFixture app;
+    TestApp app;
     RepoTab& tab = app.open(repo.path());
     ASSERT_TRUE(tab.snapshot);
     EXPECT_TRUE(contains(repo_details_text(tab), "\nCommit atual: (nenhum)\n"));
@@ -163,7 +163,7 @@ TEST(ReportActions, PerformanceLines) {
     ASSERT_EQ(lines.size(), 3u);
     for (auto line : lines) EXPECT_TRUE(contains(std::string(line), ": falhou (")) << line;
 
-    AppFixture app;
+    TestApp app;
     app.open(repo.path());
     handle_action(*app, Action::MeasurePerformance{});
     ASSERT_TRUE(app.text_viewer());
@@ -171,7 +171,7 @@ TEST(ReportActions, PerformanceLines) {
 }
 
 TEST(ReportActions, RepositoryReportsNeedARepositoryTab) {
-    AppFixture app;  // a new-tab page only
+    TestApp app;  // a new-tab page only
     handle_action(*app, Action::ShowStash{"stash@{0}"});
     handle_action(*app, Action::ShowBlame{"a.txt", std::nullopt});
     handle_action(*app, Action::CompareWithCurrentBranch{"main"});
@@ -181,7 +181,7 @@ TEST(ReportActions, RepositoryReportsNeedARepositoryTab) {
 }
 
 TEST(ReportActions, ProcessViewer) {
-    AppFixture app;
+    TestApp app;
     handle_action(*app, Action::ShowProcessViewer{});
     Shown shown = app.text_viewer();
     ASSERT_TRUE(shown);
@@ -215,10 +215,10 @@ TEST(ReportActions, SshAgentText) {
     // ssh-add missing from the search path: the advice in the "Agente SSH" message, not an error.
     TempDir empty;
     ScopedEnv path("PATH", empty.path().c_str());
-    AppFixture app;
+    TestApp app;
     handle_action(*app, Action::StartSshAgent{});
-    ASSERT_TRUE(app.message());
-    EXPECT_EQ(*app.message(), (std::pair<std::string, std::string>{"Agente SSH", advice}));
+    ASSERT_TRUE(app.titled_message());
+    EXPECT_EQ(*app.titled_message(), (std::pair<std::string, std::string>{"Agente SSH", advice}));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "app/app_fixture.h"
+#include "app/test_app.h"
 #include "engine/runner.h"
 #include "fixtures/git_repo.h"
 #include "fixtures/scoped_env.h"
@@ -14,7 +14,7 @@
 namespace quorvane {
 namespace {
 
-using testing::AppFixture;
+using testing::TestApp;
 using testing::CredentialConfig;
 using testing::GitRepo;
 using testing::ScopedEnv;
@@ -45,7 +45,7 @@ TEST(SettingsActions, SaveOptionsWritesAndUnsetsTheGlobalIdentity) {
     repo.commit("one");
     GlobalConfig global;
     global.dir.write("gitconfig", "[user]\n\tname = Old Name\n\temail = old@example.com\n");
-    AppFixture app;
+    TestApp app;
     RepoTab& tab = app.open(repo.path());
 
     // Only the e-mail given: the name stays; the configuration is saved and the tab reloads.
@@ -71,8 +71,8 @@ TEST(SettingsActions, SaveOptionsWritesAndUnsetsTheGlobalIdentity) {
     std::filesystem::remove(global.dir / "gitconfig");
     std::filesystem::create_directory(global.dir / "gitconfig");
     handle_action(*app, Action::SaveOptions{"Ana", "ana@example.com"});
-    ASSERT_TRUE(app.message());
-    EXPECT_EQ(app.message()->first, "Algo não deu certo");
+    ASSERT_TRUE(app.titled_message());
+    EXPECT_EQ(app.titled_message()->first, "Algo não deu certo");
     for (int i = 0; i < 3000 && tab.loading(); ++i) {
         poll_tab_loader(tab, [] {}, app->config);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -80,7 +80,7 @@ TEST(SettingsActions, SaveOptionsWritesAndUnsetsTheGlobalIdentity) {
 }
 
 TEST(SettingsActions, OpenOptionsOpensTheOptionsDialog) {
-    AppFixture app;
+    TestApp app;
     app->dialog = Dialog{Dialog::About{}};
     handle_action(*app, Action::OpenOptions{});
     ASSERT_TRUE(app->dialog);
@@ -90,7 +90,7 @@ TEST(SettingsActions, OpenOptionsOpensTheOptionsDialog) {
 TEST(SettingsActions, SaveAccountStoresTheTokenAndKeepsThePlace) {
     TempDir store;
     CredentialConfig credentials("store --file " + (store / "credentials").string());
-    AppFixture app;
+    TestApp app;
     const Account ana = account_of("ana"), bia = account_of("bia");
     const Account first = account_of("zed", ServiceKind::GitLab), last = account_of("yan", ServiceKind::GitLab);
     app->config.accounts = {first};
@@ -121,19 +121,19 @@ TEST(SettingsActions, SaveAccountStoresTheTokenAndKeepsThePlace) {
 
 TEST(SettingsActions, SaveAccountWithoutACredentialStore) {
     CredentialConfig no_store("");
-    AppFixture app;
+    TestApp app;
     const Account ana = account_of("ana");
     handle_action(*app, Action::SaveAccount{ana, "tok-1", std::nullopt});
     EXPECT_EQ(app->config.accounts, std::vector<Account>{ana});
     EXPECT_EQ(app->remote_listings.tokens.at(format_account_key(ana)), "tok-1");  // usable for this run
-    ASSERT_TRUE(app.message());
-    EXPECT_EQ(app.message()->first, "Senha não guardada");
-    EXPECT_EQ(app.message()->second.find("tok-1"), std::string::npos);
+    ASSERT_TRUE(app.titled_message());
+    EXPECT_EQ(app.titled_message()->first, "Senha não guardada");
+    EXPECT_EQ(app.titled_message()->second.find("tok-1"), std::string::npos);
 }
 
 TEST(SettingsActions, PublicAccountStoresNoCredential) {
     ScriptedHelper helper;
-    AppFixture app;
+    TestApp app;
     Account open = account_of("ana");
     open.auth = AuthKind::Public;
     handle_action(*app, Action::SaveAccount{open, "", std::nullopt});
@@ -145,7 +145,7 @@ TEST(SettingsActions, PublicAccountStoresNoCredential) {
 TEST(SettingsActions, RemoveAccountWithAndWithoutErasingTheToken) {
     TempDir store;
     CredentialConfig credentials("store --file " + (store / "credentials").string());
-    AppFixture app;
+    TestApp app;
     const Account ana = account_of("ana"), bia = account_of("bia");
     handle_action(*app, Action::SaveAccount{ana, "tok-a", std::nullopt});
     handle_action(*app, Action::SaveAccount{bia, "tok-b", std::nullopt});

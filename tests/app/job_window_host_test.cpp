@@ -5,20 +5,20 @@
 #include <imgui_internal.h>
 
 #include "app/app.h"
-#include "app/app_fixture.h"
+#include "app/test_app.h"
 #include "fixtures/git_repo.h"
 #include "ui/chrome_frames.h"
 
 namespace quorvane {
 namespace {
 
-using testing::AppFixture;
+using testing::TestApp;
 using testing::GitRepo;
 
 struct HostFrames {
     ui::testing::Frames frames;
     ui::testing::RecordingShell shell;
-    AppFixture app;
+    TestApp app;
     RepoTab* tab = nullptr;
 
     explicit HostFrames(const GitRepo& repo) { tab = &app.open(repo.path()); }

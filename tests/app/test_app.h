@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <thread>
 
 #include "app/app.h"
@@ -34,7 +36,25 @@ struct TestApp {
         if (auto* m = std::get_if<Dialog::Message>(&app->dialog->kind)) return m->text;
         return std::nullopt;
     }
+    // The title and text of the open message or text viewer, if one is open.
+    std::optional<std::pair<std::string, std::string>> titled_message() const {
+        if (!app->dialog) return std::nullopt;
+        if (auto* m = std::get_if<Dialog::Message>(&app->dialog->kind)) return std::pair{m->title, m->text};
+        return std::nullopt;
+    }
+    std::optional<std::pair<std::string, std::string>> text_viewer() const {
+        if (!app->dialog) return std::nullopt;
+        if (auto* t = std::get_if<Dialog::TextViewer>(&app->dialog->kind)) return std::pair{t->title, t->text};
+        return std::nullopt;
+    }
     RepoTab& tab(std::size_t i) { return *as_repo_tab(app->tabs.at(i)); }
+
+    // Opens the folder as the active tab and waits for its first load.
+    RepoTab& open(const std::filesystem::path& folder) {
+        EXPECT_TRUE(open_repository_path(*app, folder));
+        settle();
+        return *active_repo_tab(*app);
+    }
 
     // Installs the active tab's running loads.
     void settle() {

@@ -10,6 +10,17 @@ std::string head_branch_name(const FormContext& ctx) {
     return ctx.tab->snapshot->refs.head_branch.value_or("");
 }
 
+std::vector<std::string> names_besides_head(const FormContext& ctx, const std::vector<std::string>& more) {
+    std::vector<std::string> names;
+    if (!ctx.tab || !ctx.tab->snapshot) return names;
+    const std::string head = head_branch_name(ctx);
+    for (const auto& branch : ctx.tab->snapshot->refs.local_branches)
+        if (branch.name != head) names.push_back(branch.name);
+    for (const auto& name : more)
+        if (!name.ends_with("/HEAD") && name != head) names.push_back(name);
+    return names;
+}
+
 void show_wrapped_text(std::string_view text, paint::Srgba8 colour) {
     ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(colour));
     ImGui::PushTextWrapPos(0.f);

@@ -3,6 +3,7 @@
 // keeps OK disabled, a label row and check boxes whose text is data (a branch name or a path).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
@@ -12,6 +13,9 @@ namespace quorvane::ui {
 // The snapshot's current branch, empty on a detached HEAD or without a snapshot; the lists of
 // the forms leave it out by this text (not by "(fora de um ramo)").
 std::string head_branch_name(const FormContext& ctx);
+// The snapshot's local branches and then `more` (names such as tags or remote branches; their
+// "/HEAD" entries left out), all without the current branch's name.
+std::vector<std::string> names_besides_head(const FormContext& ctx, const std::vector<std::string>& more);
 
 // A paragraph wrapped at the available width.
 void show_wrapped_text(std::string_view text, paint::Srgba8 colour = kText);

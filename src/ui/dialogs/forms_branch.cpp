@@ -14,15 +14,8 @@ namespace {
 
 // Local branches and then tags, without the current branch's name.
 std::vector<std::string> checkout_candidates(const FormContext& ctx) {
-    std::vector<std::string> names;
-    if (!ctx.tab || !ctx.tab->snapshot) return names;
-    const std::string head = head_branch_name(ctx);
-    const RepoRefs& refs = ctx.tab->snapshot->refs;
-    for (const auto& branch : refs.local_branches)
-        if (branch.name != head) names.push_back(branch.name);
-    for (const auto& tag : refs.tags)
-        if (tag != head) names.push_back(tag);
-    return names;
+    if (!ctx.tab || !ctx.tab->snapshot) return {};
+    return names_besides_head(ctx, ctx.tab->snapshot->refs.tags);
 }
 
 // The white frame of the delete list, scrolling beyond 230 points.

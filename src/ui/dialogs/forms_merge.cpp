@@ -13,15 +13,8 @@ namespace {
 // Local branches, then remote branches without their "/HEAD" entries, leaving out the current
 // branch's name; rebuilt every frame so that a reload shows at once.
 std::vector<std::string> merge_candidates(const FormContext& ctx) {
-    std::vector<std::string> names;
-    if (!ctx.tab || !ctx.tab->snapshot) return names;
-    const std::string head = head_branch_name(ctx);
-    const RepoRefs& refs = ctx.tab->snapshot->refs;
-    for (const auto& branch : refs.local_branches)
-        if (branch.name != head) names.push_back(branch.name);
-    for (const auto& name : refs.remote_branches)
-        if (!name.ends_with("/HEAD") && name != head) names.push_back(name);
-    return names;
+    if (!ctx.tab || !ctx.tab->snapshot) return {};
+    return names_besides_head(ctx, ctx.tab->snapshot->refs.remote_branches);
 }
 
 void show_merge_options(bool& commit_now, bool& log, bool& no_ff) {
