@@ -282,9 +282,11 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
             ImGui::PopStyleColor();
             if (ImGui::Button("Editar a conta…")) actions.push_back(open_dialog_action(new_account_editor_dialog(account)));
         } else if (shown.empty() && !loading) {
-            ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));
-            ImGui::TextUnformatted("Nenhum repositório para mostrar.");
-            ImGui::PopStyleColor();
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            const auto font = body_font(12.4f);
+            ImGui::Dummy({p, 20.f});
+            paint_text(ImGui::GetWindowDrawList(), at.x, at.y + 10.f, p, "Nenhum repositório para mostrar.", font,
+                       kTextMuted);
         }
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.f, 0.f});
         ImDrawList* rows = ImGui::GetWindowDrawList();
@@ -312,17 +314,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
                 if (repo.is_private)
                     paint_text(rows, row.min.x + 59.f + full_width, row.min.y + 29.f, 60.f, "Privado", body_font(11.f),
                                kTextMuted);
-                const Hit clone = draw_link_text({{row.max.x - 50.f, row.min.y + 20.f}, {row.max.x - 6.f, row.min.y + 38.f}},
-                                                 "clone" + repo.web_url + repo.full_name, "Clonar", 12.4f);
-                if (clone.clicked || (hit.double_clicked && !clone.hovered)) pending_clone = repo;
-                if (hit.hovered && !clone.hovered) {
-                    std::string tip = repo.full_name;
-                    if (!repo.description.empty()) tip += "\n" + repo.description;
-                    ImGui::SetTooltip("%s", tip.c_str());
-                }
-                ImGui::SetCursorScreenPos({row.min.x, row.min.y});
-                ImGui::InvisibleButton("repo-menu-anchor", {row_width, kRepoRow});
-                ImGui::SetItemAllowOverlap();
+                // The row's context menu: the row is still the last item here.
                 if (ImGui::BeginPopupContextItem("repo-menu")) {
                     auto style = apply_menu_style(200.f);
                     if (ImGui::Button("Clonar…")) {
@@ -344,6 +336,15 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
                         ImGui::CloseCurrentPopup();
                     }
                     ImGui::EndPopup();
+                }
+                // The link is added after the row, so it takes the pointer from the row.
+                const Hit clone = draw_link_text({{row.max.x - 50.f, row.min.y + 20.f}, {row.max.x - 6.f, row.min.y + 38.f}},
+                                                 "clone" + repo.web_url + repo.full_name, "Clonar", 12.4f);
+                if (clone.clicked || hit.double_clicked) pending_clone = repo;
+                if (hit.hovered) {
+                    std::string tip = repo.full_name;
+                    if (!repo.description.empty()) tip += "\n" + repo.description;
+                    ImGui::SetTooltip("%s", tip.c_str());
                 }
                 ImGui::PopID();
             }
