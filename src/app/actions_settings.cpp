@@ -7,7 +7,9 @@
 #include "engine/runner.h"
 #include "model/dialog_constructors.h"
 #include "platform/known_folders.h"
+#include "model/tabs.h"
 #include "remote/token_store.h"
+#include "ui/sources/remote_panel.h"
 
 namespace quorvane {
 
@@ -77,6 +79,9 @@ void perform(App& app, Action::SaveAccount& action) {
     const auto position = static_cast<std::size_t>(first - accounts.begin());
     accounts.erase(std::remove_if(accounts.begin(), accounts.end(), matches), accounts.end());
     accounts.insert(accounts.begin() + static_cast<std::ptrdiff_t>(std::min(position, accounts.size())), account);
+
+    for (Tab& tab : app.tabs)
+        if (NewTabPage* page = as_new_tab_page(tab)) ui::select_panel_account(page->remote, new_key);
 
     save_preferences(app);
     if (!kept) app.dialog = Dialog{Dialog::Message{"Senha não guardada", secret_not_kept_text()}};

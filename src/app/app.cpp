@@ -8,6 +8,7 @@
 #include "model/config_file.h"
 #include "ui/menus/menu_rects.h"
 #include "ui/kit/style.h"
+#include "ui/sources/source_parts.h"
 
 namespace quorvane {
 
@@ -81,6 +82,7 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line) 
     ui::apply_style(context.ui);
 
     auto app = std::make_unique<App>(context.ui, context.request_repaint);
+    ui::set_worker_frame_request(context.request_repaint);
     app->config = load_config();
     std::optional<std::filesystem::path> saved_active;
     if (app->config.active_tab < app->config.tabs.size()) saved_active = app->config.tabs[app->config.active_tab];

@@ -68,6 +68,8 @@ std::vector<fs::path> read_sourcetree_lists(const fs::path& folder) {
         for (const auto& value : element_values(*bytes, list.element)) {
             if (value.empty()) continue;
             const fs::path path(value);
+            // A relative path would be read against whatever folder the program runs in.
+            if (!path.is_absolute()) continue;
             std::error_code error;
             if (!fs::exists(fs::status(path / ".git", error))) continue;
             bool seen = false;

@@ -8,8 +8,9 @@
 
 namespace quorvane {
 
-// The distinct folders, in the order found, that hold a ".git" entry. Never fails: a missing or
-// unreadable list, or a value that is no repository, only makes the result shorter.
+// The distinct absolute folders, in the order found, that hold a ".git" entry. Never fails: a
+// missing or unreadable list, or a value that is no repository or not absolute, only makes the
+// result shorter.
 std::vector<std::filesystem::path> import_sourcetree_bookmarks();
 
 // The same over the lists in `folder` (the client's own folder, holding both files).

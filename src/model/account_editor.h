@@ -1,22 +1,17 @@
 #pragma once
 // The state of the hosting-account editor and of the accounts manager's pending removal, held by
-// their dialogs from frame to frame.
-#include <memory>
-#include <mutex>
+// their dialogs from frame to frame, and the editor's rules that need no toolkit.
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
+#include <vector>
 
+#include "base/result.h"
 #include "remote/account.h"
+#include "remote/account_check.h"
 
 namespace quorvane {
-
-// The result of one account check, filled by its thread and taken by the editor.
-struct AccountCheckSlot {
-    std::mutex mutex;
-    std::optional<std::variant<Account, std::string>> result;  // the account, or an error text
-};
 
 struct AccountEditorState {
     std::string url;
@@ -26,7 +21,7 @@ struct AccountEditorState {
     std::optional<Account> existing;  // the account being edited
     std::optional<std::pair<Account, Account>> confirmed;  // (checked as, returned by the check)
     std::optional<std::string> error;
-    std::shared_ptr<AccountCheckSlot> check;  // present while a check runs
+    AccountCheckSlot check;  // present while a check runs
     bool ssh = false;
     AuthKind auth = AuthKind::ApiToken;
     ServiceKind service = ServiceKind::Bitbucket;
@@ -34,6 +29,24 @@ struct AccountEditorState {
 
 // The state for editing the account, or for a new one.
 AccountEditorState account_editor_new(const std::optional<Account>& account);
+
+// The services in the editor's order, the address a choice puts into the field, and the login
+// kinds offered for each (the first is taken when the service is chosen).
+std::vector<ServiceKind> editor_services();
+std::string editor_service_url(ServiceKind service);
+std::vector<AuthKind> editor_auth_kinds(ServiceKind service);
+// Picks a service: its address and its first login kind replace the fields.
+void choose_editor_service(AccountEditorState& state, ServiceKind service);
+
+// The account the fields describe, or the address error.
+Result<Account> account_from_editor(const AccountEditorState& state);
+
+// Takes a finished check's result out of its slot into the state; nothing while it runs.
+void poll_account_check(AccountEditorState& state);
+// "Verificar acesso": starts a check on a thread of its own, or sets the error that stops it.
+void start_editor_check(AccountEditorState& state, std::function<void()> request_frame);
+// The account that "OK" saves once a check confirmed the fields as they are now; none otherwise.
+std::optional<Account> editor_ready_account(const AccountEditorState& state);
 
 // The removal of one account that awaits its confirmation in the accounts manager.
 struct AccountRemoval {

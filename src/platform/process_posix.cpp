@@ -67,7 +67,8 @@ std::vector<std::string> make_environment(const ProcessSpec& spec) {
 }
 
 // Writes to a pipe whose reader may be gone: SIGPIPE is blocked for this thread during the
-// write and a signal raised by it is taken back, so EPIPE comes back as an error.
+// write and a signal raised by it is taken back, so EPIPE comes back as an error (or as a short
+// write followed by EPIPE).
 ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
     sigset_t pipe_set, old_set;
     sigemptyset(&pipe_set);
@@ -79,7 +80,12 @@ ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
     pthread_sigmask(SIG_BLOCK, &pipe_set, &old_set);
     ssize_t written = ::write(fd, data, size);
     int saved = errno;
-    if (written < 0 && saved == EPIPE && !was_pending) {
+    // The reader may go away in the middle of a write: the kernel then raises SIGPIPE and still
+    // returns the bytes written so far, so look at what is pending, not at the result.
+    sigset_t after;
+    sigemptyset(&after);
+    sigpending(&after);
+    if (!was_pending && sigismember(&after, SIGPIPE)) {
         timespec zero{0, 0};
         while (sigtimedwait(&pipe_set, nullptr, &zero) == -1 && errno == EINTR) {
         }

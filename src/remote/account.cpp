@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "remote/token_store.h"
 
 namespace quorvane {
 
@@ -112,13 +113,36 @@ std::string api_base_url(ServiceKind service, std::string_view url) {
     return std::string(url);
 }
 
+namespace {
+
+// "%" and "|" as percent-escapes, so that a part can no longer hold the separator.
+std::string escape_key_part(std::string_view part) {
+    std::string out;
+    out.reserve(part.size());
+    for (char c : part) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '|')
+            out += "%7C";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
 AccountKey format_account_key(const Account& account) {
     AccountKey key;
+    const bool plain = account.url.find('|') == std::string::npos && account.username.find('|') == std::string::npos;
+    // Stored keys without "|" in their parts keep their plain form. The escaped form starts with
+    // "|", which no plain key does (a service name is never empty), so the two never meet.
+    if (!plain) key += '|';
     write_service_name(key, account.service);
     key += '|';
-    key += account.url;
+    key += plain ? account.url : escape_key_part(account.url);
     key += '|';
-    key += account.username;
+    key += plain ? account.username : escape_key_part(account.username);
     return key;
 }
 
@@ -171,6 +195,106 @@ std::string clone_url_for(const RemoteRepo& repo, const Account& account) {
     std::string_view host = at == std::string_view::npos ? authority : authority.substr(at + 1);
     std::string_view user = account.auth == AuthKind::ApiToken ? bitbucket_api_token_user : account.username;
     return std::string(scheme) + percent_encode_component(user) + "@" + std::string(host) + "/" + std::string(path);
+}
+
+namespace {
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Letters, digits and "._-", not beginning with "-": a user or host name that no program reads
+// as an option.
+bool is_plain_name(std::string_view text) {
+    if (text.empty() || text.front() == '-') return false;
+    for (char c : text) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !is_ascii_digit(c) && c != '.' && c != '_' && c != '-') return false;
+    }
+    return true;
+}
+
+// A path without blanks or control characters that does not begin with "-".
+bool is_plain_path(std::string_view path) {
+    if (path.empty() || path.front() == '-') return false;
+    for (std::size_t i = 0; i < path.size();) {
+        std::size_t length = 0;
+        const char32_t c = decode_code_point(path, i, length);
+        if (c <= 32 || (c >= 127 && c <= 160)) return false;
+        i += length;
+    }
+    return true;
+}
+
+// The host name without its port, lower-cased.
+std::string host_name_of(std::string_view authority) {
+    if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos)
+        authority = authority.substr(0, colon);
+    return to_lower(authority);
+}
+
+// "host" and "host:443" are the same HTTPS server.
+std::string https_authority(std::string_view authority) {
+    std::string out = to_lower(authority);
+    if (out.size() > 4 && out.compare(out.size() - 4, 4, ":443") == 0) out.resize(out.size() - 4);
+    return out;
+}
+
+bool is_valid_port(std::string_view port) {
+    if (port.empty() || port.size() > 5) return false;
+    for (char c : port)
+        if (!is_ascii_digit(c)) return false;
+    return true;
+}
+
+}  // namespace
+
+Result<std::string> checked_clone_url(const RemoteRepo& repo, const Account& account) {
+    const std::string url = clone_url_for(repo, account);
+    const std::string account_host = credential_host(account);
+    const std::string foreign = "O endereço para clonar não é do servidor da conta: " + url;
+    const std::string malformed = "O endereço para clonar não tem uma forma aceita: " + url;
+    std::string_view rest = url;
+    constexpr std::string_view https = "https://";
+    constexpr std::string_view ssh = "ssh://";
+    if (rest.substr(0, https.size()) == https) {
+        rest.remove_prefix(https.size());
+        const std::size_t slash = rest.find('/');
+        if (slash == std::string_view::npos) return make_error(malformed);
+        std::string_view authority = rest.substr(0, slash);
+        if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+        if (!is_plain_path(rest.substr(slash + 1))) return make_error(malformed);
+        if (authority.empty() || https_authority(authority) != https_authority(account_host)) return make_error(foreign);
+        return url;
+    }
+    std::string_view user, host, path;
+    if (rest.substr(0, ssh.size()) == ssh) {
+        rest.remove_prefix(ssh.size());
+        const std::size_t slash = rest.find('/');
+        if (slash == std::string_view::npos) return make_error(malformed);
+        std::string_view authority = rest.substr(0, slash);
+        path = rest.substr(slash + 1);
+        if (const std::size_t at = authority.find('@'); at != std::string_view::npos) {
+            user = authority.substr(0, at);
+            authority = authority.substr(at + 1);
+            if (!is_plain_name(user)) return make_error(malformed);
+        }
+        host = authority;
+        if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
+            host = authority.substr(0, colon);
+            if (!is_valid_port(authority.substr(colon + 1))) return make_error(malformed);
+        }
+    } else {
+        // The short form "user@host:path"; anything else (a local path, another scheme) is refused.
+        const std::size_t at = rest.find('@');
+        const std::size_t colon = rest.find(':');
+        if (at == std::string_view::npos || colon == std::string_view::npos || colon < at) return make_error(malformed);
+        user = rest.substr(0, at);
+        host = rest.substr(at + 1, colon - at - 1);
+        path = rest.substr(colon + 1);
+        if (!is_plain_name(user)) return make_error(malformed);
+    }
+    if (!is_plain_name(host) || !is_plain_path(path)) return make_error(malformed);
+    if (to_lower(host) != host_name_of(account_host)) return make_error(foreign);
+    return url;
 }
 
 std::string percent_encode_path(std::string_view text) { return percent_encode(text, "-./_"); }

@@ -86,6 +86,10 @@ Result<std::string> validate_server_url(std::string_view text);
 
 // The address given to `git clone` for a listed repository; never holds a secret.
 std::string clone_url_for(const RemoteRepo& repo, const Account& account);
+// clone_url_for, refused unless it leads to the account's own server: HTTPS on the account's
+// host (and port), SSH only as "user@host:path" or "ssh://[user@]host[:port]/path" with the
+// account's host name. The addresses come from the server's answer, so they are not trusted.
+Result<std::string> checked_clone_url(const RemoteRepo& repo, const Account& account);
 
 // Keep ASCII letters, digits and "-._/" (path) or "-._~" (component); every other UTF-8 byte
 // becomes "%XX" with upper-case hexadecimal digits.

@@ -15,6 +15,8 @@ bool uses_private_token_header(ServiceKind service) {
     return service == ServiceKind::GitLab || service == ServiceKind::GitLabServer;
 }
 
+bool sends_user_name(AuthKind auth) { return auth == AuthKind::Password || auth == AuthKind::ApiToken; }
+
 struct CurlOutput {
     int exit_code = 0;
     std::string out;
@@ -111,7 +113,10 @@ std::string build_curl_credential_line(const Account& account, std::string_view 
 }
 
 std::vector<std::string> build_curl_arguments(std::string_view address) {
-    return {"--silent",
+    // "-q" first: curl then ignores the user's own ~/.curlrc, which could add options or send the
+    // request elsewhere.
+    return {"-q",
+            "--silent",
             "--show-error",
             "--max-time",
             "30",
@@ -154,11 +159,17 @@ std::string describe_http_status(std::uint16_t status, ServiceKind service) {
     }
 }
 
+std::string user_name_colon_error() { return "O nome de usuário não pode conter \":\"."; }
+
 std::string unexpected_response_error() { return "O servidor respondeu algo inesperado."; }
 
 ApiResult hosting_api_get(const Account& account, std::string_view token, std::string_view path) {
     if (has_control_character(token) || has_control_character(account.username))
         return make_error("Usuário ou token com caracteres inválidos.");
+    // curl's "user" line splits at the first ":", so a name holding one would send part of the
+    // name as the secret.
+    if (sends_user_name(account.auth) && account.username.find(':') != std::string::npos)
+        return make_error(user_name_colon_error());
     std::string line = build_curl_credential_line(account, token);
     std::string address = api_base_url(account.service, account.url) + std::string(path);
     // A server address from a hand-edited configuration must not turn into one of curl's options.

@@ -22,6 +22,8 @@ ApiResult hosting_api_get(const Account& account, std::string_view token, std::s
 
 // The error text of a status outside 200-299, naming the service.
 std::string describe_http_status(std::uint16_t status, ServiceKind service);
+// The refusal of a user name holding ":" for the kinds that send the name with the secret.
+std::string user_name_colon_error();
 // "O servidor respondeu algo inesperado."
 std::string unexpected_response_error();
 

@@ -16,8 +16,8 @@ TEST(Account, StoredNamesReadBackAndNothingElse) {
 }
 
 TEST(Account, KeyJoinsServiceUrlAndUser) {
-    Account a{ServiceKind::GitLabServer, "https://gl.example.com/", true, AuthKind::Token, "ana|b"};
-    EXPECT_EQ(format_account_key(a), "GitLabServer|https://gl.example.com/|ana|b");
+    Account a{ServiceKind::GitLabServer, "https://gl.example.com/", true, AuthKind::Token, "ana\\b%"};
+    EXPECT_EQ(format_account_key(a), "GitLabServer|https://gl.example.com/|ana\\b%");  // as stored keys are
     Account other_server = a;
     other_server.url = "https://gl2.example.com/";
     Account other_auth = a;
@@ -27,6 +27,22 @@ TEST(Account, KeyJoinsServiceUrlAndUser) {
     EXPECT_EQ(format_account_key(other_auth), format_account_key(a));
     EXPECT_EQ(account_from_legacy_github_user("ana"),
               (Account{ServiceKind::GitHub, "https://github.com/", false, AuthKind::Public, "ana"}));
+}
+
+// "|" in a part would let two different accounts share one key (and one cached token).
+TEST(Account, KeysOfPartsHoldingTheSeparatorNeverCollide) {
+    const std::vector<Account> accounts = {
+        {ServiceKind::GitLabServer, "https://gl.example.com/|x", false, AuthKind::Password, "ana"},
+        {ServiceKind::GitLabServer, "https://gl.example.com/", false, AuthKind::Password, "x|ana"},
+        {ServiceKind::GitLabServer, "https://gl.example.com/|x|ana", false, AuthKind::Password, ""},
+        {ServiceKind::GitLabServer, "https://gl.example.com/", false, AuthKind::Password, "x%7Cana"},
+        {ServiceKind::GitLabServer, "https://gl.example.com/%7Cx", false, AuthKind::Password, "ana"},
+        {ServiceKind::GitLabServer, "https://gl.example.com/%7Cx", false, AuthKind::Password, "ana|"},
+    };
+    for (std::size_t i = 0; i < accounts.size(); ++i)
+        for (std::size_t j = i + 1; j < accounts.size(); ++j)
+            EXPECT_NE(format_account_key(accounts[i]), format_account_key(accounts[j])) << i << " " << j;
+    EXPECT_EQ(format_account_key(accounts[1]), "|GitLabServer|https://gl.example.com/|x%7Cana");
 }
 
 TEST(Account, ServiceAddresses) {
@@ -122,6 +138,69 @@ TEST(Account, CloneAddresses) {
         r.clone_url = test.clone_url;
         Account account{ServiceKind::Bitbucket, "https://bitbucket.org/", test.ssh, test.auth, test.username};
         EXPECT_EQ(clone_url_for(r, account), test.expected);
+    }
+}
+
+// The addresses come from the server's answer: only those that lead back to the account's own
+// server, in a form that git reads as an address and not as an option, are handed on.
+TEST(Account, CheckedCloneAddresses) {
+    const std::string foreign = "O endereço para clonar não é do servidor da conta: ";
+    const std::string malformed = "O endereço para clonar não tem uma forma aceita: ";
+    struct Case {
+        const char* name;
+        std::string account_url;
+        bool ssh;
+        std::string clone_url, ssh_url, expected_error;  // empty error: accepted
+    };
+    const std::vector<Case> cases = {
+        {"https on the host", "https://gl.example.com/", false, "https://gl.example.com/g/app.git", "", ""},
+        {"host in other letter case", "https://gl.example.com/", false, "https://GL.example.com/g/app.git", "", ""},
+        {"server under a sub-path", "https://ex.com:8443/gitlab/", false, "https://ex.com:8443/gitlab/g/a.git", "", ""},
+        {"explicit default port", "https://gl.example.com/", false, "https://gl.example.com:443/g/a.git", "", ""},
+        {"https elsewhere", "https://gl.example.com/", false, "https://evil.example/g/app.git", "", foreign},
+        {"https other port", "https://ex.com:8443/", false, "https://ex.com:9999/g/a.git", "", foreign},
+        {"host as user information", "https://gl.example.com/", false, "https://gl.example.com@evil.example/a", "",
+         foreign},
+        {"https with a blank", "https://gl.example.com/", false, "https://gl.example.com/a b", "", malformed},
+        {"https without path", "https://gl.example.com/", false, "https://gl.example.com", "", malformed},
+        {"scp form", "https://gl.example.com/", true, "https://gl.example.com/g/a.git", "git@gl.example.com:g/a.git", ""},
+        {"ssh scheme with port", "https://bbs.example.com/", true, "https://bbs.example.com/scm/p/a.git",
+         "ssh://git@bbs.example.com:7999/p/a.git", ""},
+        {"ssh scheme without user", "https://bbs.example.com/", true, "https://bbs.example.com/a.git",
+         "ssh://bbs.example.com/p/a.git", ""},
+        {"scp form elsewhere", "https://gl.example.com/", true, "https://gl.example.com/a.git", "git@evil.example:g/a.git",
+         foreign},
+        {"ssh scheme elsewhere", "https://gl.example.com/", true, "https://gl.example.com/a.git",
+         "ssh://git@evil.example/g/a.git", foreign},
+        {"option as user", "https://gl.example.com/", true, "https://gl.example.com/a.git",
+         "-oProxyCommand=touch@gl.example.com:g/a.git", malformed},
+        {"option as host", "https://gl.example.com/", true, "https://gl.example.com/a.git",
+         "ssh://-oProxyCommand=x/g/a.git", malformed},
+        {"option as path", "https://gl.example.com/", true, "https://gl.example.com/a.git", "git@gl.example.com:-u",
+         malformed},
+        {"another scheme", "https://gl.example.com/", true, "https://gl.example.com/a.git", "ext::sh -c touch% /tmp/x",
+         malformed},
+        {"file scheme", "https://gl.example.com/", true, "https://gl.example.com/a.git", "file:///tmp/x", malformed},
+        {"local path", "https://gl.example.com/", true, "https://gl.example.com/a.git", "/tmp/x", malformed},
+        {"bad port", "https://gl.example.com/", true, "https://gl.example.com/a.git", "ssh://git@gl.example.com:x/a",
+         malformed},
+        {"ssh preferred but none: https checked", "https://gl.example.com/", true, "https://evil.example/a.git", "",
+         foreign},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RemoteRepo repo;
+        repo.clone_url = test.clone_url;
+        repo.ssh_url = test.ssh_url;
+        const Account account{ServiceKind::GitLabServer, test.account_url, test.ssh, AuthKind::Token, "ana"};
+        const auto checked = checked_clone_url(repo, account);
+        if (test.expected_error.empty()) {
+            ASSERT_TRUE(checked.ok()) << checked.error();
+            EXPECT_EQ(*checked, clone_url_for(repo, account));
+        } else {
+            ASSERT_FALSE(checked.ok());
+            EXPECT_EQ(checked.error(), test.expected_error + clone_url_for(repo, account));
+        }
     }
 }
 

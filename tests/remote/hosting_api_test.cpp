@@ -28,7 +28,7 @@ TEST(HostingApi, RunsCurlWithFixedArgumentsAndTheCredentialOnItsInput) {
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ((*result)["login"], "ana");
     const std::vector<std::string> expected = {
-        "--silent",      "--show-error", "--max-time", "30",       "--proto",
+        "-q",            "--silent",     "--show-error", "--max-time", "30",       "--proto",
         "=https",        "--header",     "Accept: application/json", "--header", "User-Agent: Quorvane",
         "--write-out",   "\n%{http_code}", "--config", "-",        github_user_url};
     EXPECT_EQ(curl.args(github_user_url), expected);
@@ -85,6 +85,22 @@ TEST(HostingApi, ControlCharactersAreRefusedBeforeCurlStarts) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "Usuário ou token com caracteres inválidos.");
     EXPECT_TRUE(curl.urls().empty());
+}
+
+// curl's "user" line splits at the first ":"; the kinds that send the name refuse one holding it.
+TEST(HostingApi, UserNameWithAColonIsRefusedWhereItIsSent) {
+    FakeCurl curl;
+    for (AuthKind auth : {AuthKind::Password, AuthKind::ApiToken}) {
+        const Account account{ServiceKind::Bitbucket, "https://bitbucket.org/", false, auth, "ana:x"};
+        auto result = hosting_api_get(account, "secret", "user");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), "O nome de usuário não pode conter \":\".");
+    }
+    EXPECT_TRUE(curl.urls().empty());
+    // A token account sends no user name: nothing to refuse.
+    const Account token{ServiceKind::GitHub, "https://github.com/", false, AuthKind::Token, "ana:x"};
+    curl.respond(github_user_url, "{}");
+    EXPECT_TRUE(hosting_api_get(token, "secret", "user").ok());
 }
 
 TEST(HostingApi, ResponsesAndTheirErrors) {

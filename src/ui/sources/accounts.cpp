@@ -3,37 +3,284 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <string>
 
+#include "base/text.h"
+#include "model/dialog_constructors.h"
+#include "shell/bridge.h"
+#include "ui/kit/paint_util.h"
+#include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
-
-// For now the editor shows the account's service, address and user, and the manager lists the
-// accounts; checking, saving and removing come with the hosting sources.
+#include "ui/sources/source_parts.h"
 
 namespace quorvane::ui {
 
-bool show_account_editor(AccountEditorState& editor, std::vector<Action>&) {
-    const std::string service(service_display_name(editor.service));
-    ImGui::SetNextItemWidth(-1.f);
-    if (ImGui::BeginCombo("##account-service", service.c_str())) {
-        const auto options = account_service_options(all_service_kinds);
-        show_option_contents<ServiceKind>(editor.service, options);
-        ImGui::EndCombo();
-    }
-    ImGui::SetNextItemWidth(-1.f);
-    ImGui::InputText("##account-url", &editor.url);
-    ImGui::SetNextItemWidth(-1.f);
-    ImGui::InputText("##account-user", &editor.username);
-    return !ImGui::Button("Cancelar");
+namespace {
+
+using chrome_detail::fill_rect;
+
+constexpr float kEditorLabelWidth = 136.f;
+constexpr float kEditorLabelHeight = 22.f;
+constexpr paint::Srgba8 kSectionOutline = rgb(0xa5a5a5);
+constexpr paint::Srgba8 kConfirmed = rgb(0x14892c);
+
+paint::FontSpec body_font(float size) {
+    paint::FontSpec font = text_style_font(TextStyle::Body);
+    font.size = size;
+    return font;
 }
 
-bool show_accounts_manager(std::optional<AccountRemoval>&, Config& config, std::vector<Action>&) {
-    for (const auto& account : config.accounts) {
-        const std::string line = std::string(service_display_name(account.service)) + "  " + account.username + "  " +
-                                 account.url;
-        ImGui::TextUnformatted(line.c_str());
+// A row whose first cell holds the label right-aligned against the field.
+void begin_editor_row(std::string_view label) {
+    ImGui::BeginGroup();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy({kEditorLabelWidth, kEditorLabelHeight});
+    if (!label.empty()) {
+        const auto font = text_style_font(TextStyle::Body);
+        const float w = std::min(text_width(label, font), kEditorLabelWidth);
+        paint_text(ImGui::GetWindowDrawList(), at.x + kEditorLabelWidth - w, at.y + kEditorLabelHeight * 0.5f,
+                   kEditorLabelWidth, label, font, kText);
     }
-    return !ImGui::Button("Fechar");
+    ImGui::SameLine();
+}
+void end_editor_row() { ImGui::EndGroup(); }
+
+// A titled frame: 1-point outline, the title painted over its top border.
+template <class Body>
+void show_titled_section(std::string_view title, const Body& body) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    ImGui::SetCursorScreenPos({top_left.x + 6.f, top_left.y + 12.f});
+    ImGui::BeginGroup();
+    ImGui::Dummy({width - 14.f, 0.f});
+    ImGui::PushItemWidth(width - 14.f);
+    body();
+    ImGui::PopItemWidth();
+    ImGui::EndGroup();
+    const float bottom = ImGui::GetItemRectMax().y + 10.f;
+    stroke_rect(list, {{top_left.x, top_left.y}, {top_left.x + width, bottom}}, 1.f, kSectionOutline);
+    const auto font = body_font(12.4f);
+    const float title_width = text_width(title, font);
+    fill_rect(list, {{top_left.x + 6.f, top_left.y - 8.f}, {top_left.x + 12.f + title_width, top_left.y + 8.f}},
+              kPanelBackground);
+    paint_text(list, top_left.x + 9.f, top_left.y, title_width + 4.f, title, font, kText);
+    ImGui::SetCursorScreenPos({top_left.x, bottom});
+    ImGui::Dummy({width, 0.f});
+}
+
+bool combo_of(const char* id, const std::string& shown, const auto& show_entries) {
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 2.f);
+    bool changed = false;
+    if (ImGui::BeginCombo(id, shown.c_str())) {
+        changed = show_entries();
+        ImGui::EndCombo();
+    }
+    return changed;
+}
+
+bool text_field(const char* id, std::string& text, const char* hint, bool enabled, bool masked = false) {
+    ImGui::BeginDisabled(!enabled);
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 2.f);
+    const ImGuiInputTextFlags flags = masked ? ImGuiInputTextFlags_Password : 0;
+    const bool changed = hint ? ImGui::InputTextWithHint(id, hint, &text, flags) : ImGui::InputText(id, &text, flags);
+    ImGui::EndDisabled();
+    return changed;
+}
+
+void show_host_section(AccountEditorState& editor) {
+    begin_editor_row("Serviço de hospedagem:");
+    const auto services = editor_services();
+    combo_of("##account-service", std::string(service_display_name(editor.service)), [&] {
+        ServiceKind choice = editor.service;
+        const auto options = account_service_options(services);
+        if (!show_option_contents<ServiceKind>(choice, options)) return false;
+        choose_editor_service(editor, choice);
+        return true;
+    });
+    end_editor_row();
+    begin_editor_row("URL do host:");
+    text_field("##account-url", editor.url, nullptr, is_self_hosted(editor.service));
+    end_editor_row();
+    begin_editor_row("Protocolo preferido:");
+    combo_of("##account-protocol", editor.ssh ? "SSH" : "HTTPS", [&] {
+        static constexpr bool protocols[] = {false, true};
+        return show_option_contents<bool>(editor.ssh, account_protocol_options(protocols));
+    });
+    end_editor_row();
+    ImGui::Dummy({0.f, 18.f});
+}
+
+void show_credentials_section(AccountEditorState& editor, std::vector<Action>& actions) {
+    begin_editor_row("Autenticação:");
+    const auto kinds = editor_auth_kinds(editor.service);
+    combo_of("##account-auth", std::string(auth_display_name(editor.auth)), [&] {
+        return show_option_contents<AuthKind>(editor.auth, account_auth_options(kinds));
+    });
+    end_editor_row();
+    begin_editor_row(editor.auth == AuthKind::ApiToken ? "E-mail:" : "Nome de usuário:");
+    text_field("##account-user", editor.username, editor.auth == AuthKind::Token ? "preenchido pelo serviço" : nullptr,
+               editor.auth != AuthKind::Token);
+    end_editor_row();
+    if (editor.auth != AuthKind::Public) {
+        begin_editor_row(editor.auth == AuthKind::Password ? "Senha:" : "Token:");
+        text_field("##account-token", editor.token, editor.existing ? "em branco: mantém o atual" : "cole aqui", true,
+                   true);
+        end_editor_row();
+    }
+    begin_editor_row("");
+    ImGui::BeginDisabled(static_cast<bool>(editor.check));
+    if (ImGui::Button("Verificar acesso", {ImGui::GetContentRegionAvail().x - 2.f, 21.f}))
+        start_editor_check(editor, worker_frame_request());
+    ImGui::EndDisabled();
+    end_editor_row();
+    begin_editor_row("");
+    const auto account = account_from_editor(editor);
+    ImGui::BeginDisabled(!account.ok());
+    ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(rgb(0x2684ff)));
+    if (ImGui::Selectable("Como criar o token desta conta?", false, 0,
+                          {ImGui::CalcTextSize("Como criar o token desta conta?").x, 0.f}) &&
+        account.ok())
+        actions.push_back(Action::OpenUrl{token_page_url(editor.service, account->url)});
+    ImGui::PopStyleColor();
+    ImGui::EndDisabled();
+    end_editor_row();
+}
+
+void show_status_line(const AccountEditorState& editor, bool ready) {
+    if (editor.check) {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::Dummy({14.f, 14.f});
+        paint_spinner(ImGui::GetWindowDrawList(), {at.x + 7.f, at.y + 7.f}, 14.f);
+        ImGui::SameLine();
+        ImGui::TextUnformatted("Verificando…");
+    } else if (editor.error) {
+        ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kDanger));
+        ImGui::PushTextWrapPos(0.f);
+        ImGui::TextUnformatted(editor.error->c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::PopStyleColor();
+    } else if (ready) {
+        ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kConfirmed));
+        ImGui::TextUnformatted("✔ Acesso confirmado");
+        ImGui::PopStyleColor();
+    }
+    if (editor.auth != AuthKind::Public) {
+        ImFont* small = shell::imgui_font(body_font(11.f));
+        if (small) ImGui::PushFont(small);
+        ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));
+        ImGui::PushTextWrapPos(0.f);
+        ImGui::TextUnformatted(
+            "O token é guardado no cofre de senhas que o Git usa neste computador. Se já houver uma senha lá para "
+            "este usuário neste servidor, ela será substituída.");
+        ImGui::PopTextWrapPos();
+        ImGui::PopStyleColor();
+        if (small) ImGui::PopFont();
+    }
+    ImGui::Dummy({0.f, 8.f});
+}
+
+}  // namespace
+
+bool show_account_editor(AccountEditorState& editor, std::vector<Action>& actions) {
+    poll_account_check(editor);
+    ImGui::Dummy({0.f, 8.f});
+    show_titled_section("Host", [&] { show_host_section(editor); });
+    ImGui::Dummy({0.f, 16.f});
+    show_titled_section("Credenciais", [&] { show_credentials_section(editor, actions); });
+    const std::optional<Account> ready = editor_ready_account(editor);
+    show_status_line(editor, ready.has_value());
+
+    // Right to left: "Cancelar" at the row's end, "OK" to its left.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
+    const float cancel_width = std::max(70.f, ImGui::CalcTextSize("Cancelar").x + style.FramePadding.x * 2);
+    ImFont* ok_font = shell::imgui_font(bold_font(12.2f));
+    if (ok_font) ImGui::PushFont(ok_font);
+    const float ok_width = std::max(72.f, ImGui::CalcTextSize("OK").x + style.FramePadding.x * 2);
+    ImGui::SetCursorPosX(right - cancel_width - style.ItemSpacing.x - ok_width);
+    ImGui::BeginDisabled(!ready);
+    const bool ok = ImGui::Button("OK", {ok_width, 21.f});
+    ImGui::EndDisabled();
+    if (ok_font) ImGui::PopFont();
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(right - cancel_width);
+    if (ImGui::Button("Cancelar", {cancel_width, 21.f})) return false;
+    if (ok && ready) {
+        actions.push_back(Action::SaveAccount{*ready, std::string(trim_whitespace(editor.token)), editor.existing});
+        return false;
+    }
+    return true;
+}
+
+bool show_accounts_manager(std::optional<AccountRemoval>& removal, Config& config, std::vector<Action>& actions) {
+    const auto open_editor = [&](const std::optional<Account>& account) {
+        actions.push_back(open_dialog_action(new_account_editor_dialog(account)));
+    };
+    bool keep = true;
+    if (config.accounts.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));
+        ImGui::TextUnformatted("Nenhuma conta cadastrada.");
+        ImGui::PopStyleColor();
+    }
+    ImFont* bold = shell::imgui_font(bold_font(12.4f));
+    for (std::size_t i = 0; i < config.accounts.size(); ++i) {
+        const Account& account = config.accounts[i];
+        ImGui::PushID(static_cast<int>(i));
+        if (bold) ImGui::PushFont(bold);
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(account.username.c_str());
+        if (bold) ImGui::PopFont();
+        ImGui::SameLine();
+        const std::string kind =
+            std::string(service_display_name(account.service)) + " · " + std::string(auth_display_name(account.auth));
+        ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));
+        ImGui::TextUnformatted(kind.c_str());
+        ImGui::PopStyleColor();
+        // Right to left: "Remover" at the row's end, "Editar" to its left.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float remove_width = ImGui::CalcTextSize("Remover").x + style.FramePadding.x * 2;
+        const float edit_width = ImGui::CalcTextSize("Editar").x + style.FramePadding.x * 2;
+        ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - remove_width - style.ItemSpacing.x - edit_width);
+        if (ImGui::Button("Editar")) {
+            open_editor(account);
+            keep = false;
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Remover")) removal = AccountRemoval{format_account_key(account), account.auth != AuthKind::Public};
+        ImGui::PopID();
+    }
+    if (removal) {
+        const Account* found = nullptr;
+        for (const Account& account : config.accounts)
+            if (!found && format_account_key(account) == removal->key) found = &account;
+        if (found) {
+            const Account account = *found;
+            ImGui::Separator();
+            const std::string question = "Remover a conta \"" + account.username + "\" (" +
+                                         std::string(service_display_name(account.service)) + ")?";
+            ImGui::TextUnformatted(question.c_str());
+            if (account.auth != AuthKind::Public)
+                ImGui::Checkbox("Apagar também a senha dela do cofre do Git", &removal->erase_secret);
+            if (ImGui::Button("Remover conta")) {
+                actions.push_back(Action::RemoveAccount{account, removal->erase_secret});
+                removal.reset();
+            }
+            ImGui::SameLine();
+            if (ImGui::Button("Manter")) removal.reset();
+        }
+    }
+    ImGui::Dummy({0.f, 8.f});
+    ImGui::Separator();
+    if (ImGui::Button("Adicionar conta…")) {
+        open_editor(std::nullopt);
+        keep = false;
+    }
+    const float close_width = ImGui::CalcTextSize("Fechar").x + ImGui::GetStyle().FramePadding.x * 2;
+    ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - close_width);
+    if (ImGui::Button("Fechar")) keep = false;
+    return keep;
 }
 
 }  // namespace quorvane::ui

@@ -115,6 +115,8 @@ TEST_F(DialogFrames, AccountEditorWindowClosesByItsButtonOrEscape) {
     EXPECT_FALSE(dialog);
 
     Account account;
+    account.service = ServiceKind::GitHubEnterprise;  // a service whose address field is editable
+    account.url = "https://ghe.example.com/";
     account.username = "ana";
     open(Dialog::AccountEditor{account_editor_new(account)});
     const auto editing = ui::testing::texts_of(frames->frame(body()));

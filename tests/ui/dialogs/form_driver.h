@@ -34,6 +34,7 @@ public:
     }
     bool open() const { return open_; }
     std::vector<Action>& actions() { return actions_; }
+    Config& config() { return config_; }
 
     // One frame without a click.
     void frame() { frames_.frame(body()); }
