@@ -62,7 +62,7 @@ void draw_menu_bar(const RepoTab* tab, const Config& config, std::vector<Action>
         const float height = window->DC.CurrLineSize.y > 0 ? window->DC.CurrLineSize.y : ImGui::GetFrameHeight();
         const bool open = ImGui::BeginMenu(titles[i].c_str());
         // BeginMenu has moved the row's cursor past the title before it opened the popup.
-        rects.push_back({{start.x - kTitlePadding / 2, start.y}, {window->DC.CursorPos.x, start.y + height}});
+        rects.push_back({start, {window->DC.CursorPos.x, start.y + height}});
         if (!open) continue;
         // The menu's own look: the theme's text and spacing, then the menu style.
         ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kText));
