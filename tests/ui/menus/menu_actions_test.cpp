@@ -48,10 +48,11 @@ protected:
         for (const char* p : paths) repo.selected_files.insert({p, false});
     }
 
-    std::vector<Action> activate(const std::string& label, const std::string& submenu = "") {
+    std::vector<Action> activate(const std::string& label, const std::string& submenu = "",
+                                 const std::string& menu = "Ações") {
         actions.clear();
         driver.close_all();
-        const auto rect = find_menu_rect("Ações");
+        const auto rect = find_menu_rect(menu);
         EXPECT_TRUE(rect);
         if (!rect) return {};
         driver.click({(rect->min.x + rect->max.x) / 2, (rect->min.y + rect->max.y) / 2});
@@ -137,6 +138,16 @@ TEST_F(ActionsMenuFrames, FileEntriesAppendTheirActions) {
     EXPECT_EQ(std::get<Dialog::IgnoreFiles>(std::get<Action::OpenDialog>(appended.at(0).value).dialog->kind)
                   .candidates,
               ignore_candidates("b.txt"));
+}
+
+// The repository menu commits the same selection.
+TEST_F(ActionsMenuFrames, RepositoryMenuCommitsTheSelectedFiles) {
+    select({"c.txt", "a.txt"});
+    auto appended = activate("Commit dos selecionados…", "", "Repositório");
+    ASSERT_EQ(appended.size(), 1u);
+    EXPECT_EQ(std::get<Action::CommitFiles>(appended[0].value).paths, (std::vector<std::string>{"a.txt", "c.txt"}));
+    repo.view = ViewMode::Search;
+    EXPECT_TRUE(activate("Commit dos selecionados…", "", "Repositório").empty());
 }
 
 TEST_F(ActionsMenuFrames, RemovingTrackedFilesAsksFirstUntrackedOnesOpenTheDiscardDialog) {

@@ -73,7 +73,7 @@ public:
         for (int i = 0; i < 4; ++i) frames_.frame(rect->GetCenter(), false, body_);
         return true;
     }
-    // Text of the tooltip shown while hovering, if any (the toolkit's tooltip window is open).
+    // Whether the toolkit shows a tooltip this frame.
     static bool tooltip_open() {
         ImGuiWindow* w = ImGui::FindWindowByName("##Tooltip_00");
         return w && w->Active;
