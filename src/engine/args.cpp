@@ -279,6 +279,64 @@ ArgVector build_checkout_args(const std::string& revision, bool force) {
 
 ArgVector build_rebase_args(const std::string& target) { return {"rebase", target}; }
 
+ArgVector build_push_tag_args(const std::string& remote, const std::string& tag) {
+    return {"push", "--progress", "--", remote, "refs/tags/" + tag};
+}
+
+ArgVector build_fetch_remote_args(const std::string& remote) { return {"fetch", "--progress", "--", remote}; }
+
+ArgVector build_remove_remote_args(const std::string& remote) { return {"remote", "remove", "--", remote}; }
+
+ArgVector build_stash_drop_args(const std::string& stash) { return {"stash", "drop", stash}; }
+
+ArgVector build_submodule_update_args(const std::string& path) {
+    return build_pathspec_command({"submodule", "update", "--init", "--recursive"}, {path});
+}
+
+ArgVector build_push_branch_args(const std::string& remote, const std::string& branch, const std::string& target,
+                                 bool set_upstream) {
+    ArgVector args = {"push", "--progress"};
+    if (set_upstream) args.push_back("--set-upstream");
+    args.insert(args.end(), {"--", remote, fmt::format("refs/heads/{}:refs/heads/{}", branch, target)});
+    return args;
+}
+
+ArgVector build_set_upstream_args(const std::string& branch, const std::optional<std::string>& upstream) {
+    if (!upstream) return {"branch", "--unset-upstream", "--", branch};
+    return {"branch", "--set-upstream-to=" + *upstream, "--", branch};
+}
+
+ArgVector build_operation_step_args(const std::string& command, bool abort) {
+    return {command, abort ? "--abort" : "--continue"};
+}
+
+CommandList build_resolve_conflict_commands(const std::string& path, bool theirs) {
+    return {build_pathspec_command({"checkout", theirs ? "--theirs" : "--ours"}, {path}),
+            build_pathspec_command({"add", "-f"}, {path})};
+}
+
+ArgVector build_remove_files_args(const std::vector<std::string>& paths, bool keep_files) {
+    ArgVector leading = {"rm"};
+    if (keep_files) leading.push_back("--cached");
+    leading.insert(leading.end(), {"-r", "-q"});
+    return build_pathspec_command(std::move(leading), paths);
+}
+
+ArgVector build_lfs_args(LfsCommand command) {
+    switch (command) {
+        case LfsCommand::Install: return {"lfs", "install", "--local"};
+        case LfsCommand::Pull: return {"lfs", "pull"};
+        case LfsCommand::Fetch: return {"lfs", "fetch"};
+        case LfsCommand::Checkout: return {"lfs", "checkout"};
+        case LfsCommand::Prune: break;
+    }
+    return {"lfs", "prune"};
+}
+
+ArgVector build_lfs_track_args(const std::string& path) {
+    return build_pathspec_command({"lfs", "track", "--filename"}, {path});
+}
+
 std::pair<std::vector<std::string>, std::vector<std::string>> split_paths_by_existence(
     const std::vector<std::string>& paths, const fs::path& repo_folder) {
     std::pair<std::vector<std::string>, std::vector<std::string>> split;

@@ -126,6 +126,29 @@ CommandList build_remote_commands(const std::optional<std::string>& old_name, co
                                   const std::optional<std::string>& address);
 ArgVector build_submodule_add_args(const std::string& url, const std::string& path);
 
+// Commands of the menus and the reference context menus. Remote and branch names read from
+// the refs come after "--" or inside full ref names.
+ArgVector build_push_tag_args(const std::string& remote, const std::string& tag);
+// The fetch of one remote as git is configured (no prune or tag options).
+ArgVector build_fetch_remote_args(const std::string& remote);
+ArgVector build_remove_remote_args(const std::string& remote);
+ArgVector build_stash_drop_args(const std::string& stash);
+ArgVector build_submodule_update_args(const std::string& path);
+// Sends the local branch to `target` on the remote; set_upstream makes that its upstream.
+ArgVector build_push_branch_args(const std::string& remote, const std::string& branch, const std::string& target,
+                                 bool set_upstream);
+// The branch's upstream set to a remote branch ("origin/main"), or removed when none.
+ArgVector build_set_upstream_args(const std::string& branch, const std::optional<std::string>& upstream);
+// Continues or cancels the operation in progress of "rebase", "cherry-pick" or "merge".
+ArgVector build_operation_step_args(const std::string& command, bool abort);
+// Takes our side (or theirs) of a conflicted file, then marks it resolved.
+CommandList build_resolve_conflict_commands(const std::string& path, bool theirs);
+// Deletes the files from the index and the folder, or from the index only (keep_files).
+ArgVector build_remove_files_args(const std::vector<std::string>& paths, bool keep_files);
+enum class LfsCommand : std::uint8_t { Install, Pull, Fetch, Checkout, Prune };
+ArgVector build_lfs_args(LfsCommand command);
+ArgVector build_lfs_track_args(const std::string& path);
+
 // Paths below the repository folder that exist (files, folders or links, not followed), then
 // the others; both in the given order.
 std::pair<std::vector<std::string>, std::vector<std::string>> split_paths_by_existence(

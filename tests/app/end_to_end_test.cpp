@@ -154,6 +154,47 @@ TEST(EndToEnd, EveryDialogNameOpensItsDialogOverTheRepository) {
     }
 }
 
+// "--dialog menu-<title>" clicks that title: its menu is open in the image.
+TEST(EndToEnd, EveryMenuTitleOpensItsMenu) {
+    GitRepo repo;
+    fill_repository(repo);
+    TempDir out;
+    const std::vector<std::string> titles = {"", "Arquivo", "Editar", "Visualizar", "Repositório",
+                                             "Ações", "Ferramentas", "Ajuda"};
+    struct Shot {
+        std::string title;  // empty: no menu clicked
+        std::future<quorvane::Run> run;
+        std::unique_ptr<TempDir> config_dir = std::make_unique<TempDir>();
+    };
+    std::vector<Shot> shots;
+    for (const std::string& title : titles) shots.push_back({title, {}});
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        std::vector<std::string> args = {"--screenshot", (out / ("menu-" + std::to_string(i) + ".png")).string()};
+        if (!shots[i].title.empty()) args.insert(args.end(), {"--dialog", "menu-" + shots[i].title});
+        args.push_back(repo.path().string());
+        shots[i].run = std::async(std::launch::async, run_program, args, shots[i].config_dir->path());
+    }
+    std::optional<Image> plain;
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const quorvane::Run run = shots[i].run.get();
+        ASSERT_EQ(run.exit_code, 0) << shots[i].title << ": " << run.err;
+        auto image = read_png(out / ("menu-" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(image) << shots[i].title;
+        std::set<std::uint32_t> colours;
+        for (std::size_t j = 0; j + 2 < image->rgb.size() && colours.size() < 2; j += 3)
+            colours.insert(image->rgb[j] << 16 | image->rgb[j + 1] << 8 | image->rgb[j + 2]);
+        EXPECT_EQ(colours.size(), 2u) << shots[i].title << ": the image is one flat colour";
+        if (!plain) {
+            plain = std::move(image);
+            continue;
+        }
+        // The open menu, at least about 250 x 80 points, covers what the plain image shows there.
+        std::size_t differing = 0;
+        for (std::size_t j = 0; j < image->rgb.size() && j < plain->rgb.size(); ++j) differing += image->rgb[j] != plain->rgb[j];
+        EXPECT_GT(differing, 250u * 80u) << shots[i].title;
+    }
+}
+
 TEST(EndToEnd, CommandLineAndWriteErrors) {
     GitRepo repo;
     repo.commit("one");

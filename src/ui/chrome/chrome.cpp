@@ -3,6 +3,7 @@
 #include "model/action.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/paint_util.h"
+#include "ui/menus/menus.h"
 
 namespace quorvane::ui {
 
@@ -40,8 +41,6 @@ WidgetResponse show_caption_button(const Rect& rect, std::string_view id_text, S
 
 void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::vector<Action>& actions,
                     shell::ShellControl& control) {
-    (void)active_tab;
-    (void)config;
     ImDrawList* list = ImGui::GetWindowDrawList();
     const float x0 = rect.min.x, y0 = rect.min.y, x1 = rect.max.x, y1 = rect.max.y;
     const float cy = (y0 + y1) / 2;
@@ -68,11 +67,12 @@ void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::
     ImGui::PushID("main-menu");
     ImGui::PushClipRect(im(menu.min), im(menu.max), true);
     ImGui::SetCursorScreenPos({menu.min.x, menu.min.y + std::max((menu.height() - 21.0f) / 2, 0.0f)});
-    // Buttons with 2 x 0 padding, no outlines and no fill at rest; the menu bar draws its seven
-    // menus here once it is part of the program.
+    // Buttons with 2 x 0 padding, no outlines and no fill at rest; the menu bar sets its titles'
+    // own look over this.
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {2.0f, 0.0f});
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImGui::PushStyleColor(ImGuiCol_Button, toolkit_colour(Srgba8::transparent()));
+    draw_menu_bar(active_tab, config, actions);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
     ImGui::PopClipRect();

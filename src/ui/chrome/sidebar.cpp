@@ -15,6 +15,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/menus/ref_menus.h"
 
 namespace quorvane::ui {
 
@@ -76,6 +77,10 @@ void show_branch_leaf_row(const BranchLeafData& data, int depth, const std::stri
     const bool is_head = data.refs.head_branch && *data.refs.head_branch == full_name;
     ImGui::PushID(full_name.c_str());
     const SidebarRow row = show_sidebar_row(depth, name, is_head, is_head);
+    if (ImGui::BeginPopupContextItem()) {
+        show_branch_menu(data.actions, *branch, data.refs.head_branch, data.tab);
+        ImGui::EndPopup();
+    }
     ImGui::PopID();
     ImDrawList* list = ImGui::GetWindowDrawList();
     const float cy = row.rect.center().y;
@@ -89,18 +94,27 @@ void show_branch_leaf_row(const BranchLeafData& data, int depth, const std::stri
     }
 }
 
-void show_tag_leaf_row(std::vector<Action>& actions, int depth, const std::string& name, const std::string& full_name) {
+void show_tag_leaf_row(const RepoRefs& refs, std::vector<Action>& actions, int depth, const std::string& name,
+                       const std::string& full_name) {
     ImGui::PushID(full_name.c_str());
     const SidebarRow row = show_sidebar_row(depth, name, false, false);
+    if (ImGui::BeginPopupContextItem()) {
+        show_tag_menu(actions, full_name, refs);
+        ImGui::EndPopup();
+    }
     ImGui::PopID();
     if (row.clicked) actions.push_back(Action::ShowRevision{"refs/tags/" + full_name});
 }
 
-void show_remote_branch_leaf_row(const std::string& prefix, std::vector<Action>& actions, int depth,
+void show_remote_branch_leaf_row(const Remote& remote, std::vector<Action>& actions, int depth,
                                  const std::string& name, const std::string& full_name) {
-    const std::string remote_branch = prefix + full_name;
+    const std::string remote_branch = remote.name + "/" + full_name;
     ImGui::PushID(full_name.c_str());
     const SidebarRow row = show_sidebar_row(depth, name, false, false);
+    if (ImGui::BeginPopupContextItem()) {
+        show_remote_branch_menu(actions, remote_branch, full_name, remote);
+        ImGui::EndPopup();
+    }
     ImGui::PopID();
     if (row.clicked) actions.push_back(Action::ShowRevision{"refs/remotes/" + remote_branch});
     // A double click also opens the tracking dialog once the dialog forms are part of the program.
@@ -214,6 +228,11 @@ float paint_ahead_behind(float right_x, float centre_y, std::uint32_t ahead, std
 void show_worktree_row(const Worktree& worktree, std::vector<Action>& actions) {
     ImGui::PushID(worktree.path.string().c_str());
     const SidebarRow row = show_sidebar_row(0, "", false, worktree.is_current);
+    const bool can_open = !worktree.is_current && !worktree.prunable;
+    if (ImGui::BeginPopupContextItem()) {
+        show_worktree_menu(actions, can_open, worktree);
+        ImGui::EndPopup();
+    }
     ImGui::PopID();
     ImDrawList* list = ImGui::GetWindowDrawList();
     const float cy = row.rect.center().y;
@@ -236,7 +255,6 @@ void show_worktree_row(const Worktree& worktree, std::vector<Action>& actions) {
     paint_text(list, left, cy, room - o - 8, folder_name(worktree), worktree.is_current ? bold_font(kStrongTextSize) : body,
                worktree.prunable ? kTextMuted : kText);
 
-    const bool can_open = !worktree.is_current && !worktree.prunable;
     if (row.double_clicked && can_open) {
         actions.push_back(Action::OpenRepository{worktree.path});
     } else if (row.clicked && worktree.head && !worktree.head->empty()) {
@@ -309,7 +327,7 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
     if (show_section_header(open_sections, "tags", "ETIQUETAS", IconKind::Tag, filtering)) {
         const BranchTreeNode tree = build_branch_tree(std::span<const std::string>(refs.tags), f);
         show_branch_tree(tree, "tags", 0, open_sections, [&](int depth, const std::string& name, const std::string& full) {
-            show_tag_leaf_row(actions, depth, name, full);
+            show_tag_leaf_row(refs, actions, depth, name, full);
         });
     }
     ImGui::PopID();
@@ -322,6 +340,10 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
             const bool expanded = filtering || open_sections.contains(open_key);
             ImGui::PushID(open_key.c_str());
             const SidebarRow row = show_sidebar_row(0, remote.name, false, false);
+            if (ImGui::BeginPopupContextItem()) {
+                show_remote_menu(actions, remote, tab);
+                ImGui::EndPopup();
+            }
             ShapeList shapes;
             paint_disclosure_triangle(shapes, row.rect.min.x + 30, row.rect.center().y, expanded, kTextMuted);
             add_shapes(ImGui::GetWindowDrawList(), shapes);
@@ -330,7 +352,7 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
                 const BranchTreeNode tree = build_branch_tree(std::span<const std::string>(refs.remote_branches), prefix, f);
                 show_branch_tree(tree, prefix, 1, open_sections,
                                  [&](int depth, const std::string& name, const std::string& full) {
-                                     show_remote_branch_leaf_row(prefix, actions, depth, name, full);
+                                     show_remote_branch_leaf_row(remote, actions, depth, name, full);
                                  });
             }
             ImGui::PopID();
@@ -345,6 +367,10 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
             if (!stash_matches_filter(f, stash)) continue;
             ImGui::PushID(stash.selector.c_str());
             const SidebarRow row = show_sidebar_row(0, stash.subject, false, false);
+            if (ImGui::BeginPopupContextItem()) {
+                show_stash_menu(actions, stash);
+                ImGui::EndPopup();
+            }
             ImGui::PopID();
             // A double click opens the apply dialog once the dialog forms are part of the program.
             if (row.clicked && !row.double_clicked) actions.push_back(Action::ShowStash{stash.selector});
@@ -358,6 +384,10 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
             for (const std::string& path : refs.submodules) {
                 if (!submodule_matches_filter(f, path)) continue;
                 const SidebarRow row = show_sidebar_row(0, path, false, false);
+                if (ImGui::BeginPopupContextItem()) {
+                    show_submodule_menu(actions, tab, path);
+                    ImGui::EndPopup();
+                }
                 if (row.double_clicked) actions.push_back(Action::OpenRepository{tab.path / path});
             }
         }

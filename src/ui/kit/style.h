@@ -74,6 +74,7 @@ inline constexpr paint::Srgba8 kSidebarSelection = rgb(0xd6d6d6);    // a select
 // Menus.
 inline constexpr paint::Srgba8 kMenuHighlight = rgb(0x91c9f7);  // an entry hovered, pressed or open
 inline constexpr paint::Srgba8 kMenuSeparator = rgb(0xbebebe);
+inline constexpr paint::Srgba8 kMenuTitleActive = rgb(0x043680);  // a menu-bar title hovered, pressed or open
 
 // The marks: the app mark, the file-status badges and the identicon.
 inline constexpr paint::Srgba8 kAppMarkBackground = rgb(0x00a3bf);

@@ -1,0 +1,80 @@
+#include "engine/args.h"
+#include "model/action.h"
+#include "model/dialog_constructors.h"
+#include "model/repo_tab.h"
+#include "ui/kit/widgets.h"
+#include "ui/menus/menus.h"
+
+namespace quorvane::ui {
+
+namespace {
+
+bool is_conflict(const StatusEntry& e) {
+    const char32_t x = e.index_status, y = e.worktree_status;
+    return x == U'U' || y == U'U' || (x == U'A' && y == U'A') || (x == U'D' && y == U'D');
+}
+
+Action resolve_action(const RepoTab& tab, const std::string& path, bool theirs) {
+    const std::string title = theirs ? "Resolver com a versão deles" : "Resolver com a minha versão";
+    RunGit request;
+    request.title = title;
+    request.repo_path = tab.path;
+    request.commands = build_resolve_conflict_commands(path, theirs);
+    return confirm_action(title, "\"" + path + "\" ficará com essa versão.", "Resolver",
+                          Action::RunGit{std::move(request)});
+}
+
+}  // namespace
+
+void draw_conflicts_menu(std::vector<Action>& actions, const std::optional<StatusEntry>& selected, const RepoTab* tab,
+                         std::optional<OperationState> operation) {
+    auto style = apply_menu_style(280);
+    const bool resolvable = tab && selected && is_conflict(*selected);
+    add_menu_entry(actions, resolvable, "Resolver com a minha versão", "",
+                   [&] { return resolve_action(*tab, selected->path, false); });
+    add_menu_entry(actions, resolvable, "Resolver com a versão deles", "",
+                   [&] { return resolve_action(*tab, selected->path, true); });
+    show_menu_separator();
+    add_menu_entry(actions, resolvable, "Marcar como resolvido", "",
+                   [&] { return Action::StagePaths{{selected->path}}; });
+    show_menu_separator();
+    add_menu_entry(actions, tab && operation == OperationState::Merge, "Cancelar a mesclagem", "", [&] {
+        return confirm_action("Cancelar a mesclagem", "Voltar ao estado anterior à mesclagem?", "Cancelar a mesclagem",
+                              make_run_git_action(tab->path, "Cancelando a mesclagem",
+                                                  build_operation_step_args("merge", true)));
+    });
+}
+
+void draw_lfs_menu(std::vector<Action>& actions, const RepoTab* tab) {
+    auto style = apply_menu_style(250);
+    auto lfs = [&](std::string_view label, LfsCommand command) {
+        add_menu_entry(actions, tab, label, "",
+                       [command](const RepoTab& t) { return make_run_git_action(t.path, "Git LFS", build_lfs_args(command)); });
+    };
+    lfs("Ativar neste repositório", LfsCommand::Install);
+    add_unavailable_entry("Editar o que é rastreado…", kNotAvailableNote);
+    show_menu_separator();
+    lfs("Puxar arquivos grandes", LfsCommand::Pull);
+    lfs("Buscar arquivos grandes", LfsCommand::Fetch);
+    lfs("Checkout", LfsCommand::Checkout);
+    show_menu_separator();
+    lfs("Limpar arquivos antigos", LfsCommand::Prune);
+}
+
+void draw_git_flow_menu(std::vector<Action>& actions, const RepoTab* tab) {
+    auto style = apply_menu_style(250);
+    add_menu_entry(actions, tab, "Inicializar ou ver o estado…", "",
+                   [](const RepoTab& t) { return open_dialog_action(new_git_flow_dialog(t)); });
+    const char* words[] = {"feature", "release", "hotfix"};
+    for (std::uint8_t kind = 0; kind < 3; ++kind) {
+        show_menu_separator();
+        // Starting and finishing open the same dialog with the kind preset.
+        for (const char* verb : {"Começar", "Terminar"}) {
+            add_menu_entry(actions, tab, std::string(verb) + " " + words[kind] + "…", "", [kind](const RepoTab& t) {
+                return open_dialog_action(new_git_flow_dialog_with_kind(t, kind));
+            });
+        }
+    }
+}
+
+}  // namespace quorvane::ui
