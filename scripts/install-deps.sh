@@ -10,7 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libpng-dev libfmt-dev
   libgl-dev libgl1-mesa-dri xvfb xauth xdotool
   fonts-dejavu-core fonts-symbola fonts-font-awesome
-  zenity
+  zenity xdg-utils
   g++-mingw-w64-x86-64-posix
 )
 missing=()
