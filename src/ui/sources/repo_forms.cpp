@@ -46,7 +46,7 @@ void show_clone_page(NewTabPage& page, const Config& config, std::vector<Action>
     show_path_field_row(page.clone_destination, "Pasta de destino", config.projects_dir);
     show_hint_text_field(page.clone_name, "Nome", 470);
     show_bookmark_folder_combo(page.folder_choice, config);
-    if (ImGui::CollapsingHeader("Opções avançadas")) {
+    if (ImGui::TreeNodeEx("Opções avançadas", ImGuiTreeNodeFlags_NoTreePushOnOpen)) {
         show_hint_text_field(page.clone_branch, "Ramo inicial", 300);
         show_hint_text_field(page.clone_depth, "Profundidade do histórico (vazio = tudo)", 300);
         bool submodules = !page.skip_submodules;
