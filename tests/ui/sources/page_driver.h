@@ -24,6 +24,7 @@ public:
 
     Frames& frames() { return frames_; }
     void frame() { frames_.frame(body_); }
+    void click_at(ImVec2 at) { frames_.click(at, body_); }
 
     // The window drawn last whose name holds `part` ("" is the test's own window); none when absent.
     static ImGuiWindow* window(std::string_view part) {
