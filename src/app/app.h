@@ -65,6 +65,7 @@ public:
     Config config;
     std::vector<Tab> tabs;
     std::string bookmark_search;
+    BookmarkListState bookmarks_panel;  // the side panel's collapsed folders and rows
     std::vector<std::string> log;
     RemoteListingCache remote_listings;  // hosting answers and this run's tokens, by account
     std::optional<std::filesystem::path> screenshot_path;

@@ -13,6 +13,8 @@
 #include "ui/views/history_view.h"
 #include "ui/views/search_view.h"
 #include "ui/views/status_view.h"
+#include "ui/sources/bookmarks_panel.h"
+#include "ui/sources/new_tab_page.h"
 
 namespace quorvane {
 
@@ -61,22 +63,21 @@ void show_central_layout(App& app, std::vector<Action>& actions) {
     if (app.control) ui::show_title_bar(rect(l.title_bar), active_repo_tab(app), app.config, actions, *app.control);
     ui::show_tab_strip(rect(l.tab_strip), app.tabs, app.active_tab, actions);
 
-    if (l.bookmarks_shown) {
-        std::vector<std::filesystem::path> paths;
-        for (const auto& bookmark : app.config.bookmarks) paths.push_back(bookmark.path);
-        refresh_overviews(app.overview, app.request_repaint, paths);
-        fill(draw, l.bookmarks, ui::toolkit_colour(ui::kContentBackground));
-        draw->AddLine(l.bookmarks.min, {l.bookmarks.min.x, l.bookmarks.max.y}, ui::toolkit_colour(ui::kRule), 1.f);
-        // The panel's list comes with the bookmarks; its area is kept for it.
-        ImGui::SetCursorScreenPos({l.bookmarks.min.x + 8, l.bookmarks.min.y + 8});
-        ImGui::BeginChild("bookmarks-panel", {l.bookmarks.width() - 16, l.bookmarks.height() - 16}, false,
-                          ImGuiWindowFlags_NoBackground);
-        ImGui::EndChild();
-    }
+    std::vector<std::filesystem::path> open_paths;
+    for (auto& entry : app.tabs)
+        if (auto* repo = as_repo_tab(entry)) open_paths.push_back(repo->path);
+    if (l.bookmarks_shown)
+        ui::show_bookmarks_panel(rect(l.bookmarks), app.bookmark_search, app.bookmarks_panel, open_paths,
+                                 {app.overview, app.request_repaint}, app.config, actions);
 
     if (app.active_tab >= app.tabs.size()) return;
     RepoTab* tab = active_repo_tab(app);
-    if (!tab) return;  // a new-tab page: its page comes with the repository sources
+    if (!tab) {
+        if (auto* page = as_new_tab_page(app.tabs[app.active_tab]))
+            ui::show_new_tab_page(rect(l.content), *page, app.config, open_paths, {app.overview, app.request_repaint},
+                                  app.remote_listings, actions);
+        return;
+    }
 
     ui::show_toolbar(rect(l.toolbar), tab, actions);
     ui::show_sidebar(rect(l.sidebar), *tab, actions);

@@ -87,6 +87,21 @@ Result<ArgVector> build_pull_args(const std::string& remote, const std::string& 
     return args;
 }
 
+Result<ArgVector> build_clone_args(const CloneOptions& options) {
+    if (starts_with(options.source, "-"))
+        return make_error(std::string(kOptionLikeCloneSource));
+    ArgVector args = {"clone", "--progress"};
+    if (options.recurse_submodules) args.push_back("--recurse-submodules");
+    if (!options.branch.empty()) args.push_back("--branch=" + options.branch);
+    if (!options.depth.empty()) args.push_back("--depth=" + options.depth);
+    args.push_back("--");
+    args.push_back(options.source);
+    args.push_back(path_lossy_text(options.destination));
+    return args;
+}
+
+ArgVector build_init_args() { return {"init", "-q"}; }
+
 ArgVector build_merge_args(const std::string& target, bool commit, bool log, bool no_ff) {
     ArgVector args = {"merge"};
     if (!commit) args.push_back("--no-commit");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,21 @@ CommandList build_config_commands(const std::vector<std::pair<std::string, std::
 // key that is not set would fail the batch).
 CommandList build_local_identity_commands(const std::string& name, const std::string& email, bool use_local,
                                           const std::string& initial_name, const std::string& initial_email);
+
+// The clone of the new-tab page. The source and the destination come after "--", and a source
+// that begins with "-" is refused all the same, with this text: such an address is never meant.
+inline constexpr std::string_view kOptionLikeCloneSource =
+    "Endereços que começam com \"-\" não são aceitos: o Git os leria como uma opção.";
+struct CloneOptions {
+    std::string source;  // an address or a folder, trimmed
+    std::filesystem::path destination;
+    std::string branch;  // trimmed; empty: the remote's default
+    std::string depth;   // trimmed, as typed; empty: the whole history
+    bool recurse_submodules = true;
+};
+Result<ArgVector> build_clone_args(const CloneOptions& options);
+// A new empty repository in the working folder.
+ArgVector build_init_args();
 
 // Git Flow with plain git. Kinds: 0 feature, 1 release, 2 hotfix.
 struct GitFlowNames {

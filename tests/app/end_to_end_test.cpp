@@ -195,6 +195,46 @@ TEST(EndToEnd, EveryMenuTitleOpensItsMenu) {
     }
 }
 
+// Each section name opens a new-tab page over the repository with that section selected: its
+// header item, and only that one, has the dark blue underline along the header's bottom.
+TEST(EndToEnd, EveryNewTabSectionNameShowsItsPage) {
+    GitRepo repo;
+    fill_repository(repo);
+    TempDir out;
+    struct Shot {
+        std::string name;
+        int centre;  // of the section's header item
+        std::future<quorvane::Run> run;
+        std::unique_ptr<TempDir> config_dir = std::make_unique<TempDir>();
+    };
+    std::vector<Shot> shots;
+    for (const auto& [name, centre] : std::vector<std::pair<std::string, int>>{
+             {"tab-local", 30}, {"tab-remote", 100}, {"tab-clone", 240}, {"tab-add", 310}, {"tab-create", 380}})
+        shots.push_back({name, centre, {}});
+    for (auto& shot : shots) {
+        const std::vector<std::string> args = {"--screenshot", (out / (shot.name + ".png")).string(), "--dialog",
+                                               shot.name, repo.path().string()};
+        shot.run = std::async(std::launch::async, run_program, args, shot.config_dir->path());
+    }
+    // Below the title bar (29) and the tab strip (24), the header is 61 high: its underline
+    // covers the rows 112 and 113.
+    const auto pixel = [](const Image& image, int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 3;
+        return static_cast<std::uint32_t>(image.rgb[i] << 16 | image.rgb[i + 1] << 8 | image.rgb[i + 2]);
+    };
+    for (auto& shot : shots) {
+        const quorvane::Run run = shot.run.get();
+        ASSERT_EQ(run.exit_code, 0) << shot.name << ": " << run.err;
+        auto image = read_png(out / (shot.name + ".png"));
+        ASSERT_TRUE(image) << shot.name;
+        for (const Shot& other : shots) {
+            const bool selected = other.centre == shot.centre;
+            EXPECT_EQ(pixel(*image, other.centre, 112) == 0x0747a6u, selected) << shot.name << " at " << other.centre;
+        }
+        EXPECT_EQ(pixel(*image, 170, 80), 0xd7d7d7u) << shot.name << ": the separator after Remoto";
+    }
+}
+
 TEST(EndToEnd, CommandLineAndWriteErrors) {
     GitRepo repo;
     repo.commit("one");

@@ -1,0 +1,106 @@
+#include "ui/sources/local_repos.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "base/text.h"
+#include "model/bookmarks.h"
+#include "platform/known_folders.h"
+#include "shell/bridge.h"
+#include "ui/kit/marks.h"
+#include "ui/kit/paint_util.h"
+#include "ui/sources/bookmark_list.h"
+
+namespace quorvane::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void show_welcome(std::vector<Action>& actions) {
+    const float width = ImGui::GetContentRegionAvail().x;
+    const float left = ImGui::GetCursorPosX();
+    const auto centre = [&](float w) { ImGui::SetCursorPosX(left + std::max(0.f, (width - w) / 2)); };
+
+    centre(72);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy({72, 72});
+    ShapeList mark;
+    paint_app_mark(mark, {{at.x, at.y}, {at.x + 72, at.y + 72}}, true);
+    add_shapes(ImGui::GetWindowDrawList(), mark);
+
+    const char* title = "Bem-vindo ao Quorvane";
+    if (ImFont* font = shell::imgui_font(paint::FontSpec{18, paint::FontFamily::proportional()})) {
+        ImGui::PushFont(font);
+        centre(ImGui::CalcTextSize(title).x);
+        ImGui::TextUnformatted(title);
+        ImGui::PopFont();
+    }
+    const char* text = "Abra, clone ou crie um repositório para começar. Você também pode soltar uma pasta aqui.";
+    centre(ImGui::CalcTextSize(text).x);
+    ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));
+    ImGui::TextUnformatted(text);
+    ImGui::PopStyleColor();
+    centre(150);
+    if (show_secondary_button("Abrir uma pasta…", 150).clicked) actions.push_back(Action::BrowseForRepository{});
+}
+
+void show_bookmarks_top_bar(NewTabPage& page, Config& config, std::vector<Action>& actions) {
+    const float w = std::clamp(ImGui::GetContentRegionAvail().x - 330, 220.f, 770.f);
+    show_hint_text_field(page.search_text, "Pesquisar", w);
+    ImGui::SameLine();
+    if (ImGui::Button("Nova pasta ⏷")) ImGui::OpenPopup("new-folder");
+    if (ImGui::BeginPopup("new-folder")) {
+        show_new_folder_menu(page.new_folder_name, config.folders, actions);
+        ImGui::EndPopup();
+    }
+    if (sourcetree_lists_present()) {
+        ImGui::SameLine();
+        if (ImGui::Button("Importar do SourceTree")) actions.push_back(Action::ImportSourceTree{});
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("Copia para esta lista os repositórios que você usa no SourceTree. Nada é alterado lá.");
+    }
+}
+
+}  // namespace
+
+bool sourcetree_lists_present() {
+    const auto local = platform::local_app_data_folder();
+    if (!local) return false;
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(*local / "Atlassian" / "SourceTree" / "opentabs.xml", ec));
+}
+
+void show_new_folder_menu(std::string& new_folder_name, std::vector<std::string>& folders, std::vector<Action>& actions) {
+    ImGui::SetNextItemWidth(200);
+    ImGui::InputTextWithHint("##new-folder-name", "Nome da pasta", &new_folder_name);
+    const bool enabled = can_create_bookmark_folder(new_folder_name, folders);
+    ImGui::BeginDisabled(!enabled);
+    const bool create = ImGui::Button("Criar pasta");
+    ImGui::EndDisabled();
+    if (create && enabled) {
+        folders.emplace_back(trim_whitespace(new_folder_name));
+        new_folder_name.clear();
+        actions.push_back(Action::SaveConfig{});
+        ImGui::CloseCurrentPopup();
+    }
+}
+
+void show_local_repos_page(NewTabPage& page, Config& config, const std::vector<fs::path>& open_repo_paths,
+                           OverviewAccess overviews, std::vector<Action>& actions) {
+    show_page_heading("Repositórios locais");
+    request_bookmark_overviews(overviews.cache, overviews.request_redraw, config, page.local_list.cache);
+    show_bookmarks_top_bar(page, config, actions);
+    if (!config.bookmarks.empty() || !config.folders.empty()) {
+        const BookmarkRowContext context{open_repo_paths, overviews.cache.overviews};
+        show_bookmark_list("local-repos", page.search_text, page.local_list, context, config, actions);
+    } else {
+        add_page_space(34);
+        show_welcome(actions);
+    }
+}
+
+}  // namespace quorvane::ui

@@ -1,0 +1,241 @@
+#include "ui/sources/new_tab_page.h"
+#include "ui/sources/remote_panel.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+
+#include "base/paths.h"
+#include "platform/pickers.h"
+#include "shell/bridge.h"
+#include "ui/kit/paint_util.h"
+#include "ui/sources/local_repos.h"
+#include "ui/sources/repo_forms.h"
+
+namespace quorvane::ui {
+
+using namespace chrome_detail;
+using paint::Rect;
+
+namespace {
+
+constexpr float kHeaderHeight = 61.0f;
+constexpr paint::Srgba8 kSectionIcon = kSidebarIcon;
+constexpr paint::Srgba8 kSectionUnderline = kChromeBlue;
+
+paint::FontSpec proportional(float size) { return paint::FontSpec{size, paint::FontFamily::proportional()}; }
+
+class FontScope {
+public:
+    explicit FontScope(const paint::FontSpec& spec) : font_(shell::imgui_font(spec)) {
+        if (font_) ImGui::PushFont(font_);
+    }
+    ~FontScope() {
+        if (font_) ImGui::PopFont();
+    }
+    FontScope(const FontScope&) = delete;
+    FontScope& operator=(const FontScope&) = delete;
+
+private:
+    ImFont* font_;
+};
+
+// The frame of a field under the pointer or with the keyboard focus, over the resting border.
+void outline_last_item() {
+    const bool active = ImGui::IsItemActive() || ImGui::IsItemFocused();
+    const bool hovered = ImGui::IsItemHovered();
+    if (!active && !hovered) return;
+    ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                        toolkit_colour(active ? kSectionSelected : kFieldBorderHovered),
+                                        ImGui::GetStyle().FrameRounding, 0, 1.4f);
+}
+
+void show_header(const Rect& rect, NewTabPage& page) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const float x0 = rect.min.x, y0 = rect.min.y;
+    fill_rect(list, {{x0, y0}, {rect.max.x, y0 + kHeaderHeight}}, kPanelBackground);
+    line(list, {x0, y0 + kHeaderHeight}, {rect.max.x, y0 + kHeaderHeight}, 1.0f, kRule);
+    line(list, {x0 + 170, y0 + 10}, {x0 + 170, y0 + 50}, 1.0f, kRule);
+    for (const NewTabSectionItem& item : new_tab_section_items()) {
+        const float c = x0 + item.centre;
+        const Rect area{{c - 32, y0 + 1}, {c + 32, y0 + 60}};
+        const Hit hit = interact(area, id_of(std::string("section") + item.label));
+        const bool selected = page.section == item.section;
+        if (hit.hovered && !selected) fill_rect(list, area, kHoverFill, paint::Shape::CornerRadii::same(2));
+        paint_icon(list, item.icon, c, y0 + 22, 19, selected ? kSectionSelected : kSectionIcon);
+        paint_centered_text(list, c, y0 + 46, item.label, proportional(12.4f), selected ? kSectionSelected : kText);
+        if (selected) line(list, {c - 32, y0 + 60}, {c + 32, y0 + 60}, 2.0f, kSectionUnderline);
+        if (hit.clicked) page.section = item.section;
+    }
+}
+
+}  // namespace
+
+const std::vector<NewTabSectionItem>& new_tab_section_items() {
+    static const std::vector<NewTabSectionItem> items = {
+        {NewTabSection::Local, "Local", IconKind::Monitor, 30},
+        {NewTabSection::Remoto, "Remoto", IconKind::Cloud, 100},
+        {NewTabSection::Clonar, "Clonar", IconKind::Pull, 240},
+        {NewTabSection::Adicionar, "Adicionar", IconKind::Folder, 310},
+        {NewTabSection::Criar, "Criar", IconKind::Plus, 380},
+    };
+    return items;
+}
+
+void show_new_tab_page(const Rect& rect, NewTabPage& page, Config& config,
+                       const std::vector<std::filesystem::path>& open_repo_paths, OverviewAccess overviews,
+                       RemoteListingCache& remote_cache, std::vector<Action>& actions) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    fill_rect(list, rect, kContentBackground);
+    show_header(rect, page);
+
+    const float x0 = rect.min.x, y0 = rect.min.y, x1 = rect.max.x, y1 = rect.max.y;
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoBackground;
+    if (page.section == NewTabSection::Remoto) {
+        // A repository chosen in the panel goes to the clone form, named and placed as a typed source.
+        const Rect body{{x0, y0 + kHeaderHeight}, {x1, y1}};
+        if (auto choice = show_remote_panel(body, page.remote, config, remote_cache, actions)) {
+            page.section = NewTabSection::Clonar;
+            page.clone_source = choice->source;
+            page.clone_destination.clear();
+            page.last_suggested_destination.clear();
+            follow_clone_source(page, config.projects_dir);
+        }
+        return;
+    }
+
+    ImGui::SetCursorScreenPos({x0 + 46, y0 + 101});
+    const ImVec2 size{std::max(x1 - 24 - (x0 + 46), 1.f), std::max(y1 - 12 - (y0 + 101), 1.f)};
+    if (ImGui::BeginChild("newtab-body", size, false, flags)) {
+        FormStyleScope style;
+        switch (page.section) {
+            case NewTabSection::Local: show_local_repos_page(page, config, open_repo_paths, overviews, actions); break;
+            case NewTabSection::Clonar:
+                if (ImGui::BeginChild("clone-scroll", {0, 0}, false, flags)) show_clone_page(page, config, actions);
+                ImGui::EndChild();
+                break;
+            case NewTabSection::Adicionar: show_add_repo_page(page, config, actions); break;
+            case NewTabSection::Criar: show_create_repo_page(page, config, actions); break;
+            case NewTabSection::Remoto: break;
+        }
+    }
+    ImGui::EndChild();
+}
+
+void add_page_space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points); }
+
+void show_page_text(std::string_view text, float size, paint::Srgba8 colour) {
+    FontScope font(proportional(size));
+    ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(colour));
+    ImGui::PushTextWrapPos(0.f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+}
+
+void show_page_heading(std::string_view text) {
+    show_page_text(text, 34.0f, kPageHeading);
+    add_page_space(4);
+}
+
+void show_page_description(std::string_view text, paint::Srgba8 colour) {
+    show_page_text(text, 13.5f, colour);
+    add_page_space(4);
+}
+
+bool show_page_button(std::string_view text, bool enabled) {
+    add_page_space(6);
+    const paint::Srgba8 fill = enabled ? kPageButton : kPageButtonDisabled;
+    ImGui::PushStyleColor(ImGuiCol_Button, toolkit_colour(fill));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, toolkit_colour(fill));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, toolkit_colour(fill));
+    ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(paint::Srgba8::white()));
+    bool clicked = false;
+    {
+        FontScope font(bold_font(13.5f));
+        const std::string label = std::string(text) + "##page-button";
+        clicked = ImGui::Button(label.c_str(), {108, 31});
+    }
+    ImGui::PopStyleColor(4);
+    return clicked && enabled;
+}
+
+WidgetResponse show_secondary_button(std::string_view text, float width) {
+    ImGui::PushStyleColor(ImGuiCol_Button, toolkit_colour(kSecondaryButton));
+    WidgetResponse r;
+    {
+        FontScope font(proportional(13.5f));
+        const std::string label(text);
+        r.clicked = ImGui::Button(label.c_str(), {width, 31});
+    }
+    ImGui::PopStyleColor();
+    r.rect = {pt(ImGui::GetItemRectMin()), pt(ImGui::GetItemRectMax())};
+    r.hovered = ImGui::IsItemHovered();
+    return r;
+}
+
+WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, float width) {
+    WidgetResponse r;
+    ImGui::PushID(&text);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {12.f, 5.f});
+    {
+        FontScope font(proportional(14.5f));
+        ImGui::SetNextItemWidth(width);
+        const std::string hint_text(hint);
+        r.changed = ImGui::InputTextWithHint("##field", hint_text.c_str(), &text);
+    }
+    ImGui::PopStyleVar();
+    ImGui::PopID();
+    r.rect = {pt(ImGui::GetItemRectMin()), pt(ImGui::GetItemRectMax())};
+    r.hovered = ImGui::IsItemHovered();
+    r.active = ImGui::IsItemActive();
+    outline_last_item();
+    return r;
+}
+
+bool show_path_field_row(std::string& text, std::string_view hint, const std::string& default_folder) {
+    bool changed = show_hint_text_field(text, hint, 470).changed;
+    ImGui::SameLine();
+    ImGui::PushID(&text);
+    const bool browse = show_secondary_button("Procurar", 108).clicked;
+    ImGui::PopID();
+    if (browse) {
+        if (auto picked = platform::pick_folder(picker_start_folder(text, default_folder))) {
+            text = path_lossy_text(*picked);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void show_bookmark_folder_combo(std::string& folder_choice, const Config& config) {
+    if (config.folders.empty()) return;
+    {
+        FontScope font(proportional(13.5f));
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted("Pasta na lista:");
+    }
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(280);
+    const std::string shown = folder_choice.empty() ? "[Raiz]" : folder_choice;
+    if (ImGui::BeginCombo("##repo-folder", shown.c_str())) {
+        show_repo_folder_contents(folder_choice, config.folders);
+        ImGui::EndCombo();
+    }
+    outline_last_item();
+}
+
+FormStyleScope::FormStyleScope() {
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.4f);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {14.f, 9.f});
+    ImGui::PushStyleColor(ImGuiCol_Border, toolkit_colour(kFieldBorder));
+    ImGui::PushStyleColor(ImGuiCol_NavHighlight, toolkit_colour(kSectionSelected));
+}
+
+FormStyleScope::~FormStyleScope() {
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(2);
+}
+
+}  // namespace quorvane::ui
