@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "app/app_fixture.h"
+#include "app/test_app.h"
 #include "base/paths.h"
 #include "fixtures/git_repo.h"
 #include "model/config_file.h"
@@ -13,7 +13,7 @@
 namespace quorvane {
 namespace {
 
-using testing::AppFixture;
+using testing::TestApp;
 using testing::GitRepo;
 using testing::TempDir;
 
@@ -48,7 +48,7 @@ TEST(SourceActions, CloneOpensTheNewRepositoryUnderItsNameAndFolder) {
     GitRepo& bare = origin.add_bare_remote("origin");
     origin.push("origin", "main");
     TempDir dir;
-    AppFixture app;
+    TestApp app;
     app->config.folders = {"Work"};
 
     NewTabPage page;
@@ -59,8 +59,8 @@ TEST(SourceActions, CloneOpensTheNewRepositoryUnderItsNameAndFolder) {
     handle_action(*app, ui::make_clone_action(page));
     // A second request while the clone runs is refused.
     handle_action(*app, ui::make_clone_action(page));
-    ASSERT_TRUE(app.message());
-    EXPECT_EQ(app.message()->second, "Espere a operação em andamento terminar.");
+    ASSERT_TRUE(app.titled_message());
+    EXPECT_EQ(app.titled_message()->second, "Espere a operação em andamento terminar.");
     app->dialog.reset();
     finish_job(*app);
 
@@ -89,7 +89,7 @@ TEST(SourceActions, CloneOpensTheNewRepositoryUnderItsNameAndFolder) {
 TEST(SourceActions, AddOpensTheTopLevelWithItsNameAndFolder) {
     GitRepo repo;
     repo.commit("one", {{"sub/file.txt", "x\n"}});
-    AppFixture app;
+    TestApp app;
     app->config.folders = {"Work"};
     handle_action(*app, Action::AddRepository{repo / "sub", "Projeto", "Work"});
     RepoTab* tab = active_repo_tab(*app);
@@ -101,8 +101,8 @@ TEST(SourceActions, AddOpensTheTopLevelWithItsNameAndFolder) {
 
     TempDir plain;
     handle_action(*app, Action::AddRepository{plain.path(), "", ""});
-    ASSERT_TRUE(app.message());
-    EXPECT_EQ(app.message()->second, "\"" + plain.path().string() + "\" não é um repositório Git.");
+    ASSERT_TRUE(app.titled_message());
+    EXPECT_EQ(app.titled_message()->second, "\"" + plain.path().string() + "\" não é um repositório Git.");
     EXPECT_EQ(app->config.bookmarks.size(), 1u);
     settle(*app);
 }

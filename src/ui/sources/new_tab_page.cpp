@@ -95,7 +95,13 @@ void show_new_tab_page(const Rect& rect, NewTabPage& page, Config& config,
     if (page.section == NewTabSection::Remoto) {
         // A repository chosen in the panel goes to the clone form, named and placed as a typed source.
         const Rect body{{x0, y0 + kHeaderHeight}, {x1, y1}};
-        if (auto choice = show_remote_panel(body, page.remote, config, remote_cache, actions)) {
+        ImGui::SetCursorScreenPos({body.min.x, body.min.y});
+        std::optional<RemoteCloneChoice> choice;
+        if (ImGui::BeginChild("remote-page", {std::max(body.width(), 1.f), std::max(body.height(), 1.f)}, false,
+                              flags | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse))
+            choice = show_remote_panel(body, page.remote, config, remote_cache, actions);
+        ImGui::EndChild();
+        if (choice) {
             page.section = NewTabSection::Clonar;
             page.clone_source = choice->source;
             page.clone_destination.clear();
