@@ -2,7 +2,10 @@
 // time from process start to the first frame (first_frame_ms) and to the frame that installs the
 // tab's first snapshot (loaded_ms), the time of the loader's git commands alone (git_ms, median),
 // and the resident memory once loaded with one tab and with ten tabs of the repository
-// (rss_mb_1, rss_mb_10). Each start runs in a child process of its own.
+// (rss_mb_1, rss_mb_10). With --page N every tab loads N commits of history (the page size of the
+// history view) instead of the first page, and the memory one more tab costs is printed per tab
+// (rss_mb_per_tab) and per loaded commit (bytes_per_commit). Each start runs in a child process
+// of its own.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,15 +46,28 @@ double resident_mb() {
 // Wraps the App and closes the window once every tab has its first snapshot.
 class MeasuredApp : public shell::ShellApp {
 public:
-    explicit MeasuredApp(std::unique_ptr<App> app) : app_(std::move(app)) {}
+    MeasuredApp(std::unique_ptr<App> app, std::size_t page) : app_(std::move(app)), page_(page) {}
     void raw_input_hook(shell::RawInput& input) override { app_->raw_input_hook(input); }
     void update(const shell::RawInput& input, shell::ShellControl& control) override {
-        if (first_frame_ms < 0) first_frame_ms = ms_since(process_start);
+        if (first_frame_ms < 0) {
+            first_frame_ms = ms_since(process_start);
+            // The first loads started with the first page; start them again with the asked one.
+            if (page_ > 0) {
+                for (auto& tab : app_->tabs) {
+                    if (auto* repo = as_repo_tab(tab)) {
+                        repo->query.max_count = page_;
+                        reload_tab(*repo, app_->request_repaint);
+                    }
+                }
+            }
+        }
         app_->update(input, control);
         bool loaded = !app_->tabs.empty();
+        commits = 0;
         for (auto& tab : app_->tabs) {
             auto* repo = as_repo_tab(tab);
-            loaded = loaded && repo && repo->snapshot;
+            loaded = loaded && repo && repo->snapshot && !repo->loading() && !repo->reload_pending;
+            if (repo && repo->snapshot) commits = repo->snapshot->commits.size();
         }
         if (loaded && loaded_ms < 0) {
             loaded_ms = ms_since(process_start);
@@ -62,18 +78,21 @@ public:
     }
     void on_exit() override {
         app_->on_exit();
-        std::printf("first_frame_ms: %.1f\nloaded_ms: %.1f\nrss_mb: %.1f\n", first_frame_ms, loaded_ms, rss_mb);
+        std::printf("first_frame_ms: %.1f\nloaded_ms: %.1f\nrss_mb: %.1f\ncommits: %zu\n", first_frame_ms, loaded_ms,
+                    rss_mb, commits);
         std::fflush(stdout);
     }
 
     double first_frame_ms = -1, loaded_ms = -1, rss_mb = 0;
+    std::size_t commits = 0;
 
 private:
     std::unique_ptr<App> app_;
+    std::size_t page_ = 0;
 };
 
 // One start with `tabs` tabs of the repository restored from a configuration of its own.
-int run_child(const fs::path& repo, int tabs) {
+int run_child(const fs::path& repo, int tabs, std::size_t page) {
     const auto config_dir = fs::temp_directory_path() / ("quorvane-bench-start-" + std::to_string(::getpid()));
     fs::create_directories(config_dir);
     Config config = default_config();
@@ -85,8 +104,8 @@ int run_child(const fs::path& repo, int tabs) {
     }
     setenv("QUORVANE_CONFIG_DIR", config_dir.c_str(), 1);
     shell::WindowOptions options;
-    auto failure = shell::run_shell(options, [](shell::CreationContext& context) -> std::unique_ptr<shell::ShellApp> {
-        return std::make_unique<MeasuredApp>(app_new(context, CommandLine{}));
+    auto failure = shell::run_shell(options, [page](shell::CreationContext& context) -> std::unique_ptr<shell::ShellApp> {
+        return std::make_unique<MeasuredApp>(app_new(context, CommandLine{}), page);
     });
     std::error_code ec;
     fs::remove_all(config_dir, ec);
@@ -128,15 +147,22 @@ std::optional<std::string> figure(const std::string& output, const std::string& 
 }
 
 int start_bench(const std::vector<std::string>& args) {
-    if (args.size() == 3 && args[0] == "--child") {
-        const int code = run_child(args[2], std::stoi(args[1]));
-        return code;
+    if (args.size() == 4 && args[0] == "--child")
+        return run_child(args[2], std::stoi(args[1]), static_cast<std::size_t>(std::stoul(args[3])));
+    std::size_t page = 0;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--page" && i + 1 < args.size()) {
+            page = static_cast<std::size_t>(std::stoul(args[++i]));
+        } else {
+            rest.push_back(args[i]);
+        }
     }
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: quorvane-bench start REPO\n");
+    if (rest.size() != 1) {
+        std::fprintf(stderr, "usage: quorvane-bench start REPO [--page N]\n");
         return 2;
     }
-    const fs::path repo = fs::absolute(args[0]);
+    const fs::path repo = fs::absolute(rest[0]);
     std::vector<double> git;
     for (int i = 0; i < 5; ++i) git.push_back(time_git(repo));
 
@@ -144,7 +170,7 @@ int start_bench(const std::vector<std::string>& args) {
     for (int tabs : {1, 10}) {
         platform::ProcessSpec spec;
         spec.program = fs::read_symlink("/proc/self/exe").string();
-        spec.arguments = {"start", "--child", std::to_string(tabs), repo.string()};
+        spec.arguments = {"start", "--child", std::to_string(tabs), repo.string(), std::to_string(page)};
         spec.stderr_mode = platform::StdioMode::Inherit;
         auto run = platform::run_process(spec);
         if (!run || run->exit_code != 0) {
@@ -158,10 +184,17 @@ int start_bench(const std::vector<std::string>& args) {
     std::printf("git_ms: %.1f\n", median(git));
     std::printf("rss_mb_1: %s\n", figure(one, "rss_mb").value_or("?").c_str());
     std::printf("rss_mb_10: %s\n", figure(ten, "rss_mb").value_or("?").c_str());
+    const double rss1 = std::stod(figure(one, "rss_mb").value_or("0"));
+    const double rss10 = std::stod(figure(ten, "rss_mb").value_or("0"));
+    const double commits = std::stod(figure(one, "commits").value_or("0"));
+    const double per_tab = (rss10 - rss1) / 9.0;
+    std::printf("commits: %.0f\n", commits);
+    std::printf("rss_mb_per_tab: %.1f\n", per_tab);
+    if (commits > 0) std::printf("bytes_per_commit: %.0f\n", per_tab * 1024.0 * 1024.0 / commits);
     return 0;
 }
 
-const BenchRegistration registration("start", "REPO", start_bench);
+const BenchRegistration registration("start", "REPO [--page N]", start_bench);
 
 }  // namespace
 
