@@ -10,6 +10,10 @@ namespace quorvane {
 // True when every byte sequence of `bytes` is valid UTF-8.
 bool is_valid_utf8(std::string_view bytes);
 
+// Every byte as "%XX" (upper-case hex) except ASCII letters, digits and the ASCII characters of
+// `kept`.
+std::string percent_encode(std::string_view text, std::string_view kept);
+
 // The bytes as UTF-8 text with every invalid sequence replaced by U+FFFD (each maximal invalid
 // subpart gives one replacement character). Valid input is moved through without a copy.
 std::string decode_utf8_lossy(std::string bytes);

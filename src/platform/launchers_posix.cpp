@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/text.h"
 #include "platform/launchers.h"
 #include "platform/process.h"
 
@@ -23,21 +24,7 @@ Result<void> spawn(std::string program, std::vector<std::string> arguments, fs::
 // "file://" and the absolute path with every byte outside the unreserved set and "/" escaped,
 // so that the address is safe inside the quoted text of a D-Bus call.
 std::string file_uri(const fs::path& path) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    const fs::path absolute = fs::absolute(path).lexically_normal();
-    for (unsigned char c : absolute.native()) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri;
+    return "file://" + percent_encode(fs::absolute(path).lexically_normal().native(), "-._~/");
 }
 
 }  // namespace

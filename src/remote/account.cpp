@@ -7,28 +7,6 @@
 
 namespace quorvane {
 
-namespace {
-
-std::string percent_encode(std::string_view text, std::string_view kept) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        auto b = static_cast<unsigned char>(ch);
-        bool alnum = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
-        if (alnum || (b < 0x80 && kept.find(ch) != std::string_view::npos)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[b >> 4];
-            out += hex[b & 0x0F];
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string_view service_kind_name(ServiceKind kind) {
     switch (kind) {
         case ServiceKind::GitHub: return "GitHub";
