@@ -125,6 +125,22 @@ TEST(HttpsHostingTest, UntrustedCertificateIsNoAnswer) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST(HttpsHostingTest, UserCurlConfigurationIsIgnored) {
+    START_SERVER(server);
+    testing::TempDir home;
+    home.write(".curlrc", "header = \"X-From-Curlrc: yes\"\n");
+    home.write(".config/.curlrc", "header = \"X-From-Curlrc: yes\"\n");
+    testing::ScopedEnv home_env("HOME", home.path().c_str());
+    testing::ScopedEnv curl_home("CURL_HOME", home.path().c_str());
+    testing::ScopedEnv config_env("XDG_CONFIG_HOME", (home / ".config").c_str());
+    server.respond("api/v3/user", R"({"login": "octo"})");
+    auto checked = check_account(server_account(server, ServiceKind::GitHubEnterprise), "tok");
+    ASSERT_TRUE(checked) << checked.error();
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(header(requests[0], "x-from-curlrc"), "");
+}
+
 // One repository item of the service, cloned over HTTPS from the server.
 json repo_item(ServiceKind service, const std::string& base, const std::string& name) {
     const std::string clone = base + "scm/p/" + name + ".git";
@@ -149,6 +165,7 @@ struct ListingCase {
     std::string owners_path;
     json owners;
     std::vector<std::string> owner_ids;
+    std::string owner_page_path;  // page 1 of the first owner
 };
 
 const std::vector<ListingCase> listing_cases = {
@@ -159,7 +176,8 @@ const std::vector<ListingCase> listing_cases = {
       "user/repos?per_page=100&page=3&sort=full_name&affiliation=owner,collaborator"},
      "user/orgs?per_page=100",
      json::array({{{"login", "b-org"}}, {{"login", "A-org"}}}),
-     {"A-org", "b-org"}},
+     {"A-org", "b-org"},
+     "orgs/A-org/repos?per_page=100&page=1&sort=full_name"},
     {"gitlab_server",
      ServiceKind::GitLabServer,
      {"projects?owned=true&per_page=100&page=1&order_by=name&sort=asc",
@@ -167,13 +185,15 @@ const std::vector<ListingCase> listing_cases = {
       "projects?owned=true&per_page=100&page=3&order_by=name&sort=asc"},
      "groups?min_access_level=10&per_page=100",
      json::array({{{"id", 7}, {"full_path", "grp"}}}),
-     {"7"}},
+     {"7"},
+     "groups/7/projects?per_page=100&page=1&order_by=name&sort=asc"},
     {"bitbucket_server",
      ServiceKind::BitbucketServer,
      {"repos?limit=100&start=0", "repos?limit=100&start=100", "repos?limit=100&start=200"},
      "projects?limit=100",
      {{"values", json::array({{{"key", "P"}, {"name", "Proj"}}})}, {"isLastPage", true}},
-     {"P"}},
+     {"P"},
+     "projects/P/repos?limit=100&start=0"},
 };
 
 // A first page that announces a further one: 100 items where the count decides, two items and
@@ -181,7 +201,12 @@ const std::vector<ListingCase> listing_cases = {
 json first_page(ServiceKind service, const std::string& base) {
     json items = json::array();
     const int count = service == ServiceKind::BitbucketServer ? 2 : 100;
-    for (int i = 0; i < count; ++i) items.push_back(repo_item(service, base, "r" + std::to_string(1000 + i)));
+    // Real pages run to hundreds of kilobytes, more than a pipe holds at once.
+    const std::string description(2000, 'd');
+    for (int i = 0; i < count; ++i) {
+        items.push_back(repo_item(service, base, "r" + std::to_string(1000 + i)));
+        items.back()["description"] = description;
+    }
     if (service == ServiceKind::BitbucketServer) return {{"values", items}, {"isLastPage", false}, {"start", 0}};
     return items;
 }
@@ -198,17 +223,22 @@ TEST(HttpsHostingTest, ListingPagesUntilTheLastAndReportsAnErrorPage) {
         START_SERVER(server);
         const std::string prefix = api_prefix(c.service);
         const std::string base = server.base_url();
-        server.respond(prefix + c.page_paths[0], first_page(c.service, base).dump());
+        // The servers also announce the next page in a Link header; the item count decides.
+        server.respond(prefix + c.page_paths[0], first_page(c.service, base).dump(), 200,
+                       {{"Link", "<" + base + prefix + c.page_paths[1] + ">; rel=\"next\""}});
         server.respond(prefix + c.page_paths[1], last_page(c.service, base).dump());
         server.respond(prefix + c.page_paths[2], R"({"message": "boom"})", 500);
         server.respond(prefix + c.owners_path, c.owners.dump());
+        server.respond(prefix + c.owner_page_path, last_page(c.service, base).dump());
 
         Account account = server_account(server, c.service);
         ListingKey key;
         auto one = list_remote_repos(account, "tok", key, 1);
         ASSERT_TRUE(one) << one.error();
         EXPECT_TRUE(one->has_more);
-        EXPECT_EQ(one->repos.size(), c.service == ServiceKind::BitbucketServer ? 2u : 100u);
+        ASSERT_EQ(one->repos.size(), c.service == ServiceKind::BitbucketServer ? 2u : 100u);
+        EXPECT_EQ(one->repos[0].name, "r1000");
+        EXPECT_EQ(one->repos[0].description.size(), 2000u);
 
         auto two = list_remote_repos(account, "tok", key, 2);
         ASSERT_TRUE(two) << two.error();
@@ -227,11 +257,20 @@ TEST(HttpsHostingTest, ListingPagesUntilTheLastAndReportsAnErrorPage) {
         std::vector<std::string> ids;
         for (const RepoOwner& owner : *owners) ids.push_back(owner.id);
         EXPECT_EQ(ids, c.owner_ids);
+        ASSERT_FALSE(owners->empty());
+
+        ListingKey narrowed;
+        narrowed.owner = owners->front();
+        narrowed.include_orgs = true;
+        auto owned = list_remote_repos(account, "tok", narrowed, 1);
+        ASSERT_TRUE(owned) << owned.error();
+        EXPECT_EQ(owned->repos.size(), 2u);
 
         std::vector<std::string> paths;
         for (const auto& request : server.requests()) paths.push_back(request.path);
         EXPECT_EQ(paths, (std::vector<std::string>{prefix + c.page_paths[0], prefix + c.page_paths[1],
-                                                   prefix + c.page_paths[2], prefix + c.owners_path}));
+                                                   prefix + c.page_paths[2], prefix + c.owners_path,
+                                                   prefix + c.owner_page_path}));
     }
 }
 
