@@ -35,10 +35,10 @@ using json = nlohmann::json;
     if (!server.ready()) GTEST_SKIP() << server.skip_reason()
 
 Account server_account(const HttpsServer& server, ServiceKind service, AuthKind auth = AuthKind::Token,
-                       const std::string& username = "") {
+                       const std::string& username = "", const std::string& context = "") {
     Account account;
     account.service = service;
-    account.url = server.base_url();
+    account.url = server.base_url() + context;
     account.auth = auth;
     account.username = username;
     return account;
@@ -64,7 +64,8 @@ struct CheckCase {
     ServiceKind service;
     AuthKind auth;
     std::string username;
-    std::string path;  // below the server address
+    std::string context;  // the server's own folder below the host, as the account's address has it
+    std::string path;     // below the server address
     std::string body;
     std::string auth_header;
     std::string auth_value;
@@ -72,15 +73,17 @@ struct CheckCase {
 };
 
 const std::vector<CheckCase> check_cases = {
-    {"github_enterprise_token", ServiceKind::GitHubEnterprise, AuthKind::Token, "", "api/v3/user",
+    {"github_enterprise_token", ServiceKind::GitHubEnterprise, AuthKind::Token, "", "", "api/v3/user",
      R"({"login": "octo"})", "authorization", "Bearer tok", "octo"},
-    {"gitlab_server_token", ServiceKind::GitLabServer, AuthKind::Token, "", "api/v4/user",
+    {"github_enterprise_public", ServiceKind::GitHubEnterprise, AuthKind::Public, "ana", "", "api/v3/users/ana",
+     R"({"login": "ana"})", "authorization", "", "ana"},
+    {"gitlab_server_token", ServiceKind::GitLabServer, AuthKind::Token, "", "gitlab/", "api/v4/user",
      R"({"username": "gl-user"})", "private-token", "tok", "gl-user"},
-    {"gitlab_server_password", ServiceKind::GitLabServer, AuthKind::Password, "ana", "api/v4/user",
+    {"gitlab_server_password", ServiceKind::GitLabServer, AuthKind::Password, "ana", "", "api/v4/user",
      R"({"username": "ana"})", "authorization", "Basic YW5hOnRvaw==", "ana"},
-    {"bitbucket_server_token", ServiceKind::BitbucketServer, AuthKind::Token, "", "rest/api/1.0/repos?limit=1",
+    {"bitbucket_server_token", ServiceKind::BitbucketServer, AuthKind::Token, "", "", "rest/api/1.0/repos?limit=1",
      R"({"values": [], "isLastPage": true})", "authorization", "Bearer tok", ""},
-    {"bitbucket_server_password", ServiceKind::BitbucketServer, AuthKind::Password, "ana",
+    {"bitbucket_server_password", ServiceKind::BitbucketServer, AuthKind::Password, "ana", "bitbucket/",
      "rest/api/1.0/repos?limit=1", R"({"values": []})", "authorization", "Basic YW5hOnRvaw==", "ana"},
 };
 
@@ -88,13 +91,13 @@ TEST(HttpsHostingTest, AccountCheckSendsTheCredentialAndLearnsTheUser) {
     for (const CheckCase& c : check_cases) {
         SCOPED_TRACE(c.name);
         START_SERVER(server);
-        server.respond(c.path, c.body);
-        auto checked = check_account(server_account(server, c.service, c.auth, c.username), "tok");
+        server.respond(c.context + c.path, c.body);
+        auto checked = check_account(server_account(server, c.service, c.auth, c.username, c.context), "tok");
         ASSERT_TRUE(checked) << checked.error();
         EXPECT_EQ(checked->username, c.verified_user);
         auto requests = server.requests();
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].path, c.path);
+        EXPECT_EQ(requests[0].path, c.context + c.path);
         EXPECT_EQ(header(requests[0], c.auth_header), c.auth_value);
         EXPECT_EQ(header(requests[0], "accept"), "application/json");
         EXPECT_EQ(header(requests[0], "user-agent"), "Quorvane");
@@ -105,8 +108,8 @@ TEST(HttpsHostingTest, AccountCheckRefusedWithUnauthorized) {
     for (const CheckCase& c : check_cases) {
         SCOPED_TRACE(c.name);
         START_SERVER(server);
-        server.respond(c.path, R"({"message": "Bad credentials"})", 401);
-        auto checked = check_account(server_account(server, c.service, c.auth, c.username), "tok");
+        server.respond(c.context + c.path, R"({"message": "Bad credentials"})", 401);
+        auto checked = check_account(server_account(server, c.service, c.auth, c.username, c.context), "tok");
         ASSERT_FALSE(checked);
         EXPECT_EQ(checked.error(), describe_http_status(401, c.service));
         EXPECT_EQ(server.requests().size(), 1u);
