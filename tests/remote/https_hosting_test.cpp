@@ -30,9 +30,10 @@ namespace {
 using testing::HttpsServer;
 using json = nlohmann::json;
 
-#define START_SERVER(server)                                              \
-    HttpsServer server;                                                   \
-    if (!server.ready()) GTEST_SKIP() << server.skip_reason()
+#define START_SERVER(server)                                                   \
+    HttpsServer server;                                                        \
+    if (!server.skip_reason().empty()) GTEST_SKIP() << server.skip_reason();   \
+    ASSERT_TRUE(server.ready()) << server.error()
 
 Account server_account(const HttpsServer& server, ServiceKind service, AuthKind auth = AuthKind::Token,
                        const std::string& username = "", const std::string& context = "") {

@@ -86,7 +86,10 @@ HttpsServer::~HttpsServer() = default;  // dropping the process ends the server
 
 std::string HttpsServer::start() {
     for (const char* program : {"python3", "openssl"})
-        if (!on_search_path(program)) return std::string(program) + " is not installed";
+        if (!on_search_path(program)) {
+            missing_ = std::string(program) + " is not installed";
+            return {};
+        }
 
     platform::ProcessSpec make_cert;
     make_cert.program = "openssl";

@@ -20,14 +20,16 @@ public:
         std::map<std::string, std::string> headers;  // names lower-cased
     };
 
-    // Starts the server; check ready() (python3 or openssl may be missing, see skip_reason()).
+    // Starts the server. A test skips when python3 or openssl is missing (skip_reason()) and
+    // fails when the server did not start otherwise (error()).
     HttpsServer();
     ~HttpsServer();
     HttpsServer(const HttpsServer&) = delete;
     HttpsServer& operator=(const HttpsServer&) = delete;
 
-    bool ready() const { return error_.empty(); }
-    const std::string& skip_reason() const { return error_; }
+    bool ready() const { return missing_.empty() && error_.empty(); }
+    const std::string& skip_reason() const { return missing_; }
+    const std::string& error() const { return error_; }
 
     // "https://127.0.0.1:PORT/"
     std::string base_url() const;
@@ -46,6 +48,7 @@ private:
     TempDir dir_;
     platform::Process server_;
     int port_ = 0;
+    std::string missing_;
     std::string error_;
     ScopedEnv ca_bundle_;
     ScopedEnv no_proxy_;
