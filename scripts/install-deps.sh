@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config
-  git curl
+  git curl python3 openssl
   libgtest-dev googletest
   libsdl2-dev libimgui-dev libstb-dev
   libfreetype-dev libfontconfig-dev
