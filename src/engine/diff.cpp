@@ -75,6 +75,12 @@ std::vector<std::string> build_diff_args(const DiffOptions& options) {
 
 DiffResult run_diff(const std::filesystem::path& repo_folder, std::vector<std::string> args,
                     const std::vector<std::string>& paths) {
+    static constexpr std::string_view kIgnoringWhitespace[] = {
+        "-w", "-b", "--ignore-all-space", "--ignore-space-change", "--ignore-space-at-eol", "--ignore-blank-lines",
+        "--ignore-cr-at-eol"};
+    bool whitespace_ignored = false;
+    for (const auto& arg : args)
+        for (auto option : kIgnoringWhitespace) whitespace_ignored = whitespace_ignored || arg == option;
     args.push_back("--");
     args.insert(args.end(), paths.begin(), paths.end());
     // Headers and hunk lines beyond what parse_diff keeps are never read.
@@ -83,6 +89,7 @@ DiffResult run_diff(const std::filesystem::path& repo_folder, std::vector<std::s
     const bool lossy = !is_valid_utf8(output->text);
     Diff diff = lossy ? parse_diff(decode_utf8_lossy(std::move(output->text))) : parse_diff(output->text);
     diff.lossy = lossy;
+    diff.whitespace_ignored = whitespace_ignored;
     if (output->cut) diff.truncated = true;
     return diff;
 }
