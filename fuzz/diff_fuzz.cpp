@@ -13,11 +13,15 @@ using namespace quorvane;
 
 namespace {
 
-std::size_t changed_lines(const DiffHunk& hunk) {
+std::size_t count_lines(const DiffHunk& hunk, bool changed) {
     std::size_t n = 0;
-    for (const DiffLine& line : hunk.lines) n += line.kind == DiffLineKind::Added || line.kind == DiffLineKind::Removed;
+    for (const DiffLine& line : hunk.lines)
+        n += changed ? line.kind == DiffLineKind::Added || line.kind == DiffLineKind::Removed
+                     : line.kind == DiffLineKind::Note;
     return n;
 }
+
+std::size_t changed_lines(const DiffHunk& hunk) { return count_lines(hunk, true); }
 
 }  // namespace
 
@@ -41,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const Diff again = parse_diff(*patch);
                 fuzz::require(again.hunks.size() == 1, "a patch holds one hunk");
                 fuzz::require(changed_lines(again.hunks[0]) >= 1, "a patch changes a line");
-                fuzz::require(changed_lines(again.hunks[0]) <= changed_lines(diff.hunks[k]) + 1,
+                // A kept line marked as having no line end may be written as removed and added.
+                fuzz::require(changed_lines(again.hunks[0]) <=
+                                  changed_lines(diff.hunks[k]) + 2 * count_lines(diff.hunks[k], false),
                               "a patch changes no more lines than its hunk");
                 const char* repo = std::getenv("QUORVANE_FUZZ_GIT_APPLY");
                 if (repo && ++counter % 1000 == 0) (void)apply_patch(repo, {"--check"}, *patch);

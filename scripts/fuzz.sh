@@ -14,6 +14,7 @@ cmake --build "$dir" -j"$jobs" --target fuzz_all
 # The targets run side by side; each writes its log to build-fuzz/logs/<target>.log.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
 mkdir -p "$dir/logs"
 pids=()
 targets=()

@@ -29,7 +29,7 @@ void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint) {
     }
     auto [sender, receiver] = make_channel<LoadResult>();
     try {
-        platform::start_worker([sender, path = tab.path, query = tab.query, request_repaint] {
+        platform::start_worker([sender = sender, path = tab.path, query = tab.query, request_repaint] {
             run_repo_load_thread(sender, path, query, request_repaint);
         });
     } catch (const std::system_error& e) {
