@@ -50,7 +50,8 @@ using DiffResult = Result<Diff>;
 
 inline constexpr std::size_t DIFF_LINE_LIMIT = 20000;
 
-// "diff", "--no-color", "--no-ext-diff", "--no-textconv", "-M", "--unified=N", the fixed "a/" and
+// "diff", "--no-color", "--no-ext-diff", "--no-textconv", "-M", "--unified=N" (at most a million
+// lines), the fixed "a/" and
 // "b/" prefixes, and "-w" when asked; callers append revisions or "--cached".
 std::vector<std::string> build_diff_args(const DiffOptions& options);
 

@@ -395,6 +395,24 @@ TEST(ApplyPatch, ZeroContextHunkAndLinesAreStaged) {
     EXPECT_EQ(repo.read("f.txt"), "a\nB\nC\nd\ne\nF\nG\nh\nnew\n");
 }
 
+// Every context value the configuration accepts gives hunks that stage, the largest too.
+TEST(ApplyPatch, EveryContextValueStages) {
+    for (std::uint32_t context : {0u, 1u, 3u, 2147483648u, 4294967295u}) {
+        SCOPED_TRACE(context);
+        GitRepo repo;
+        repo.commit("base", {{"f.txt", "a\nb\nc\nd\n"}});
+        repo.write("f.txt", "a\nB\nc\nd\n");
+        auto diff = run_diff(repo.path(), build_diff_args({context, false}), {"f.txt"});
+        ASSERT_TRUE(diff.ok()) << diff.error();
+        ASSERT_EQ(diff->hunks.size(), 1u);
+        auto patch = build_hunk_patch(*diff, 0, std::nullopt, false);
+        ASSERT_TRUE(patch);
+        auto staged = apply_patch(repo.path(), {"--cached"}, *patch);
+        ASSERT_TRUE(staged.ok()) << staged.error() << "\n" << *patch;
+        EXPECT_EQ(read_index(repo, "f.txt"), "a\nB\nc\nd\n");
+    }
+}
+
 // A diff made with white space ignored may show lines that are not the file's: no patch is made
 // from it, and the refusal says why.
 TEST(ApplyPatch, NoPatchFromADiffThatIgnoresWhiteSpace) {
