@@ -11,5 +11,14 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1}
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Mesa unloads its software driver when the window closes; what the driver keeps for good would
+# then show up as leaks of an unknown module, which no suppression can name. Loaded in advance,
+# the driver stays, and what it keeps stays reachable. (The sanitizer runtime then no longer comes
+# first, which is harmless here.)
+driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+if [ -e "$driver" ]; then
+  export LD_PRELOAD=$driver${LD_PRELOAD:+:$LD_PRELOAD}
+  ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
+fi
 # The cross-compile check has nothing to sanitize.
 QUORVANE_BUILD_DIR=$dir exec scripts/test.sh -E '^windows_compile$' "$@"
