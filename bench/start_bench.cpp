@@ -2,10 +2,11 @@
 // time from process start to the first frame (first_frame_ms) and to the frame that installs the
 // tab's first snapshot (loaded_ms), the time of the loader's git commands alone (git_ms, median),
 // and the resident memory once loaded with one tab and with ten tabs of the repository
-// (rss_mb_1, rss_mb_10). With --page N every tab loads N commits of history (the page size of the
-// history view) instead of the first page, and the memory one more tab costs is printed per tab
-// (rss_mb_per_tab) and per loaded commit (bytes_per_commit). Each start runs in a child process
-// of its own.
+// (rss_mb_1, rss_mb_10), and the UI thread's processor time per frame once loaded (frame_cpu_ms).
+// With --bookmarks N the configuration holds N bookmarks. With --page N every tab loads N commits
+// of history instead of the first page, and the memory one more tab costs is printed per tab
+// (rss_mb_per_tab) and per loaded commit (bytes_per_commit). Each start runs in a child process of
+// its own.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "app/app.h"
@@ -33,6 +35,15 @@ namespace {
 const Clock::time_point process_start = Clock::now();
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Frames measured after the first snapshot.
+constexpr int kMeasuredFrames = 30;
 
 double resident_mb() {
     std::ifstream status("/proc/self/status");
@@ -61,9 +72,15 @@ public:
                 }
             }
         }
+        const double cpu_before = thread_cpu_ms();
         app_->update(input, control);
+        if (loaded_ms >= 0) {
+            frame_cpu_total += thread_cpu_ms() - cpu_before;
+            if (++measured_frames == kMeasuredFrames) control.close();
+            control.request_repaint();
+            return;
+        }
         bool loaded = !app_->tabs.empty();
-        commits = 0;
         for (auto& tab : app_->tabs) {
             auto* repo = as_repo_tab(tab);
             loaded = loaded && repo && repo->snapshot && !repo->loading() && !repo->reload_pending;
@@ -72,18 +89,19 @@ public:
         if (loaded && loaded_ms < 0) {
             loaded_ms = ms_since(process_start);
             rss_mb = resident_mb();
-            control.close();
         }
         control.request_repaint();
     }
     void on_exit() override {
         app_->on_exit();
-        std::printf("first_frame_ms: %.1f\nloaded_ms: %.1f\nrss_mb: %.1f\ncommits: %zu\n", first_frame_ms, loaded_ms,
-                    rss_mb, commits);
+        std::printf("first_frame_ms: %.1f\nloaded_ms: %.1f\nrss_mb: %.1f\nframe_cpu_ms: %.2f\ncommits: %zu\n",
+                    first_frame_ms, loaded_ms, rss_mb, measured_frames ? frame_cpu_total / measured_frames : 0.0,
+                    commits);
         std::fflush(stdout);
     }
 
-    double first_frame_ms = -1, loaded_ms = -1, rss_mb = 0;
+    double first_frame_ms = -1, loaded_ms = -1, rss_mb = 0, frame_cpu_total = 0;
+    int measured_frames = 0;
     std::size_t commits = 0;
 
 private:
@@ -91,13 +109,26 @@ private:
     std::size_t page_ = 0;
 };
 
-// One start with `tabs` tabs of the repository restored from a configuration of its own.
-int run_child(const fs::path& repo, int tabs, std::size_t page) {
+// Names that sort in the order they are made, as the list keeps them.
+std::string bookmark_name(std::size_t i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "repo-%09zu", i);
+    return name;
+}
+
+// One start with `tabs` tabs of the repository and `bookmarks` bookmarks restored from a
+// configuration of its own.
+int run_child(const fs::path& repo, int tabs, std::size_t bookmarks, std::size_t page) {
     const auto config_dir = fs::temp_directory_path() / ("quorvane-bench-start-" + std::to_string(::getpid()));
     fs::create_directories(config_dir);
     Config config = default_config();
     config.fetch_automatically = false;
     config.tabs.assign(static_cast<std::size_t>(tabs), repo);
+    config.bookmarks.reserve(bookmarks);
+    for (std::size_t i = 0; i < bookmarks; ++i) {
+        const std::string name = bookmark_name(i);
+        config.bookmarks.push_back(Bookmark{name, config_dir / "repos" / name, ""});
+    }
     if (auto saved = save_config_file(config, config_dir / "config.json"); !saved) {
         std::fprintf(stderr, "%s\n", saved.error().c_str());
         return 1;
@@ -147,19 +178,20 @@ std::optional<std::string> figure(const std::string& output, const std::string& 
 }
 
 int start_bench(const std::vector<std::string>& args) {
-    if (args.size() == 4 && args[0] == "--child")
-        return run_child(args[2], std::stoi(args[1]), static_cast<std::size_t>(std::stoul(args[3])));
-    std::size_t page = 0;
+    if (args.size() == 5 && args[0] == "--child")
+        return run_child(args[4], std::stoi(args[1]), std::stoul(args[2]), std::stoul(args[3]));
+    std::size_t bookmarks = 0, page = 0;
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--page" && i + 1 < args.size()) {
-            page = static_cast<std::size_t>(std::stoul(args[++i]));
+        if ((args[i] == "--bookmarks" || args[i] == "--page") && i + 1 < args.size()) {
+            (args[i] == "--page" ? page : bookmarks) = std::stoul(args[i + 1]);
+            ++i;
         } else {
             rest.push_back(args[i]);
         }
     }
     if (rest.size() != 1) {
-        std::fprintf(stderr, "usage: quorvane-bench start REPO [--page N]\n");
+        std::fprintf(stderr, "usage: quorvane-bench start [--bookmarks N] [--page N] REPO\n");
         return 2;
     }
     const fs::path repo = fs::absolute(rest[0]);
@@ -170,7 +202,8 @@ int start_bench(const std::vector<std::string>& args) {
     for (int tabs : {1, 10}) {
         platform::ProcessSpec spec;
         spec.program = fs::read_symlink("/proc/self/exe").string();
-        spec.arguments = {"start", "--child", std::to_string(tabs), repo.string(), std::to_string(page)};
+        spec.arguments = {"start",           "--child", std::to_string(tabs), std::to_string(bookmarks),
+                          std::to_string(page), repo.string()};
         spec.stderr_mode = platform::StdioMode::Inherit;
         auto run = platform::run_process(spec);
         if (!run || run->exit_code != 0) {
@@ -184,6 +217,7 @@ int start_bench(const std::vector<std::string>& args) {
     std::printf("git_ms: %.1f\n", median(git));
     std::printf("rss_mb_1: %s\n", figure(one, "rss_mb").value_or("?").c_str());
     std::printf("rss_mb_10: %s\n", figure(ten, "rss_mb").value_or("?").c_str());
+    std::printf("frame_cpu_ms: %s\n", figure(one, "frame_cpu_ms").value_or("?").c_str());
     const double rss1 = std::stod(figure(one, "rss_mb").value_or("0"));
     const double rss10 = std::stod(figure(ten, "rss_mb").value_or("0"));
     const double commits = std::stod(figure(one, "commits").value_or("0"));
@@ -194,7 +228,7 @@ int start_bench(const std::vector<std::string>& args) {
     return 0;
 }
 
-const BenchRegistration registration("start", "REPO [--page N]", start_bench);
+const BenchRegistration registration("start", "[--bookmarks N] [--page N] REPO", start_bench);
 
 }  // namespace
 

@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 dir=${QUORVANE_BUILD_DIR:-build}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+cmake --build "$dir" -j"${QUORVANE_BUILD_JOBS:-$(nproc)}"

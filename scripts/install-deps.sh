@@ -2,7 +2,7 @@
 # Installs the Debian packages Quorvane needs to build, test and run. Safe to run again.
 set -euo pipefail
 PACKAGES=(
-  build-essential g++ cmake ninja-build pkg-config
+  build-essential g++ clang cmake ninja-build pkg-config
   git curl python3 openssl
   libgtest-dev googletest
   libsdl2-dev libimgui-dev libstb-dev

@@ -32,7 +32,7 @@ std::optional<std::string> revision_refusal(const std::string& revision) {
 }
 
 void perform(App& app, Action::ShowView& action) {
-    const Config settings = app.config;
+    const Config& settings = app.config;
     RepoTab* tab = active_repo_tab(app);
     if (!tab) return;
     tab->view = action.view;
@@ -40,17 +40,17 @@ void perform(App& app, Action::ShowView& action) {
 }
 
 void perform(App& app, Action::ShowFileHistory& action) {
-    const Config settings = app.config;
+    const Config& settings = app.config;
     if (auto* tab = active_repo_tab(app)) app.file_log = open_file_log(tab->path, action.file, settings);
 }
 
 void perform(App& app, Action::SelectCommit& action) {
-    const Config settings = app.config;
+    const Config& settings = app.config;
     if (auto* tab = active_repo_tab(app)) select_commit(*tab, action.id, settings, false);
 }
 
 void perform(App& app, Action::ShowCommit& action) {
-    const Config settings = app.config;
+    const Config& settings = app.config;
     if (auto* tab = active_repo_tab(app)) show_commit(app, *tab, action.id, settings);
 }
 
@@ -70,7 +70,7 @@ void perform(App& app, Action::ShowRevision& action) {
 }
 
 void perform(App& app, Action::SelectUncommitted&) {
-    const Config settings = app.config;
+    const Config& settings = app.config;
     RepoTab* tab = active_repo_tab(app);
     if (!tab) return;
     tab->selection = HistorySelection::uncommitted();
@@ -91,13 +91,13 @@ void perform(App& app, Action::LoadMore&) {
 }
 
 void perform(App& app, Action::DiffOptionsChanged&) {
-    const Config settings = app.config;
+    const Config& settings = app.config;
     if (auto* tab = active_repo_tab(app)) reload_open_diffs(*tab, settings);
     save_preferences(app);
 }
 
 void perform(App& app, Action::RunSearch&) {
-    const Config settings = app.config;
+    const Config& settings = app.config;
     RepoTab* tab = active_repo_tab(app);
     if (!tab) return;
     auto& search = tab->search;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/workers.h"
 #include "app/start_dialogs.h"
 #include "engine/runner.h"
 #include "model/config_file.h"
@@ -168,6 +169,13 @@ void App::on_exit() {
     // A running job may finish its current command (a commit or push half done would leave the
     // repository locked), but no git process outlives the window.
     if (job) finish_git_job_at_exit(*job, std::chrono::seconds(10));
+    // The workers (tab loads, overviews, the watcher, fetches, hosting requests) must not run
+    // while exit destroys the program's state: the watcher and the fetches are told to stop, the
+    // rest end with their git commands. A worker stuck past the limit (a fetch over a slow
+    // network) is left to the end of the process.
+    watcher.reset();
+    fetch_rx.reset();
+    (void)platform::wait_for_workers(std::chrono::seconds(5));
 }
 
 void select_tab(App& app, std::size_t index) {

@@ -200,11 +200,8 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
     control = &shell_control;
 
     // 1. Tab loads.
-    {
-        const Config settings = config;
-        for (auto& entry : tabs)
-            if (auto* tab = as_repo_tab(entry)) poll_tab_loader(*tab, request_repaint, settings);
-    }
+    for (auto& entry : tabs)
+        if (auto* tab = as_repo_tab(entry)) poll_tab_loader(*tab, request_repaint, config);
     // 2. Overview results.
     drain_overviews(overview);
     // 3. Job end.

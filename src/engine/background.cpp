@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/workers.h"
 #include "engine/args.h"
 #include "platform/process.h"
 #include "platform/watcher.h"
@@ -172,7 +173,9 @@ WatchHandle start_worktree_watch(std::function<void()> request_redraw, fs::path 
     auto [sender, changes] = make_channel<WorktreeChanged>();
     auto stop = std::make_shared<std::atomic<bool>>(false);
     try {
-        std::thread(run_watcher_thread, std::move(sender), path, stop, std::move(request_redraw)).detach();
+        platform::start_worker([sender = std::move(sender), path, stop, request_redraw = std::move(request_redraw)]() mutable {
+            run_watcher_thread(std::move(sender), std::move(path), std::move(stop), std::move(request_redraw));
+        });
     } catch (const std::system_error&) {
         // No thread, no watch: the tab just never reloads by itself.
     }
@@ -317,8 +320,10 @@ Receiver<FetchedRepo> start_auto_fetch(std::function<void()> request_redraw, std
                                        bool tags) {
     auto [sender, receiver] = make_channel<FetchedRepo>();
     try {
-        std::thread(run_auto_fetch_thread, std::move(sender), std::move(paths), std::move(request_redraw), prune, tags)
-            .detach();
+        platform::start_worker([sender = std::move(sender), paths = std::move(paths),
+                                request_redraw = std::move(request_redraw), prune, tags]() mutable {
+            run_auto_fetch_thread(std::move(sender), std::move(paths), std::move(request_redraw), prune, tags);
+        });
     } catch (const std::system_error&) {
         // The sender is gone with the thread that never started: the receiver sees the channel closed.
     }

@@ -1,5 +1,6 @@
 #include "engine/diff.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/runner.h"
@@ -62,12 +63,16 @@ bool starts_with(std::string_view s, std::string_view prefix) {
 
 // Lines read beyond the hunk-line limit for the file headers and hunk headers around them.
 constexpr std::size_t kDiffHeaderAllowance = 1000;
+constexpr std::uint32_t kLargestContext = 1000000;
 
 std::vector<std::string> build_diff_args(const DiffOptions& options) {
     // The prefixes are fixed so that a user's diff.noprefix cannot make the patches built from
     // these diffs name other paths once git apply strips their first component.
+    // git's line counters overflow near 2^31 and then print hunk headers no patch can use; far
+    // fewer lines of context than that already show more than DIFF_LINE_LIMIT lines.
+    const std::uint32_t context = std::min(options.context_lines, kLargestContext);
     std::vector<std::string> args = {"diff",         "--no-color",   "--no-ext-diff",
-                                     "--no-textconv", "-M",          "--unified=" + std::to_string(options.context_lines),
+                                     "--no-textconv", "-M",          "--unified=" + std::to_string(context),
                                      "--src-prefix=a/", "--dst-prefix=b/"};
     if (options.ignore_whitespace) args.push_back("-w");
     return args;
@@ -75,6 +80,12 @@ std::vector<std::string> build_diff_args(const DiffOptions& options) {
 
 DiffResult run_diff(const std::filesystem::path& repo_folder, std::vector<std::string> args,
                     const std::vector<std::string>& paths) {
+    static constexpr std::string_view kIgnoringWhitespace[] = {
+        "-w", "-b", "--ignore-all-space", "--ignore-space-change", "--ignore-space-at-eol", "--ignore-blank-lines",
+        "--ignore-cr-at-eol"};
+    bool whitespace_ignored = false;
+    for (const auto& arg : args)
+        for (auto option : kIgnoringWhitespace) whitespace_ignored = whitespace_ignored || arg == option;
     args.push_back("--");
     args.insert(args.end(), paths.begin(), paths.end());
     // Headers and hunk lines beyond what parse_diff keeps are never read.
@@ -83,6 +94,7 @@ DiffResult run_diff(const std::filesystem::path& repo_folder, std::vector<std::s
     const bool lossy = !is_valid_utf8(output->text);
     Diff diff = lossy ? parse_diff(decode_utf8_lossy(std::move(output->text))) : parse_diff(output->text);
     diff.lossy = lossy;
+    diff.whitespace_ignored = whitespace_ignored;
     if (output->cut) diff.truncated = true;
     return diff;
 }

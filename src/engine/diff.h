@@ -35,6 +35,9 @@ struct Diff {
     bool binary = false;
     bool lossy = false;      // git's output was not UTF-8 and was decoded with U+FFFD
     bool truncated = false;  // DIFF_LINE_LIMIT hunk lines were stored and the rest dropped
+    // Made with white space ignored: its context lines need not be the file's lines, so no patch
+    // may be built from it.
+    bool whitespace_ignored = false;
     bool operator==(const Diff&) const = default;
 };
 
@@ -47,12 +50,14 @@ using DiffResult = Result<Diff>;
 
 inline constexpr std::size_t DIFF_LINE_LIMIT = 20000;
 
-// "diff", "--no-color", "--no-ext-diff", "--no-textconv", "-M", "--unified=N", the fixed "a/" and
+// "diff", "--no-color", "--no-ext-diff", "--no-textconv", "-M", "--unified=N" (at most a million
+// lines), the fixed "a/" and
 // "b/" prefixes, and "-w" when asked; callers append revisions or "--cached".
 std::vector<std::string> build_diff_args(const DiffOptions& options);
 
 // Runs `args` followed by "--" and the paths in the repository and parses git's output;
-// output that is not UTF-8 is decoded with replacement characters and marked lossy.
+// output that is not UTF-8 is decoded with replacement characters and marked lossy; a diff made
+// with one of git's options that ignore white space is marked whitespace_ignored.
 DiffResult run_diff(const std::filesystem::path& repo_folder, std::vector<std::string> args,
                     const std::vector<std::string>& paths);
 

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/workers.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "engine/runner.h"
@@ -93,16 +94,27 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
     }
     platform::Process& child = started.value();
 
-    std::thread readers[2];
+    // The readers are workers of their own: one left reading by a process the command left
+    // behind is let go, and still ends before the program does.
     auto open_readers = std::make_shared<OpenReaders>();
+    auto start_reader = [&](platform::PipeReader pipe) {
+        platform::start_worker([pipe = std::move(pipe), sender, request_redraw, open_readers]() mutable {
+            run_pipe_reader_thread(std::move(pipe), std::move(sender), std::move(request_redraw), open_readers);
+        });
+    };
+    int started_readers = 0;
     try {
-        readers[0] = std::thread(run_pipe_reader_thread, child.take_stdout(), sender, request_redraw, open_readers);
-        readers[1] = std::thread(run_pipe_reader_thread, child.take_stderr(), sender, request_redraw, open_readers);
+        start_reader(child.take_stdout());
+        ++started_readers;
+        start_reader(child.take_stderr());
+        ++started_readers;
     } catch (const std::system_error& error) {
         child.kill();
         (void)child.wait();
-        for (auto& reader : readers) {
-            if (reader.joinable()) reader.join();
+        {
+            std::unique_lock lock(open_readers->mutex);
+            open_readers->count -= 2 - started_readers;
+            open_readers->ended.wait(lock, [&] { return open_readers->count == 0; });
         }
         sender.send(JobLine{thread_error(error) + "\n"});
         return CommandEnd::Failed;
@@ -110,7 +122,7 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
 
     CommandEnd end = await_command(child, cancel);
     if (end == CommandEnd::Cancelled) {
-        for (auto& reader : readers) reader.detach();  // their last lines may follow the notice
+        // The readers' last lines may follow the notice.
         sender.send(JobLine{"\nOperação cancelada.\n"});
         return end;
     }
@@ -129,11 +141,9 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
         if (open_readers->count > 0) {
             lock.unlock();
             child.kill_group();
-            for (auto& reader : readers) reader.detach();
             return end;
         }
     }
-    for (auto& reader : readers) reader.join();
     return end;
 }
 
@@ -214,9 +224,12 @@ GitJob start_git_job(RunGit request, std::function<void()> request_redraw) {
     job.request = std::move(request);
     Sender<JobMessage> fallback = sender;
     try {
-        std::thread(run_git_job_thread, std::move(sender), job.request.repo_path, job.request.commands, job.cancel,
-                    job.stop_after_command, std::move(request_redraw))
-            .detach();
+        platform::start_worker([sender = std::move(sender), repo = job.request.repo_path,
+                                commands = job.request.commands, cancel = job.cancel, stop = job.stop_after_command,
+                                request_redraw = std::move(request_redraw)]() mutable {
+            run_git_job_thread(std::move(sender), std::move(repo), std::move(commands), std::move(cancel),
+                               std::move(stop), std::move(request_redraw));
+        });
     } catch (const std::system_error& error) {
         // Without its thread the job ends at once, as a failure the user can read.
         fallback.send(JobLine{thread_error(error) + "\n"});

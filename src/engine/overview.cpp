@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/workers.h"
 #include "engine/runner.h"
 #include "engine/status.h"
 #include "base/text.h"
@@ -72,7 +73,9 @@ void refresh_overviews(OverviewCache& cache, std::function<void()> request_redra
     auto [sender, receiver] = make_channel<OverviewResult>();
     cache.results = std::move(receiver);
     try {
-        std::thread(run_overview_thread, std::move(sender), paths, std::move(request_redraw)).detach();
+        platform::start_worker([sender = std::move(sender), paths, request_redraw = std::move(request_redraw)]() mutable {
+            run_overview_thread(std::move(sender), std::move(paths), std::move(request_redraw));
+        });
     } catch (const std::system_error&) {
         // The channel is closed at once; the next drain makes the cache idle again.
     }

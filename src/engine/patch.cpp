@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/process.h"
@@ -82,10 +83,39 @@ std::vector<std::string> patch_header(const std::vector<std::string>& header, bo
     return out;
 }
 
+// git insists that a hunk without context at an end matches at that end of the file, unless told
+// the patch was made without context.
+bool lacks_edge_context(std::string_view patch) {
+    std::size_t at = patch.starts_with("@@ ") ? 0 : patch.find("\n@@ ");
+    if (at == std::string_view::npos) return false;
+    std::string_view body = patch.substr(at == 0 ? 0 : at + 1);
+    body.remove_prefix(std::min(body.size(), body.find('\n') + 1));
+    bool first = true, leading = false, trailing = false;
+    while (!body.empty()) {
+        std::size_t end = body.find('\n');
+        std::string_view line = body.substr(0, end);
+        body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
+        if (line.starts_with('\\')) continue;
+        const bool context = line.starts_with(' ');
+        if (first) leading = context;
+        first = false;
+        trailing = context;
+    }
+    return !leading || !trailing;
+}
+
 }  // namespace
+
+std::optional<std::string> patch_refusal(const Diff& diff) {
+    if (diff.whitespace_ignored)
+        return std::string("Não dá para aplicar trechos de um diff que ignora diferenças de espaço: "
+                           "desmarque \"Ignorar diferenças de espaço\".");
+    return std::nullopt;
+}
 
 std::optional<std::string> build_hunk_patch(const Diff& diff, std::size_t hunk_index,
                                             const std::optional<LineSelection>& selection, bool reverse) {
+    if (patch_refusal(diff)) return std::nullopt;
     if (hunk_index >= diff.hunks.size()) return std::nullopt;
     const DiffHunk& hunk = diff.hunks[hunk_index];
     if (hunk.lines.empty()) return std::nullopt;
@@ -181,6 +211,7 @@ Result<void> apply_patch(const std::filesystem::path& repo_folder, const std::ve
     GitCommand command = build_git_command(repo_folder);
     command.arguments.insert(command.arguments.end(), {"apply", "--recount", "--whitespace=nowarn"});
     command.arguments.insert(command.arguments.end(), extra_args.begin(), extra_args.end());
+    if (lacks_edge_context(patch)) command.arguments.push_back("--unidiff-zero");
     command.arguments.push_back("-");
     command.stdin_mode = platform::StdioMode::Pipe;
     command.stdout_mode = platform::StdioMode::Pipe;

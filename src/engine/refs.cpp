@@ -51,7 +51,14 @@ std::vector<std::string_view> split_words(std::string_view line) {
     return words;
 }
 
-void read_branches(std::string_view output, RepoRefs& refs) {
+bool is_folder(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace
+
+void read_ref_list(std::string_view output, RepoRefs& refs) {
     for_each_line(output, [&](std::string_view line) {
         auto f = split_fields(line, '\x1e');
         if (f.size() < 6) return;
@@ -74,7 +81,7 @@ void read_branches(std::string_view output, RepoRefs& refs) {
     });
 }
 
-void read_remotes(std::string_view output, RepoRefs& refs) {
+void read_remote_list(std::string_view output, RepoRefs& refs) {
     for_each_line(output, [&](std::string_view line) {
         auto words = split_words(line);
         if (words.size() >= 3 && words[2] == "(fetch)") {
@@ -90,12 +97,26 @@ void read_remotes(std::string_view output, RepoRefs& refs) {
     });
 }
 
-bool is_folder(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
+void read_stash_list(std::string_view output, RepoRefs& refs) {
+    for_each_line(output, [&](std::string_view line) {
+        std::size_t at = line.find('\x1e');
+        if (at == std::string_view::npos) return;
+        refs.stashes.push_back({std::string(line.substr(0, at)), std::string(line.substr(at + 1))});
+    });
 }
 
-}  // namespace
+void read_submodule_paths(std::string_view output, RepoRefs& refs) {
+    // With -z each entry is the key, a line feed and the value: a submodule name holding a
+    // space cannot be mistaken for the end of the key.
+    while (!output.empty()) {
+        std::size_t end = output.find('\0');
+        std::string_view entry = output.substr(0, end);
+        std::size_t at = entry.find('\n');
+        if (at != std::string_view::npos) refs.submodules.emplace_back(entry.substr(at + 1));
+        if (end == std::string_view::npos) break;
+        output.remove_prefix(end + 1);
+    }
+}
 
 std::pair<std::uint32_t, std::uint32_t> parse_ahead_behind(std::string_view track) {
     while (!track.empty() && (track.front() == '[' || track.front() == ']')) track.remove_prefix(1);
@@ -151,34 +172,16 @@ Result<RepoRefs> load_refs(const std::filesystem::path& folder) {
         "\x1e%(push:lstrip=3)";
     auto branches = run_git_capture(folder, {"for-each-ref", format, "refs/heads", "refs/remotes", "refs/tags"});
     if (!branches) return make_error(branches.error());
-    read_branches(*branches, refs);
+    read_ref_list(*branches, refs);
 
-    if (auto remotes = run_git_capture(folder, {"remote", "-v"})) read_remotes(*remotes, refs);
+    if (auto remotes = run_git_capture(folder, {"remote", "-v"})) read_remote_list(*remotes, refs);
 
-    if (auto stashes = run_git_capture(folder, {"stash", "list", "--format=%gd%x1e%gs"})) {
-        for_each_line(*stashes, [&](std::string_view line) {
-            std::size_t at = line.find('\x1e');
-            if (at == std::string_view::npos) return;
-            refs.stashes.push_back({std::string(line.substr(0, at)), std::string(line.substr(at + 1))});
-        });
-    }
+    if (auto stashes = run_git_capture(folder, {"stash", "list", "--format=%gd%x1e%gs"})) read_stash_list(*stashes, refs);
 
     std::error_code ec;
     if (std::filesystem::is_regular_file(folder / ".gitmodules", ec)) {
-        // With -z each entry is the key, a line feed and the value: a submodule name holding a
-        // space cannot be mistaken for the end of the key.
         auto paths = run_git_capture(folder, {"config", "-z", "--file", ".gitmodules", "--get-regexp", "\\.path$"});
-        if (paths) {
-            std::string_view rest = *paths;
-            while (!rest.empty()) {
-                std::size_t end = rest.find('\0');
-                std::string_view entry = rest.substr(0, end);
-                std::size_t at = entry.find('\n');
-                if (at != std::string_view::npos) refs.submodules.emplace_back(entry.substr(at + 1));
-                if (end == std::string_view::npos) break;
-                rest.remove_prefix(end + 1);
-            }
-        }
+        if (paths) read_submodule_paths(*paths, refs);
     }
 
     if (auto list = run_git_capture(folder, {"worktree", "list", "--porcelain", "-z"})) {

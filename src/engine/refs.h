@@ -79,6 +79,14 @@ struct DeleteBranchItem {
 // Fails only when for-each-ref fails; every other part is left empty when its command fails.
 Result<RepoRefs> load_refs(const std::filesystem::path& folder);
 
+// The readers of load_refs' listings; each appends what it reads to `refs`. The for-each-ref
+// lines hold refname, objectname, upstream:short, upstream:track, push:remotename and
+// push:lstrip=3 separated by U+001E.
+void read_ref_list(std::string_view output, RepoRefs& refs);
+void read_remote_list(std::string_view output, RepoRefs& refs);           // "git remote -v"
+void read_stash_list(std::string_view output, RepoRefs& refs);            // "%gd" U+001E "%gs" lines
+void read_submodule_paths(std::string_view output, RepoRefs& refs);       // "git config -z --get-regexp"
+
 // The porcelain output of "git worktree list"; `separator` ends its lines: '\0' with -z, '\n' without.
 std::vector<Worktree> parse_worktree_list(std::string_view text, char separator);
 

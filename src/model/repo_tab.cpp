@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <system_error>
-#include <thread>
 
+#include "platform/workers.h"
 #include "model/config.h"
 
 namespace quorvane {
@@ -29,7 +29,9 @@ void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint) {
     }
     auto [sender, receiver] = make_channel<LoadResult>();
     try {
-        std::thread(run_repo_load_thread, sender, tab.path, tab.query, request_repaint).detach();
+        platform::start_worker([sender = sender, path = tab.path, query = tab.query, request_repaint] {
+            run_repo_load_thread(sender, path, query, request_repaint);
+        });
     } catch (const std::system_error& e) {
         // Delivered like any other load result, so the tab shows it instead of loading forever.
         sender.send(make_error(std::string("Não foi possível iniciar a leitura do repositório: ") + e.what()));

@@ -68,7 +68,8 @@ Result<void> spawn_detached(ProcessSpec spec) {
     spec.stderr_mode = StdioMode::Inherit;
     auto started = Process::start(spec);
     if (!started) return make_error(started.error());
-    // A thread of its own collects the child's end; it touches nothing but the child.
+    // A thread of its own collects the child's end. It is no counted worker (the child may outlive
+    // the program) and touches nothing but the child, which it shares with no one.
     auto child = std::make_shared<Process>(std::move(*started));
     try {
         std::thread([child] { (void)child->wait(); }).detach();

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/workers.h"
 #include "remote/hosting_api.h"
 #include "remote/listing.h"
 #include "remote/token_store.h"
@@ -68,9 +69,10 @@ void verify_account_thread(std::string typed_token, Account account, std::option
 void start_account_check(std::string typed_token, Account account, std::optional<Account> edited,
                          AccountCheckSlot slot, std::function<void()> request_frame) {
     try {
-        std::thread(verify_account_thread, std::move(typed_token), std::move(account), std::move(edited), slot,
-                    request_frame)
-            .detach();
+        platform::start_worker([typed_token = std::move(typed_token), account = std::move(account),
+                                edited = std::move(edited), slot, request_frame]() mutable {
+            verify_account_thread(std::move(typed_token), std::move(account), std::move(edited), slot, request_frame);
+        });
     } catch (const std::system_error& e) {
         store_result(slot, make_error(e.what()));
         if (request_frame) request_frame();

@@ -194,28 +194,39 @@ Result<RepoPage> list_remote_repos(const Account& account, const std::string& to
     for (const std::string& path : paths) {
         auto document = hosting_api_get(account, token, path);
         if (!document) return make_error(document.error());
-        const json* items = response_items(*document);
-        if (!items) return make_error(unexpected_response_error());
-        result.has_more |= response_has_more(account.service, *document, items->size());
-        std::vector<RemoteRepo> repos;
-        for (const json& item : *items)
-            if (auto repo = map_remote_repo(account.service, item)) repos.push_back(std::move(*repo));
-        sort_by_lower_name(repos);
-        std::move(repos.begin(), repos.end(), std::back_inserter(result.repos));
+        auto one = read_repo_page(account.service, *document);
+        if (!one) return make_error(one.error());
+        result.has_more |= one->has_more;
+        std::move(one->repos.begin(), one->repos.end(), std::back_inserter(result.repos));
     }
     return result;
+}
+
+Result<RepoPage> read_repo_page(ServiceKind service, const json& document) {
+    const json* items = response_items(document);
+    if (!items) return make_error(unexpected_response_error());
+    RepoPage page;
+    page.has_more = response_has_more(service, document, items->size());
+    for (const json& item : *items)
+        if (auto repo = map_remote_repo(service, item)) page.repos.push_back(std::move(*repo));
+    sort_by_lower_name(page.repos);
+    return page;
+}
+
+std::vector<RepoOwner> read_owner_list(ServiceKind service, const json& document) {
+    std::vector<RepoOwner> owners;
+    if (const json* items = response_items(document))
+        for (const json& item : *items)
+            if (auto owner = map_repo_owner(service, item)) owners.push_back(std::move(*owner));
+    sort_by_lower_name(owners);
+    return owners;
 }
 
 Result<std::vector<RepoOwner>> list_repo_owners(const Account& account, const std::string& token) {
     if (account.auth == AuthKind::Public) return std::vector<RepoOwner>{};
     auto document = hosting_api_get(account, token, owner_list_path(account.service));
     if (!document) return make_error(document.error());
-    std::vector<RepoOwner> owners;
-    if (const json* items = response_items(*document))
-        for (const json& item : *items)
-            if (auto owner = map_repo_owner(account.service, item)) owners.push_back(std::move(*owner));
-    sort_by_lower_name(owners);
-    return owners;
+    return read_owner_list(account.service, *document);
 }
 
 std::string find_clone_link(const json& item, const std::vector<std::string>& names) {

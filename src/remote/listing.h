@@ -57,6 +57,12 @@ std::string repo_page_path(const Account& account, const ListingKey& key, std::u
 std::string workspace_page_path(std::string_view workspace_id, std::uint32_t page);
 std::string owner_list_path(ServiceKind service);
 
+// One listing response read into a page, its repositories sorted by name; fails when the
+// response holds no list of items.
+Result<RepoPage> read_repo_page(ServiceKind service, const nlohmann::json& document);
+// The owners of an owner-list response, sorted by name; none when it holds no list of items.
+std::vector<RepoOwner> read_owner_list(ServiceKind service, const nlohmann::json& document);
+
 std::optional<RemoteRepo> map_remote_repo(ServiceKind service, const nlohmann::json& item);
 std::optional<RepoOwner> map_repo_owner(ServiceKind service, const nlohmann::json& item);
 // The "href" of the first entry of "/links/clone" whose "name" is one of `names`; else empty.

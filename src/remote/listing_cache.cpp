@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/workers.h"
 #include "remote/token_store.h"
 
 namespace quorvane {
@@ -44,8 +45,9 @@ void start_repo_page_job(const FrameRequest& request_frame, RepoListing& listing
     listing.error.reset();
     auto [sender, receiver] = make_channel<RepoPageMessage>();
     try {
-        std::thread(repo_page_request_thread, account, token, key, listing.page, std::move(sender), request_frame)
-            .detach();
+        platform::start_worker([account, token, key, page = listing.page, sender = std::move(sender), request_frame]() mutable {
+            repo_page_request_thread(account, token, key, page, std::move(sender), request_frame);
+        });
     } catch (const std::system_error& e) {
         listing.job.reset();
         listing.error = thread_start_error(e);
@@ -114,8 +116,10 @@ std::optional<OwnersMessage> start_owners_job(RemoteListingCache& cache, const F
     if (it == cache.owner_lists.end()) {
         auto [sender, receiver] = make_channel<OwnersMessage>();
         try {
-            std::thread(owners_request_thread, account, cached_token(cache, key), std::move(sender), request_frame)
-                .detach();
+            platform::start_worker([account, token = cached_token(cache, key), sender = std::move(sender),
+                                    request_frame]() mutable {
+                owners_request_thread(account, token, std::move(sender), request_frame);
+            });
             it = cache.owner_lists.emplace(key, OwnerListPending{std::move(receiver)}).first;
         } catch (const std::system_error& e) {
             it = cache.owner_lists.emplace(key, OwnersMessage(make_error(thread_start_error(e)))).first;

@@ -159,7 +159,8 @@ TEST(ReportActions, PerformanceLines) {
 
     // Each failed read names git's error and the report goes on.
     TempDir plain;
-    const auto lines = split_lines(repo_performance_text(plain.path()));
+    const std::string report = repo_performance_text(plain.path());
+    const auto lines = split_lines(report);
     ASSERT_EQ(lines.size(), 3u);
     for (auto line : lines) EXPECT_TRUE(contains(std::string(line), ": falhou (")) << line;
 

@@ -117,7 +117,8 @@ std::string read_index(GitRepo& repo, const std::string& path) {
     return out ? *out : std::string("<none>");
 }
 
-void run_trial(Mode mode, unsigned seed) {
+// `context` is the diff's number of context lines; none picks 1 or 3.
+void run_trial(Mode mode, unsigned seed, std::optional<std::uint32_t> context = std::nullopt) {
     SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(mode) << " seed " << seed);
     Generator gen(seed * 4 + static_cast<unsigned>(mode));
     GitRepo repo;
@@ -131,6 +132,7 @@ void run_trial(Mode mode, unsigned seed) {
     repo.write(other, "one\nchanged\n");
 
     DiffOptions options{static_cast<std::uint32_t>(gen.chance(0.5) ? 1 : 3), false};
+    if (context) options.context_lines = *context;
     auto args = build_diff_args(options);
     std::vector<std::string> apply_args;
     bool reverse = mode != Mode::Stage;
@@ -211,6 +213,13 @@ class PartialPatch : public ::testing::TestWithParam<Mode> {};
 TEST_P(PartialPatch, ChangesExactlyTheChosenLines) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         run_trial(GetParam(), seed);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST_P(PartialPatch, ZeroContextDiffsToo) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        run_trial(GetParam(), seed, 0);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
@@ -356,6 +365,75 @@ TEST(ApplyPatch, ChosenLinesOfANewOrRemovedFile) {
         }
         EXPECT_EQ(read_index(repo, "other.txt"), "x\n");
     }
+}
+
+// A diff without context lines, as diff_context 0 gives: a hunk and two lines of another hunk
+// are staged where the diff shows them.
+TEST(ApplyPatch, ZeroContextHunkAndLinesAreStaged) {
+    GitRepo repo;
+    repo.commit("base", {{"f.txt", "a\nb\nc\nd\ne\nf\ng\nh\n"}});
+    repo.write("f.txt", "a\nB\nC\nd\ne\nF\nG\nh\nnew\n");
+    auto diff = run_diff(repo.path(), build_diff_args({0, false}), {"f.txt"});
+    ASSERT_TRUE(diff.ok()) << diff.error();
+    ASSERT_EQ(diff->hunks.size(), 3u);
+
+    auto hunk = build_hunk_patch(*diff, 1, std::nullopt, false);
+    ASSERT_TRUE(hunk);
+    auto staged = apply_patch(repo.path(), {"--cached"}, *hunk);
+    ASSERT_TRUE(staged.ok()) << staged.error() << "\n" << *hunk;
+    EXPECT_EQ(read_index(repo, "f.txt"), "a\nb\nc\nd\ne\nF\nG\nh\n");
+
+    // The first hunk is "-b", "-c", "+B", "+C": its second and fourth lines change "c" alone.
+    diff = run_diff(repo.path(), build_diff_args({0, false}), {"f.txt"});
+    ASSERT_TRUE(diff.ok()) << diff.error();
+    ASSERT_EQ(diff->hunks.size(), 2u);
+    auto lines = build_hunk_patch(*diff, 0, LineSelection{1, 3}, false);
+    ASSERT_TRUE(lines);
+    staged = apply_patch(repo.path(), {"--cached"}, *lines);
+    ASSERT_TRUE(staged.ok()) << staged.error() << "\n" << *lines;
+    EXPECT_EQ(read_index(repo, "f.txt"), "a\nb\nC\nd\ne\nF\nG\nh\n");
+    EXPECT_EQ(repo.read("f.txt"), "a\nB\nC\nd\ne\nF\nG\nh\nnew\n");
+}
+
+// Every context value the configuration accepts gives hunks that stage, the largest too.
+TEST(ApplyPatch, EveryContextValueStages) {
+    for (std::uint32_t context : {0u, 1u, 3u, 2147483648u, 4294967295u}) {
+        SCOPED_TRACE(context);
+        GitRepo repo;
+        repo.commit("base", {{"f.txt", "a\nb\nc\nd\n"}});
+        repo.write("f.txt", "a\nB\nc\nd\n");
+        auto diff = run_diff(repo.path(), build_diff_args({context, false}), {"f.txt"});
+        ASSERT_TRUE(diff.ok()) << diff.error();
+        ASSERT_EQ(diff->hunks.size(), 1u);
+        auto patch = build_hunk_patch(*diff, 0, std::nullopt, false);
+        ASSERT_TRUE(patch);
+        auto staged = apply_patch(repo.path(), {"--cached"}, *patch);
+        ASSERT_TRUE(staged.ok()) << staged.error() << "\n" << *patch;
+        EXPECT_EQ(read_index(repo, "f.txt"), "a\nB\nc\nd\n");
+    }
+}
+
+// A diff made with white space ignored may show lines that are not the file's: no patch is made
+// from it, and the refusal says why.
+TEST(ApplyPatch, NoPatchFromADiffThatIgnoresWhiteSpace) {
+    GitRepo repo;
+    repo.commit("base", {{"f.txt", "if (a) {\n  x();\n}\n"}});
+    repo.write("f.txt", "if (a) {\n    x();\n    y();\n}\n");
+    auto diff = run_diff(repo.path(), build_diff_args({3, true}), {"f.txt"});
+    ASSERT_TRUE(diff.ok()) << diff.error();
+    ASSERT_EQ(diff->hunks.size(), 1u);
+    EXPECT_TRUE(diff->whitespace_ignored);
+    EXPECT_FALSE(build_hunk_patch(*diff, 0, std::nullopt, false));
+    EXPECT_FALSE(build_hunk_patch(*diff, 0, LineSelection{2}, false));
+    auto refusal = patch_refusal(*diff);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("Ignorar diferenças de espaço"), std::string::npos) << *refusal;
+
+    auto plain = run_diff(repo.path(), build_diff_args({3, false}), {"f.txt"});
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    EXPECT_FALSE(plain->whitespace_ignored);
+    EXPECT_FALSE(patch_refusal(*plain));
+    EXPECT_TRUE(build_hunk_patch(*plain, 0, std::nullopt, false));
 }
 
 TEST(ApplyPatch, StagingAHunkLeavesTheModeChangeUnstaged) {

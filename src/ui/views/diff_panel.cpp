@@ -142,7 +142,7 @@ Layout derive_layout(const DiffSlot& slot, const Diff& diff, DiffMode mode, cons
     Layout l;
     for (const std::string& line : diff.header)
         if (line.starts_with("new file") || line.starts_with("deleted file")) l.new_or_deleted = true;
-    l.actions_allowed = !diff.lossy && !config.ignore_whitespace &&
+    l.actions_allowed = !diff.lossy && !config.ignore_whitespace && !diff.whitespace_ignored &&
                         !(slot.status == U'?' && mode == DiffMode::WorkingTree) && slot.status != U'U';
     const float ppp = shell::pixels_per_point();
     l.row_height = std::round(14.0f * ppp) / ppp;

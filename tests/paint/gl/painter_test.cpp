@@ -155,7 +155,7 @@ TEST(Painter, OlderContextTakesTheGreyPath) {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string command =
         "MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLSL_VERSION_OVERRIDE=120 QUORVANE_OLD_GL_CHILD=1 "
-        "ASAN_OPTIONS=detect_leaks=0 '" + self +
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" '" + self +
         "' --gtest_filter=Painter.OldContextChild >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }

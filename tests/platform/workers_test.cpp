@@ -1,0 +1,33 @@
+// Counted workers: the end of the program waits for them, and what they hold is gone by then.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/workers.h"
+
+namespace quorvane::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Workers, TheWaitEndsWhenTheLastWorkerHasEndedAndReleasedWhatItHeld) {
+    ASSERT_TRUE(wait_for_workers(5s));
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    auto held = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = held;
+    // A worker may hold what can only be moved.
+    start_worker([go, held = std::make_unique<std::shared_ptr<int>>(std::move(held))] {
+        while (!*go) std::this_thread::sleep_for(1ms);
+    });
+    EXPECT_EQ(running_workers(), 1u);
+    EXPECT_FALSE(wait_for_workers(50ms));
+    EXPECT_FALSE(watch.expired());
+    *go = true;
+    EXPECT_TRUE(wait_for_workers(5s));
+    EXPECT_EQ(running_workers(), 0u);
+    EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
+}  // namespace quorvane::platform
