@@ -19,6 +19,7 @@
 
 #include "app/app.h"
 #include "bench.h"
+#include "counters.h"
 #include "model/config_file.h"
 #include "engine/history.h"
 #include "platform/process.h"
@@ -36,11 +37,6 @@ const Clock::time_point process_start = Clock::now();
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-double thread_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // Frames measured after the first snapshot.
 constexpr int kMeasuredFrames = 30;
