@@ -28,8 +28,7 @@ enum class Command {
     Commit, Pull, Push, Fetch, Branch, Merge, Stash, Discard, Tag, GitFlow, Web, Terminal, Folder, Settings
 };
 
-// The Action of a button, or none when it needs a tab that is not there or a dialog whose form is
-// not part of the program yet.
+// The Action of a button, or none when it needs a tab that is not there.
 std::optional<Action> command_action(Command command, const RepoTab* tab) {
     switch (command) {
         case Command::Commit: return Action{Action::ShowView{ViewMode::Status}};
@@ -40,11 +39,17 @@ std::optional<Action> command_action(Command command, const RepoTab* tab) {
     }
     if (!tab) return std::nullopt;
     switch (command) {
-        case Command::Fetch:
-            return open_dialog_action(new_fetch_dialog(*tab));
+        case Command::Pull: return open_dialog_action(new_pull_dialog(*tab, std::nullopt));
+        case Command::Push: return open_dialog_action(new_push_dialog(*tab, std::nullopt));
+        case Command::Fetch: return open_dialog_action(new_fetch_dialog(*tab));
+        case Command::Branch: return open_dialog_action(new_branch_dialog(*tab, std::nullopt));
         case Command::Merge: return open_dialog_action(Dialog{Dialog::Merge{"", true, false, false}});
         case Command::Stash: return open_dialog_action(Dialog{Dialog::Stash{"", false, false}});
-        default: return std::nullopt;  // pull, push, branch, discard, tag, Git Flow, settings
+        case Command::Discard: return open_dialog_action(new_discard_dialog(*tab));
+        case Command::Tag: return open_dialog_action(new_tag_dialog(*tab, std::nullopt));
+        case Command::GitFlow: return open_dialog_action(new_git_flow_dialog(*tab));
+        case Command::Settings: return open_dialog_action(new_repository_settings_dialog(*tab));
+        default: return std::nullopt;
     }
 }
 

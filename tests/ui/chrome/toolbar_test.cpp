@@ -105,6 +105,26 @@ TEST_F(ToolbarFrames, ButtonsAndBadges) {
     EXPECT_TRUE(std::holds_alternative<Action::ShowRepoFolder>(actions[5].value));
 }
 
+TEST_F(ToolbarFrames, EveryDialogButtonOpensItsDialog) {
+    tab.snapshot.emplace();
+    struct Case {
+        float x;
+        std::size_t kind;
+    };
+    const Case cases[] = {
+        {108, Dialog::Kind(Dialog::Pull{}).index()},        {163, Dialog::Kind(Dialog::Push{}).index()},
+        {298, Dialog::Kind(Dialog::Branch{}).index()},      {526, Dialog::Kind(Dialog::Discard{}).index()},
+        {583, Dialog::Kind(Dialog::Tag{}).index()},         {717 + 27, Dialog::Kind(Dialog::GitFlow{}).index()},
+        {717 + 249, Dialog::Kind(Dialog::RepositorySettings{}).index()},
+    };
+    for (const Case& c : cases) {
+        actions.clear();
+        frames.click({c.x, 30}, body());
+        ASSERT_EQ(actions.size(), 1u) << c.x;
+        EXPECT_EQ(std::get<Action::OpenDialog>(actions[0].value).dialog->index(), c.kind) << c.x;
+    }
+}
+
 TEST_F(ToolbarFrames, OneDigitBadgeIsAtLeast15Wide) {
     tab.snapshot.emplace();
     tab.snapshot->status.resize(1);
