@@ -384,7 +384,7 @@ CommandList build_discard_commands(const std::vector<StatusEntry>& entries, bool
         char32_t y = e.worktree_status;
         if (x == U'?') {
             clean.push_back(e.path);
-        } else if (x == U'U' || y == U'U' || (x == U'D' && y == U'D') || (x == U'A' && y == U'A')) {
+        } else if (is_conflict_status(x, y)) {
             unstage.push_back(e.path);
             bool in_head = (x == U'A' && (y == U'U' || y == U'A')) || (x == U'U' && (y == U'D' || y == U'U'));
             if (in_head) restore_from_head.push_back(e.path);

@@ -31,6 +31,10 @@ bool is_full_object_id(std::string_view text) {
 
 }  // namespace
 
+bool is_conflict_status(char32_t x, char32_t y) {
+    return x == U'U' || y == U'U' || (x == U'A' && y == U'A') || (x == U'D' && y == U'D');
+}
+
 std::vector<StatusEntry> parse_status_records(std::string_view text) {
     std::vector<StatusEntry> entries;
     std::vector<std::string_view> records;

@@ -20,6 +20,19 @@ struct StatusEntry {
     bool operator==(const StatusEntry&) const = default;
 };
 
+// An unmerged path: either letter 'U', or both 'A' or both 'D'.
+bool is_conflict_status(char32_t index_status, char32_t worktree_status);
+inline bool is_conflicted(const StatusEntry& entry) {
+    return is_conflict_status(entry.index_status, entry.worktree_status);
+}
+
+// A change in the index to commit: a letter X other than ' ', '!' or '?', and no conflict.
+inline bool has_staged_change(const StatusEntry& entry) {
+    const char32_t x = entry.index_status;
+    return x != U' ' && x != U'!' && x != U'?' && !is_conflicted(entry);
+}
+inline bool is_untracked(const StatusEntry& entry) { return entry.index_status == U'?'; }
+
 enum class OperationState : std::uint8_t { Merge = 0, Rebase = 1, CherryPick = 2, Revert = 3, None = 255 };
 
 Result<std::vector<StatusEntry>> load_status(const std::filesystem::path& folder);

@@ -23,8 +23,6 @@ int status_rank(char32_t letter) {
     }
 }
 
-bool is_conflict(char32_t x, char32_t y) { return x == U'U' || y == U'U' || (x == U'D' && y == U'D') || (x == U'A' && y == U'A'); }
-
 bool same_content(const std::optional<DiffResult>& old, const DiffResult& fresh) {
     if (!old) return false;
     if (old->ok() != fresh.ok()) return false;
@@ -124,14 +122,12 @@ std::vector<StatusListItem> list_status_files(const RepoTab& tab, bool staged) {
     for (const auto& entry : tab.snapshot->status) {
         const char32_t x = entry.index_status, y = entry.worktree_status;
         if (staged) {
-            if (x == U'U' || y == U'U' || x == U' ' || x == U'!' || x == U'?' || (x == U'D' && y == U'D') ||
-                (x == U'A' && y == U'A'))
-                continue;
+            if (!has_staged_change(entry)) continue;
         } else if (y == U' ' && x != U'U') {
             continue;
         }
         if (!filter.empty() && to_lower(entry.path).find(filter) == std::string::npos) continue;
-        rows.push_back({is_conflict(x, y) ? U'U' : (staged ? x : y), entry});
+        rows.push_back({is_conflict_status(x, y) ? U'U' : (staged ? x : y), entry});
     }
     if (rows.size() > 1) {
         struct Keyed {

@@ -158,13 +158,8 @@ bool contains_selected_file(const RepoTab& tab, const StatusListItem& item, bool
 // --- Rows ---------------------------------------------------------------------------------------
 
 SidebarRow show_sidebar_row(int depth, std::string_view text, bool bold, bool selected) {
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImVec2 pos = window->DC.CursorPos;
-    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    const ImRect bb(pos, {pos.x + width, pos.y + kSidebarRowHeight});
-    ImGui::ItemSize(bb);
     SidebarRow row;
-    row.rect = {pt(bb.Min), pt(bb.Max)};
+    row.rect = take_row(kSidebarRowHeight);
     const Hit hit = interact(row.rect, id_of(text));
     row.hovered = hit.hovered;
     row.clicked = hit.clicked;
@@ -184,12 +179,7 @@ SidebarRow show_sidebar_row(int depth, std::string_view text, bool bold, bool se
 
 bool show_section_header(std::set<std::string>& open_sections, const std::string& id, std::string_view title,
                          IconKind icon, bool filtering) {
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImVec2 pos = window->DC.CursorPos;
-    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    const ImRect bb(pos, {pos.x + width, pos.y + 35});
-    ImGui::ItemSize(bb);
-    const Rect rect{pt(bb.Min), pt(bb.Max)};
+    const Rect rect = take_row(35);
     const Hit hit = interact(rect, id_of("section:" + id));
     const bool open = filtering || open_sections.contains(id);
     ImDrawList* list = ImGui::GetWindowDrawList();

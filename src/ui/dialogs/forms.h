@@ -118,7 +118,6 @@ std::vector<std::filesystem::path> list_public_key_files(const std::filesystem::
 
 // --- Predicates and lookups ----------------------------------------------------------------------
 
-bool is_conflicted_entry(const StatusEntry& entry);
 bool has_conflicted_entry(std::span<const DiscardEntry> entries);
 bool all_conflicts_chosen(std::span<const DiscardEntry> entries);
 std::optional<std::uint8_t> match_git_flow_prefix(const Dialog::GitFlow& dialog, std::string_view branch);

@@ -190,18 +190,13 @@ std::string make_short_commit_id(std::string_view text) {
     return std::string(text);
 }
 
-bool is_conflicted_entry(const StatusEntry& entry) {
-    const char32_t x = entry.index_status, y = entry.worktree_status;
-    return x == U'U' || y == U'U' || (x == U'A' && y == U'A') || (x == U'D' && y == U'D');
-}
-
 bool has_conflicted_entry(std::span<const DiscardEntry> entries) {
-    return std::any_of(entries.begin(), entries.end(), [](const DiscardEntry& e) { return is_conflicted_entry(e.entry); });
+    return std::any_of(entries.begin(), entries.end(), [](const DiscardEntry& e) { return is_conflicted(e.entry); });
 }
 
 bool all_conflicts_chosen(std::span<const DiscardEntry> entries) {
     return std::none_of(entries.begin(), entries.end(),
-                        [](const DiscardEntry& e) { return is_conflicted_entry(e.entry) && !e.chosen; });
+                        [](const DiscardEntry& e) { return is_conflicted(e.entry) && !e.chosen; });
 }
 
 std::optional<std::uint8_t> match_git_flow_prefix(const Dialog::GitFlow& dialog, std::string_view branch) {

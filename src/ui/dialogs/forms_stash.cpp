@@ -12,8 +12,6 @@ namespace quorvane::ui {
 
 namespace {
 
-bool is_untracked(const StatusEntry& entry) { return entry.index_status == U'?'; }
-
 // The white frame of the discard list, scrolling beyond 240 points.
 void show_discard_list(std::vector<DiscardEntry>& entries) {
     const ImGuiStyle& style = ImGui::GetStyle();

@@ -76,6 +76,16 @@ inline Hit interact(const paint::Rect& rect, ImGuiID id, bool middle = false, bo
     return hit;
 }
 
+// Takes the next row of the current window, as wide as the space left and `height` high, as the
+// layout's item; returns its rectangle.
+inline paint::Rect take_row(float height) {
+    const ImVec2 pos = ImGui::GetCurrentWindow()->DC.CursorPos;
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const ImRect bb(pos, {pos.x + width, pos.y + height});
+    ImGui::ItemSize(bb);
+    return {pt(bb.Min), pt(bb.Max)};
+}
+
 inline ImGuiID id_of(std::string_view text) { return ImGui::GetID(text.data(), text.data() + text.size()); }
 
 }  // namespace quorvane::ui::chrome_detail

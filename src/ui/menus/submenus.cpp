@@ -9,11 +9,6 @@ namespace quorvane::ui {
 
 namespace {
 
-bool is_conflict(const StatusEntry& e) {
-    const char32_t x = e.index_status, y = e.worktree_status;
-    return x == U'U' || y == U'U' || (x == U'A' && y == U'A') || (x == U'D' && y == U'D');
-}
-
 Action resolve_action(const RepoTab& tab, const std::string& path, bool theirs) {
     const std::string title = theirs ? "Resolver com a versão deles" : "Resolver com a minha versão";
     RunGit request;
@@ -29,7 +24,7 @@ Action resolve_action(const RepoTab& tab, const std::string& path, bool theirs) 
 void draw_conflicts_menu(std::vector<Action>& actions, const std::optional<StatusEntry>& selected, const RepoTab* tab,
                          std::optional<OperationState> operation) {
     auto style = apply_menu_style(280);
-    const bool resolvable = tab && selected && is_conflict(*selected);
+    const bool resolvable = tab && selected && is_conflicted(*selected);
     add_menu_entry(actions, resolvable, "Resolver com a minha versão", "",
                    [&] { return resolve_action(*tab, selected->path, false); });
     add_menu_entry(actions, resolvable, "Resolver com a versão deles", "",

@@ -100,12 +100,7 @@ std::optional<std::size_t> show_file_rows(const std::filesystem::path& repo_fold
         for (int n = clipper.DisplayStart; n < clipper.DisplayEnd; ++n) {
             const auto i = static_cast<std::size_t>(n);
             const ChangedFile& file = details.files[i];
-            ImGuiWindow* window = ImGui::GetCurrentWindow();
-            const ImVec2 pos = window->DC.CursorPos;
-            const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-            const ImRect bb(pos, {pos.x + width, pos.y + kFileRowHeight});
-            ImGui::ItemSize(bb);
-            const Rect row{pt(bb.Min), pt(bb.Max)};
+            const Rect row = take_row(kFileRowHeight);
             ImGui::PushID(n);
             const Hit hit = interact(row, ImGui::GetID("file"));
             if (i == details.selected_file)

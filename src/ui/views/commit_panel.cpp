@@ -28,16 +28,6 @@ using paint::Rect;
 
 namespace {
 
-bool is_conflict(const StatusEntry& e) {
-    const char32_t x = e.index_status, y = e.worktree_status;
-    return x == U'U' || y == U'U' || (x == U'D' && y == U'D') || (x == U'A' && y == U'A');
-}
-
-bool has_staged_change(const StatusEntry& e) {
-    const char32_t x = e.index_status;
-    return x != U' ' && x != U'!' && x != U'?' && !is_conflict(e);
-}
-
 std::optional<std::string> push_remote(const RepoRefs& refs) {
     for (const auto& r : refs.remotes)
         if (r.name == "origin") return r.name;
@@ -87,7 +77,7 @@ void show_recent_popup(RepoTab& tab) {
 CommitReadiness commit_readiness(const RepoTab& tab) {
     if (!tab.snapshot) return {false, "Prepare ao menos um arquivo"};
     const auto& status = tab.snapshot->status;
-    if (std::any_of(status.begin(), status.end(), is_conflict)) return {false, "Resolva os conflitos antes"};
+    if (std::any_of(status.begin(), status.end(), is_conflicted)) return {false, "Resolva os conflitos antes"};
     const auto& form = tab.commit_form;
     if (trim_whitespace(form.message).empty()) return {false, "Escreva a mensagem do commit"};
     const bool staged = std::any_of(status.begin(), status.end(), has_staged_change);

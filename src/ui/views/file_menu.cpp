@@ -19,13 +19,6 @@ namespace quorvane::ui {
 
 namespace {
 
-bool is_conflict(const StatusEntry& e) {
-    const char32_t x = e.index_status, y = e.worktree_status;
-    return x == U'U' || y == U'U' || (x == U'D' && y == U'D') || (x == U'A' && y == U'A');
-}
-
-bool is_untracked(const StatusEntry& e) { return e.index_status == U'?'; }
-
 // One entry: a full-width button with its label at the left; a click closes the menu.
 bool menu_entry(const std::string& label, bool enabled = true, const char* disabled_tooltip = nullptr) {
     const float width = std::max(ImGui::GetContentRegionAvail().x, ImGui::CalcTextSize(label.c_str()).x + 64.0f);
@@ -74,7 +67,7 @@ std::vector<FileMenuEntry> build_file_menu(std::span<const StatusEntry> entries,
         menu.back().disabled_tooltip = "Escolha só arquivos novos ou só arquivos já rastreados";
     }
 
-    if (is_conflict(clicked)) {
+    if (is_conflicted(clicked)) {
         separator();
         add("Resolver com a minha versão", make_resolve_action(tab, path, true));
         add("Resolver com a versão deles", make_resolve_action(tab, path, false));

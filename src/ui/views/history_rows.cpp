@@ -299,12 +299,7 @@ void show_history_rows(const HistoryRowsInput& in) {
             const auto end = static_cast<std::size_t>(clipper.DisplayEnd);
             if (!in.filtered) graph_rows = in.snapshot.graph.rows(first, end - first);
             for (std::size_t i = first; i < end; ++i) {
-                ImGuiWindow* window = ImGui::GetCurrentWindow();
-                const ImVec2 pos = window->DC.CursorPos;
-                const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-                const ImRect bb(pos, {pos.x + width, pos.y + kHistoryRowHeight});
-                ImGui::ItemSize(bb);
-                const Rect row{pt(bb.Min), pt(bb.Max)};
+                const Rect row = take_row(kHistoryRowHeight);
                 const GraphRow* graph_row =
                     !in.filtered && i - first < graph_rows.size() ? &graph_rows[i - first] : nullptr;
                 if (in.filtered) {

@@ -38,12 +38,7 @@ std::optional<std::string> paint_search_result_row(const std::vector<Commit>& re
     while (clipper.Step()) {
         for (int n = clipper.DisplayStart; n < clipper.DisplayEnd; ++n) {
             const Commit& commit = results[static_cast<std::size_t>(n)];
-            ImGuiWindow* window = ImGui::GetCurrentWindow();
-            const ImVec2 pos = window->DC.CursorPos;
-            const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-            const ImRect bb(pos, {pos.x + width, pos.y + kResultRowHeight});
-            ImGui::ItemSize(bb);
-            const Rect row{pt(bb.Min), pt(bb.Max)};
+            const Rect row = take_row(kResultRowHeight);
             ImGui::PushID(n);
             const Hit hit = interact(row, ImGui::GetID("result"));
             ImGui::PopID();

@@ -62,7 +62,7 @@ TEST(FormsCommon, Conflicts) {
     };
     const Case cases[] = {{U'U', U'U', true}, {U'A', U'U', true}, {U'U', U'D', true}, {U'A', U'A', true},
                           {U'D', U'D', true}, {U'A', U'D', false}, {U'M', U' ', false}, {U'?', U'?', false}};
-    for (const auto& c : cases) EXPECT_EQ(is_conflicted_entry(entry("f", c.x, c.y)), c.conflicted) << char(c.x) << char(c.y);
+    for (const auto& c : cases) EXPECT_EQ(is_conflicted(entry("f", c.x, c.y)), c.conflicted) << char(c.x) << char(c.y);
 
     const std::vector<DiscardEntry> plain = {{entry("a", U'M', U' '), false}};
     EXPECT_FALSE(has_conflicted_entry(plain));
