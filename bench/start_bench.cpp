@@ -1,18 +1,21 @@
 // quorvane-bench start REPO: the program's start on one repository under a display. Prints the
-// time from process start to the first frame (first_frame_ms) and to the frame that installs the
+// time from process start to the end of the first frame's update (first_frame_ms) and to the frame that installs the
 // tab's first snapshot (loaded_ms), the time of the loader's git commands alone (git_ms, median),
 // and the resident memory once loaded with one tab and with ten tabs of the repository
 // (rss_mb_1, rss_mb_10), and the UI thread's processor time per frame once loaded (frame_cpu_ms).
-// With --bookmarks N the configuration holds N bookmarks. With --page N every tab loads N commits
+// The bookmark list is shown. With --bookmarks N the configuration holds N bookmarks, and the
+// first frame is also measured with none (first_frame_ms_empty, first_frame_ratio). With --page N every tab loads N commits
 // of history instead of the first page, and the memory one more tab costs is printed per tab
 // (rss_mb_per_tab) and per loaded commit (bytes_per_commit). Each start runs in a child process of
-// its own.
+// its own; the configuration is written before the child starts.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include <time.h>
 #include <unistd.h>
@@ -56,8 +59,8 @@ public:
     MeasuredApp(std::unique_ptr<App> app, std::size_t page) : app_(std::move(app)), page_(page) {}
     void raw_input_hook(shell::RawInput& input) override { app_->raw_input_hook(input); }
     void update(const shell::RawInput& input, shell::ShellControl& control) override {
-        if (first_frame_ms < 0) {
-            first_frame_ms = ms_since(process_start);
+        const bool first = first_frame_ms < 0;
+        if (first) {
             // The first loads started with the first page; start them again with the asked one.
             if (page_ > 0) {
                 for (auto& tab : app_->tabs) {
@@ -70,6 +73,7 @@ public:
         }
         const double cpu_before = thread_cpu_ms();
         app_->update(input, control);
+        if (first) first_frame_ms = ms_since(process_start);
         if (loaded_ms >= 0) {
             frame_cpu_total += thread_cpu_ms() - cpu_before;
             if (++measured_frames == kMeasuredFrames) control.close();
@@ -112,13 +116,15 @@ std::string bookmark_name(std::size_t i) {
     return name;
 }
 
-// One start with `tabs` tabs of the repository and `bookmarks` bookmarks restored from a
-// configuration of its own.
-int run_child(const fs::path& repo, int tabs, std::size_t bookmarks, std::size_t page) {
-    const auto config_dir = fs::temp_directory_path() / ("quorvane-bench-start-" + std::to_string(::getpid()));
+// Writes a configuration with `tabs` tabs of the repository and `bookmarks` bookmarks into a
+// folder of its own, before the measured start, as a real start finds it on disk.
+std::optional<fs::path> write_start_config(const fs::path& repo, int tabs, std::size_t bookmarks) {
+    const auto config_dir =
+        fs::temp_directory_path() / fmt::format("quorvane-bench-start-{}-{}", ::getpid(), tabs);
     fs::create_directories(config_dir);
     Config config = default_config();
     config.fetch_automatically = false;
+    config.show_bookmarks = true;  // the bookmark list is drawn in every frame measured
     config.tabs.assign(static_cast<std::size_t>(tabs), repo);
     config.bookmarks.reserve(bookmarks);
     for (std::size_t i = 0; i < bookmarks; ++i) {
@@ -127,15 +133,18 @@ int run_child(const fs::path& repo, int tabs, std::size_t bookmarks, std::size_t
     }
     if (auto saved = save_config_file(config, config_dir / "config.json"); !saved) {
         std::fprintf(stderr, "%s\n", saved.error().c_str());
-        return 1;
+        return std::nullopt;
     }
-    setenv("QUORVANE_CONFIG_DIR", config_dir.c_str(), 1);
+    return config_dir;
+}
+
+// One start with the configuration in QUORVANE_CONFIG_DIR.
+int run_child(std::size_t page) {
     shell::WindowOptions options;
-    auto failure = shell::run_shell(options, [page](shell::CreationContext& context) -> std::unique_ptr<shell::ShellApp> {
-        return std::make_unique<MeasuredApp>(app_new(context, CommandLine{}), page);
+    auto config = std::make_shared<std::future<Config>>(start_config_load());
+    auto failure = shell::run_shell(options, [page, config](shell::CreationContext& context) -> std::unique_ptr<shell::ShellApp> {
+        return std::make_unique<MeasuredApp>(app_new(context, CommandLine{}, std::move(*config)), page);
     });
-    std::error_code ec;
-    fs::remove_all(config_dir, ec);
     if (failure) {
         std::fprintf(stderr, "Error: %s\n", failure->c_str());
         return 1;
@@ -166,6 +175,25 @@ double time_git(const fs::path& repo) {
     return ms_since(t0);
 }
 
+// One start in a child process with a configuration of its own; its printed figures.
+std::optional<std::string> start_once(const fs::path& repo, int tabs, std::size_t bookmarks, std::size_t page) {
+    const auto config_dir = write_start_config(repo, tabs, bookmarks);
+    if (!config_dir) return std::nullopt;
+    platform::ProcessSpec spec;
+    spec.program = fs::read_symlink("/proc/self/exe").string();
+    spec.arguments = {"start", "--child", std::to_string(page)};
+    spec.environment_set = {{"QUORVANE_CONFIG_DIR", config_dir->string()}};
+    spec.stderr_mode = platform::StdioMode::Inherit;
+    auto run = platform::run_process(spec);
+    std::error_code ec;
+    fs::remove_all(*config_dir, ec);
+    if (!run || run->exit_code != 0) {
+        std::fprintf(stderr, "the start with %d tab(s) failed\n", tabs);
+        return std::nullopt;
+    }
+    return run->stdout_bytes;
+}
+
 std::optional<std::string> figure(const std::string& output, const std::string& name) {
     const auto at = output.find(name + ": ");
     if (at == std::string::npos) return std::nullopt;
@@ -174,8 +202,7 @@ std::optional<std::string> figure(const std::string& output, const std::string& 
 }
 
 int start_bench(const std::vector<std::string>& args) {
-    if (args.size() == 5 && args[0] == "--child")
-        return run_child(args[4], std::stoi(args[1]), std::stoul(args[2]), std::stoul(args[3]));
+    if (args.size() == 2 && args[0] == "--child") return run_child(std::stoul(args[1]));
     std::size_t bookmarks = 0, page = 0;
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -195,20 +222,26 @@ int start_bench(const std::vector<std::string>& args) {
     for (int i = 0; i < 5; ++i) git.push_back(time_git(repo));
 
     std::string one, ten;
-    for (int tabs : {1, 10}) {
-        platform::ProcessSpec spec;
-        spec.program = fs::read_symlink("/proc/self/exe").string();
-        spec.arguments = {"start",           "--child", std::to_string(tabs), std::to_string(bookmarks),
-                          std::to_string(page), repo.string()};
-        spec.stderr_mode = platform::StdioMode::Inherit;
-        auto run = platform::run_process(spec);
-        if (!run || run->exit_code != 0) {
-            std::fprintf(stderr, "the start with %d tab(s) failed\n", tabs);
-            return 1;
-        }
-        (tabs == 1 ? one : ten) = run->stdout_bytes;
+    std::vector<double> first_frames, empty_first_frames;
+    // The first frame is the median of five starts; with bookmarks, against five starts with none.
+    for (int run = 0; run < 5; ++run) {
+        auto output = start_once(repo, 1, bookmarks, page);
+        if (!output) return 1;
+        first_frames.push_back(std::stod(figure(*output, "first_frame_ms").value_or("0")));
+        if (run == 0) one = *output;
+        if (bookmarks == 0) continue;
+        auto empty = start_once(repo, 1, 0, page);
+        if (!empty) return 1;
+        empty_first_frames.push_back(std::stod(figure(*empty, "first_frame_ms").value_or("0")));
     }
-    std::printf("first_frame_ms: %s\n", figure(one, "first_frame_ms").value_or("?").c_str());
+    auto output = start_once(repo, 10, bookmarks, page);
+    if (!output) return 1;
+    ten = *output;
+    std::printf("first_frame_ms: %.1f\n", median(first_frames));
+    if (bookmarks > 0) {
+        std::printf("first_frame_ms_empty: %.1f\n", median(empty_first_frames));
+        std::printf("first_frame_ratio: %.2f\n", median(first_frames) / median(empty_first_frames));
+    }
     std::printf("loaded_ms: %s\n", figure(one, "loaded_ms").value_or("?").c_str());
     std::printf("git_ms: %.1f\n", median(git));
     std::printf("rss_mb_1: %s\n", figure(one, "rss_mb").value_or("?").c_str());

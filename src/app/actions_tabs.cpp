@@ -60,13 +60,7 @@ void open_repository_named(App& app, const std::filesystem::path& path, const st
     if (!open_repository_path(app, path)) return;
     auto* tab = active_repo_tab(app);
     if (!tab) return;
-    for (auto& bookmark : app.config.bookmarks) {
-        if (paths_equal(bookmark.path, tab->path)) {
-            if (!name.empty()) bookmark.name = name;
-            bookmark.folder = folder;
-            break;
-        }
-    }
+    set_bookmark_name_and_folder(app.config, tab->path, name, folder);
     if (!name.empty()) tab->name = name;
 }
 

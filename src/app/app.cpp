@@ -77,14 +77,26 @@ bool apply_start_dialog(App& app, const std::string& name) {
 
 }  // namespace
 
-std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line) {
+std::future<Config> start_config_load() {
+    std::packaged_task<Config()> task(load_config);
+    auto result = task.get_future();
+    try {
+        platform::start_worker(std::move(task));
+    } catch (const std::system_error&) {
+        // No thread: app_new reads the file itself.
+        return {};
+    }
+    return result;
+}
+
+std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, std::future<Config> config) {
     ui::setup_fonts(context.ui);
     ImGui::StyleColorsLight();
     ui::apply_style(context.ui);
 
     auto app = std::make_unique<App>(context.ui, context.request_repaint);
     ui::set_worker_frame_request(context.request_repaint);
-    app->config = load_config();
+    app->config = config.valid() ? config.get() : load_config();
     std::optional<std::filesystem::path> saved_active;
     if (app->config.active_tab < app->config.tabs.size()) saved_active = app->config.tabs[app->config.active_tab];
 
@@ -141,8 +153,9 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line) 
     return app;
 }
 
-std::unique_ptr<shell::ShellApp> app_creator(shell::CreationContext& context, CommandLine line) {
-    return app_new(context, std::move(line));
+std::unique_ptr<shell::ShellApp> app_creator(shell::CreationContext& context, CommandLine line,
+                                             std::future<Config> config) {
+    return app_new(context, std::move(line), std::move(config));
 }
 
 void save_preferences(App& app) {

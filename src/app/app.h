@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,10 +85,15 @@ public:
     bool was_focused = true;
 };
 
-// Builds the App: fonts and style, configuration, restored and command-line tabs, --dialog and
-// --view, the first loads, and the check that git can be started.
-std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line);
-std::unique_ptr<shell::ShellApp> app_creator(shell::CreationContext& context, CommandLine line);
+// Reads the configuration file on a worker, so that a large file is read while the window opens.
+std::future<Config> start_config_load();
+
+// Builds the App: fonts and style, configuration (the one `config` gives, else read now),
+// restored and command-line tabs, --dialog and --view, the first loads, and the check that git
+// can be started.
+std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, std::future<Config> config = {});
+std::unique_ptr<shell::ShellApp> app_creator(shell::CreationContext& context, CommandLine line,
+                                             std::future<Config> config);
 
 // Tabs.
 RepoTab* active_repo_tab(App& app);

@@ -202,8 +202,8 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
     // 1. Tab loads.
     for (auto& entry : tabs)
         if (auto* tab = as_repo_tab(entry)) poll_tab_loader(*tab, request_repaint, config);
-    // 2. Overview results.
-    drain_overviews(overview);
+    // 2. Overview results; a long list arrives over several frames.
+    if (drain_overviews(overview)) shell_control.request_repaint();
     // 3. Job end.
     poll_job_end(app);
     // 4. Background fetch results.

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,8 +38,9 @@ int main(int argc, char** argv) {
     }
 
     auto shared_line = std::make_shared<CommandLine>(std::move(line));
-    auto failure = shell::run_shell(options, [shared_line](shell::CreationContext& context) {
-        return app_creator(context, std::move(*shared_line));
+    auto config = std::make_shared<std::future<Config>>(start_config_load());
+    auto failure = shell::run_shell(options, [shared_line, config](shell::CreationContext& context) {
+        return app_creator(context, std::move(*shared_line), std::move(*config));
     });
     if (failure) {
         std::fprintf(stderr, "Error: %s\n", failure->c_str());

@@ -107,7 +107,13 @@ std::string path_lossy_text(const fs::path& path) {
     return bytes ? decode_utf8_lossy(*bytes) : std::string();
 }
 
-fs::path path_from_utf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path path_from_utf8(std::string_view text) {
+#ifndef _WIN32
+    return fs::path(std::string(text));  // the native bytes
+#else
+    return fs::path(std::u8string(text.begin(), text.end()));
+#endif
+}
 
 namespace {
 
@@ -197,12 +203,41 @@ PathComponents split_path(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// Whether two path texts can have equal components: the same characters once separators and
+// dots are left out, ASCII letters without case. Costs no allocation, and most different paths
+// differ within their first characters.
+bool may_be_equal_paths(std::string_view a, std::string_view b) {
+    auto skipped = [](char ch) { return ch == '/' || ch == '\\' || ch == '.'; };
+    auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; };
+    std::size_t i = 0, j = 0;
+    while (true) {
+        while (i < a.size() && skipped(a[i])) ++i;
+        while (j < b.size() && skipped(b[j])) ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (lower(a[i]) != lower(b[j])) return false;
+        ++i;
+        ++j;
+    }
+}
+
+bool text_paths_equal(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    return may_be_equal_paths(a, b) && split_path(a) == split_path(b);
+}
+
+}  // namespace
+
 bool paths_equal(const fs::path& a, const fs::path& b) {
+#ifndef _WIN32
+    return text_paths_equal(a.native(), b.native());
+#else
     auto text_a = path_bytes(a);
     auto text_b = path_bytes(b);
     if (!text_a || !text_b) return a == b;
-    if (*text_a == *text_b) return true;
-    return split_path(*text_a) == split_path(*text_b);
+    return text_paths_equal(*text_a, *text_b);
+#endif
 }
 
 std::string path_display_name(const fs::path& path) {

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorvane {
 
@@ -17,7 +18,7 @@ std::optional<std::string> path_bytes(const std::filesystem::path& path);
 std::optional<std::string> path_utf8(const std::filesystem::path& path);
 // The path as UTF-8 text with invalid bytes replaced.
 std::string path_lossy_text(const std::filesystem::path& path);
-std::filesystem::path path_from_utf8(const std::string& text);
+std::filesystem::path path_from_utf8(std::string_view text);
 
 // Component-wise path equality: "/" and "\" both separate, repeated and trailing separators and
 // "." are ignored, ".." is kept, drive letters compare without case; no disk access.

@@ -1,5 +1,6 @@
 #include "engine/overview.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 #include <thread>
@@ -42,7 +43,7 @@ RepoOverview read_repo_overview(const fs::path& path) {
     }
     if (auto status = load_status(path)) {
         for (const auto& entry : status.value()) {
-            if (entry.index_status == U'?') {
+            if (is_untracked(entry)) {
                 ++overview.untracked;
             } else {
                 ++overview.changed;
@@ -52,28 +53,28 @@ RepoOverview read_repo_overview(const fs::path& path) {
     return overview;
 }
 
-void run_overview_thread(Sender<OverviewResult> sender, std::vector<fs::path> paths,
+void run_overview_thread(Sender<OverviewResult> sender, std::vector<PathText> paths,
                          std::function<void()> request_redraw) {
     for (auto& path : paths) {
-        RepoOverview overview = read_repo_overview(path);
+        RepoOverview overview = read_repo_overview(fs::path(path));
         if (!sender.send(OverviewResult{std::move(path), std::move(overview)})) return;
         if (request_redraw) request_redraw();
     }
 }
 
-void refresh_overviews(OverviewCache& cache, std::function<void()> request_redraw, const std::vector<fs::path>& paths,
+void refresh_overviews(OverviewCache& cache, std::function<void()> request_redraw, std::vector<PathText> paths,
                        std::chrono::steady_clock::time_point now) {
     if (paths.empty() || cache.running()) return;
-    bool fresh = cache.started && now - *cache.started < 30s;
-    bool complete = true;
-    for (const auto& path : paths) complete = complete && cache.overviews.count(path) > 0;
-    if (complete && fresh) return;
+    const bool fresh = cache.started && now - *cache.started < 30s;
+    if (fresh && std::all_of(paths.begin(), paths.end(), [&](const PathText& path) { return cache.overviews.count(path) > 0; }))
+        return;
 
     cache.started = now;
     auto [sender, receiver] = make_channel<OverviewResult>();
     cache.results = std::move(receiver);
     try {
-        platform::start_worker([sender = std::move(sender), paths, request_redraw = std::move(request_redraw)]() mutable {
+        platform::start_worker([sender = std::move(sender), paths = std::move(paths),
+                                request_redraw = std::move(request_redraw)]() mutable {
             run_overview_thread(std::move(sender), std::move(paths), std::move(request_redraw));
         });
     } catch (const std::system_error&) {
@@ -81,10 +82,18 @@ void refresh_overviews(OverviewCache& cache, std::function<void()> request_redra
     }
 }
 
-void drain_overviews(OverviewCache& cache) {
-    if (!cache.running()) return;
-    while (auto result = cache.results.try_receive()) cache.overviews[result->path] = std::move(result->overview);
-    if (cache.results.disconnected()) cache.results = Receiver<OverviewResult>();
+bool drain_overviews(OverviewCache& cache, std::size_t limit) {
+    if (!cache.running()) return false;
+    for (std::size_t taken = 0; taken < limit; ++taken) {
+        auto result = cache.results.try_receive();
+        if (!result) break;
+        cache.overviews.insert_or_assign(std::move(result->path), std::move(result->overview));
+    }
+    if (cache.results.disconnected()) {
+        cache.results = Receiver<OverviewResult>();
+        return false;
+    }
+    return cache.results.status() == ReceiveStatus::Value;
 }
 
 }  // namespace quorvane

@@ -1,6 +1,8 @@
 #include "model/bookmarks.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_map>
 #include <utility>
 
 #include "base/paths.h"
@@ -11,9 +13,12 @@ namespace quorvane {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+void mark_lists_edited(Config& config) { config.lists_mark = ListEditMark{}; }
+
 void add_bookmark(Config& config, const fs::path& path) {
     for (const Bookmark& bookmark : config.bookmarks)
         if (paths_equal(bookmark.path, path)) return;
+    mark_lists_edited(config);
     config.bookmarks.push_back(Bookmark{path_display_name(path), path, ""});
     if (config.bookmarks.size() < 2) return;
     std::vector<std::pair<std::string, Bookmark>> keyed;
@@ -36,7 +41,26 @@ bool can_create_bookmark_folder(std::string_view name, const std::vector<std::st
     return !trimmed.empty() && std::find(folders.begin(), folders.end(), trimmed) == folders.end();
 }
 
+bool add_bookmark_folder(Config& config, std::string_view name) {
+    if (!can_create_bookmark_folder(name, config.folders)) return false;
+    config.folders.emplace_back(trim_whitespace(name));
+    mark_lists_edited(config);
+    return true;
+}
+
+void set_bookmark_name_and_folder(Config& config, const fs::path& path, const std::string& name,
+                                  const std::string& folder) {
+    for (Bookmark& bookmark : config.bookmarks) {
+        if (!paths_equal(bookmark.path, path)) continue;
+        if (!name.empty()) bookmark.name = name;
+        bookmark.folder = folder;
+        mark_lists_edited(config);
+        return;
+    }
+}
+
 void apply_bookmark_events(Config& config, const std::vector<BookmarkListEvent>& events) {
+    if (!events.empty()) mark_lists_edited(config);
     for (const BookmarkListEvent& event : events) {
         if (const auto* remove = std::get_if<BookmarkListEvent::RemoveBookmark>(&event.value)) {
             std::erase_if(config.bookmarks, [&](const Bookmark& b) { return paths_equal(b.path, remove->path); });
@@ -58,90 +82,71 @@ std::vector<BookmarkRow> build_bookmark_rows(const Config& config, std::string_v
         BookmarkRow::Kind kind;
         std::size_t index;
     };
-    const auto is_folder = [&](const std::string& name) {
-        return std::find(config.folders.begin(), config.folders.end(), name) != config.folders.end();
-    };
-    std::vector<char> matches(config.bookmarks.size());
-    std::vector<Entry> roots;
+    const auto by_key = [](const Entry& x, const Entry& y) { return x.key < y.key; };
+    // The matching bookmarks of each folder name, in list order; the rest are root entries.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> members;
+    for (const std::string& folder : config.folders) members.try_emplace(folder);
+    std::vector<Entry> loose;
     for (std::size_t i = 0; i < config.bookmarks.size(); ++i) {
         const Bookmark& b = config.bookmarks[i];
-        matches[i] = bookmark_matches_filter(needle, b);
-        if (matches[i] && (b.folder.empty() || !is_folder(b.folder)))
-            roots.push_back({to_lower(b.name), BookmarkRow::Kind::Bookmark, i});
+        if (!bookmark_matches_filter(needle, b)) continue;
+        auto folder = b.folder.empty() ? members.end() : members.find(b.folder);
+        if (folder != members.end())
+            folder->second.push_back(i);
+        else
+            loose.push_back({to_lower(b.name), BookmarkRow::Kind::Bookmark, i});
     }
+    std::vector<Entry> folders;
     for (std::size_t i = 0; i < config.folders.size(); ++i)
-        roots.push_back({to_lower(config.folders[i]), BookmarkRow::Kind::Folder, i});
-    std::stable_sort(roots.begin(), roots.end(), [](const Entry& x, const Entry& y) { return x.key < y.key; });
+        folders.push_back({to_lower(config.folders[i]), BookmarkRow::Kind::Folder, i});
+    // One stable order with bookmarks first among equal keys. The list is kept sorted by name, so
+    // the loose bookmarks are usually in order already and only the folders need sorting.
+    if (!std::is_sorted(loose.begin(), loose.end(), by_key)) std::stable_sort(loose.begin(), loose.end(), by_key);
+    std::stable_sort(folders.begin(), folders.end(), by_key);
+    std::vector<Entry> roots;
+    roots.reserve(loose.size() + folders.size());
+    std::merge(std::make_move_iterator(loose.begin()), std::make_move_iterator(loose.end()),
+               std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()),
+               std::back_inserter(roots), by_key);
 
     std::vector<BookmarkRow> rows;
+    rows.reserve(roots.size());
     float top = 0.0f;
     const auto push = [&](BookmarkRow::Kind kind, std::size_t index, float indent) {
         rows.push_back({kind, index, indent, top});
         top += kind == BookmarkRow::Kind::Folder ? kBookmarkFolderRowHeight : kBookmarkRowHeight;
     };
     for (const Entry& entry : roots) {
-        if (entry.kind == BookmarkRow::Kind::Bookmark) {
-            push(entry.kind, entry.index, 0.0f);
-            continue;
-        }
         push(entry.kind, entry.index, 0.0f);
+        if (entry.kind == BookmarkRow::Kind::Bookmark) continue;
         const std::string& name = config.folders[entry.index];
         if (collapsed_folders.count(name)) continue;
-        for (std::size_t i = 0; i < config.bookmarks.size(); ++i)
-            if (matches[i] && config.bookmarks[i].folder == name) push(BookmarkRow::Kind::Bookmark, i, 22.0f);
+        for (std::size_t i : members.at(name)) push(BookmarkRow::Kind::Bookmark, i, 22.0f);
     }
     return rows;
 }
 
-namespace {
-
-constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
-
-void hash_bytes(std::uint64_t& h, const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-}
-
-// Each text with its length, so that neighbouring texts cannot trade bytes.
-template <class Text>
-void hash_text(std::uint64_t& h, const Text& text) {
-    const std::size_t n = text.size();
-    hash_bytes(h, &n, sizeof n);
-    hash_bytes(h, text.data(), text.size() * sizeof(text[0]));
-}
-
-}  // namespace
-
-std::uint64_t bookmarks_fingerprint(const Config& config) {
-    std::uint64_t h = kFnvOffset;
-    for (const std::string& folder : config.folders) hash_text(h, folder);
-    const std::size_t n = config.bookmarks.size();
-    hash_bytes(h, &n, sizeof n);
-    for (const Bookmark& b : config.bookmarks) {
-        hash_text(h, b.name);
-        hash_text(h, b.path.native());
-        hash_text(h, b.folder);
-    }
-    return h;
+BookmarkListsKey bookmark_lists_key(const Config& config) {
+    return {config.lists_mark.value, config.bookmarks.size(), config.folders.size()};
 }
 
 const std::vector<BookmarkRow>& cached_bookmark_rows(BookmarkListCache& cache, const Config& config,
                                                      std::string_view needle,
                                                      const std::set<std::string>& collapsed_folders) {
-    std::uint64_t h = bookmarks_fingerprint(config);
-    hash_text(h, needle);
-    for (const std::string& name : collapsed_folders) hash_text(h, name);
-    if (!cache.valid || cache.fingerprint != h) {
-        cache.rows = build_bookmark_rows(config, needle, collapsed_folders);
-        cache.height = 0.0f;
-        if (!cache.rows.empty()) {
-            const BookmarkRow& last = cache.rows.back();
-            cache.height = last.top + (last.kind == BookmarkRow::Kind::Folder ? kBookmarkFolderRowHeight
-                                                                               : kBookmarkRowHeight);
-        }
-        cache.fingerprint = h;
-        cache.valid = true;
+    const BookmarkListsKey lists = bookmark_lists_key(config);
+    if (cache.valid && cache.lists == lists && cache.needle == needle && cache.collapsed_folders == collapsed_folders)
+        return cache.rows;
+    cache.rows = build_bookmark_rows(config, needle, collapsed_folders);
+    cache.height = 0.0f;
+    if (!cache.rows.empty()) {
+        const BookmarkRow& last = cache.rows.back();
+        cache.height =
+            last.top + (last.kind == BookmarkRow::Kind::Folder ? kBookmarkFolderRowHeight : kBookmarkRowHeight);
     }
+    cache.lists = lists;
+    cache.needle = std::string(needle);
+    cache.collapsed_folders = collapsed_folders;
+    cache.valid = true;
     return cache.rows;
 }
 
@@ -151,19 +156,19 @@ void request_bookmark_overviews(OverviewCache& overviews, const std::function<vo
     if (overviews.running() || config.bookmarks.empty()) return;
     const bool fresh = overviews.started && now - *overviews.started < 30s;
     if (fresh) {
-        const std::uint64_t h = bookmarks_fingerprint(config);
-        if (cache.overviews_complete_for == h) return;
+        const BookmarkListsKey lists = bookmark_lists_key(config);
+        if (cache.overviews_complete_for == lists) return;
         const bool complete = std::all_of(config.bookmarks.begin(), config.bookmarks.end(),
-                                          [&](const Bookmark& b) { return overviews.overviews.count(b.path) > 0; });
+                                          [&](const Bookmark& b) { return overviews.overviews.count(b.path.native()) > 0; });
         if (complete) {
-            cache.overviews_complete_for = h;
+            cache.overviews_complete_for = lists;
             return;
         }
     }
-    std::vector<fs::path> paths;
+    std::vector<PathText> paths;
     paths.reserve(config.bookmarks.size());
-    for (const Bookmark& b : config.bookmarks) paths.push_back(b.path);
-    refresh_overviews(overviews, request_redraw, paths, now);
+    for (const Bookmark& b : config.bookmarks) paths.push_back(b.path.native());
+    refresh_overviews(overviews, request_redraw, std::move(paths), now);
 }
 
 }  // namespace quorvane

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@
 
 namespace quorvane {
 
+// Every edit of Config::bookmarks or Config::folders ends with this, which renews the lists' mark.
+void mark_lists_edited(Config& config);
+
 // Adds a root bookmark named after the folder unless one with an equal path exists, then sorts
 // the list by lower-cased name (base/text's to_lower; stable).
 void add_bookmark(Config& config, const std::filesystem::path& path);
@@ -26,6 +30,14 @@ bool bookmark_matches_filter(std::string_view needle, const Bookmark& bookmark);
 
 // Whether `name` (untrimmed, as typed) may become a new folder: not blank and not already there.
 bool can_create_bookmark_folder(std::string_view name, const std::vector<std::string>& folders);
+
+// Adds the folder `name` (trimmed) when can_create_bookmark_folder allows it; whether it did.
+bool add_bookmark_folder(Config& config, std::string_view name);
+
+// Gives the bookmark of `path` a name (unless `name` is empty) and a folder; none when no
+// bookmark has that path.
+void set_bookmark_name_and_folder(Config& config, const std::filesystem::path& path, const std::string& name,
+                                  const std::string& folder);
 
 // What a row or menu of the list asks for; applied to the configuration after the list is drawn.
 struct BookmarkListEvent {
@@ -45,6 +57,8 @@ struct BookmarkRow {
     std::size_t index = 0;
     float indent = 0.0f;
     float top = 0.0f;
+
+    bool operator==(const BookmarkRow&) const = default;
 };
 
 inline constexpr float kBookmarkFolderRowHeight = 30.0f;
@@ -56,18 +70,29 @@ inline constexpr float kBookmarkRowHeight = 45.0f;
 std::vector<BookmarkRow> build_bookmark_rows(const Config& config, std::string_view needle,
                                              const std::set<std::string>& collapsed_folders);
 
-// A list's rows kept between frames: rebuilt only when the bookmarks, the folders, the filter or
-// the collapsed set change, so that a frame costs one pass over the texts, not a sort.
-struct BookmarkListCache {
-    bool valid = false;
-    std::uint64_t fingerprint = 0;
-    std::vector<BookmarkRow> rows;
-    float height = 0.0f;
-    std::uint64_t overviews_complete_for = 0;  // bookmarks fingerprint whose paths all have an overview
+// Which lists a cache was made from: their edit mark and lengths (a list edited without its mark
+// renewed can never make rows point past its end).
+struct BookmarkListsKey {
+    std::uint64_t mark = 0;
+    std::size_t bookmarks = 0;
+    std::size_t folders = 0;
+
+    bool operator==(const BookmarkListsKey&) const = default;
 };
 
-// A hash of the bookmarks and folders; equal lists give equal values.
-std::uint64_t bookmarks_fingerprint(const Config& config);
+BookmarkListsKey bookmark_lists_key(const Config& config);
+
+// A list's rows kept between frames: rebuilt only when the bookmarks, the folders, the filter or
+// the collapsed set change, so that a frame's cost does not grow with the number of bookmarks.
+struct BookmarkListCache {
+    bool valid = false;
+    BookmarkListsKey lists;
+    std::string needle;
+    std::set<std::string> collapsed_folders;
+    std::vector<BookmarkRow> rows;
+    float height = 0.0f;
+    std::optional<BookmarkListsKey> overviews_complete_for;  // lists whose paths all have an overview
+};
 
 const std::vector<BookmarkRow>& cached_bookmark_rows(BookmarkListCache& cache, const Config& config,
                                                      std::string_view needle,

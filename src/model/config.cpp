@@ -1,11 +1,17 @@
 #include "model/config.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "platform/known_folders.h"
 
 namespace quorvane {
+
+std::uint64_t ListEditMark::next_list_edit_mark() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Config default_config() {
     Config config;

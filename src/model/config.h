@@ -22,7 +22,19 @@ struct Bookmark {
     bool operator==(const Bookmark&) const = default;
 };
 
-// The fields in the order of their keys in config.json; each key is the field's name.
+// Renewed by every edit of the bookmarks or the folders (through model/bookmarks), so that what a
+// view builds from them can be kept until they change without comparing the lists. A copy keeps
+// its mark; no two edits share one. Not part of the record's value: equal records compare equal
+// whatever their marks.
+struct ListEditMark {
+    std::uint64_t value = next_list_edit_mark();
+    bool operator==(const ListEditMark&) const { return true; }
+
+    static std::uint64_t next_list_edit_mark();
+};
+
+// The fields in the order of their keys in config.json; each key is the field's name (but for
+// the edit mark, which is not written).
 struct Config {
     std::vector<std::filesystem::path> tabs;  // folders of the open repository tabs, in tab order
     std::size_t active_tab = 0;               // index into tabs
@@ -50,6 +62,7 @@ struct Config {
     float sidebar_width = 207.0f;
     float history_fraction = 0.49f;
     float details_fraction = 0.5f;
+    ListEditMark lists_mark;
 
     bool operator==(const Config&) const = default;
 };

@@ -1,16 +1,19 @@
 #include "model/config_json.h"
 
-#include <cfloat>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
-#include <set>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/paths.h"
+#include "model/json_document.h"
 
 namespace quorvane {
 
@@ -23,109 +26,7 @@ using json = nlohmann::json;
 // Reading
 
 
-// A parsed document with the keys that occurred twice, by the JSON Pointer of their object.
-struct Document {
-    json root;
-    std::set<std::pair<std::string, std::string>> duplicate_keys;
-};
-
-std::string pointer_token(std::string_view key) {
-    std::string token;
-    for (char ch : key) {
-        if (ch == '~')
-            token += "~0";
-        else if (ch == '/')
-            token += "~1";
-        else
-            token += ch;
-    }
-    return token;
-}
-
-// Builds the value like the library's own reader, but notes repeated keys instead of silently
-// keeping one of them.
-class DocumentBuilder final : public nlohmann::json_sax<json> {
-public:
-    Document document;
-    std::string error;
-
-    bool null() override { return put(nullptr); }
-    bool boolean(bool value) override { return put(value); }
-    bool number_integer(number_integer_t value) override { return put(value); }
-    bool number_unsigned(number_unsigned_t value) override { return put(value); }
-    bool number_float(number_float_t value, const string_t&) override { return put(value); }
-    bool string(string_t& value) override { return put(std::move(value)); }
-    bool binary(binary_t& value) override { return put(json::binary(std::move(value))); }
-    bool start_object(std::size_t) override { return open(json::object()); }
-    bool start_array(std::size_t) override { return open(json::array()); }
-    bool end_object() override { return close(); }
-    bool end_array() override { return close(); }
-
-    bool key(string_t& value) override {
-        Frame& frame = stack_.back();
-        if (!frame.keys.insert(value).second) document.duplicate_keys.emplace(frame.pointer, value);
-        frame.key = std::move(value);
-        return true;
-    }
-
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-        error = ex.what();
-        return false;
-    }
-
-private:
-    struct Frame {
-        json* node;
-        std::string pointer;
-        std::set<std::string> keys;
-        std::string key;
-    };
-    std::vector<Frame> stack_;
-    static constexpr std::size_t kMaxDepth = 32;
-
-    json* place(json value) {
-        if (stack_.empty()) {
-            document.root = std::move(value);
-            return &document.root;
-        }
-        Frame& parent = stack_.back();
-        if (parent.node->is_array()) {
-            parent.node->push_back(std::move(value));
-            return &parent.node->back();
-        }
-        json& slot = (*parent.node)[parent.key];
-        slot = std::move(value);
-        return &slot;
-    }
-
-    bool put(json value) {
-        place(std::move(value));
-        return true;
-    }
-
-    bool open(json value) {
-        // A settings file needs a few levels; deeper nesting makes the file unreadable before it
-        // can cost memory or stack in proportion to its depth.
-        if (stack_.size() >= kMaxDepth) {
-            error = "nesting too deep";
-            return false;
-        }
-        std::string pointer;
-        if (!stack_.empty()) {
-            const Frame& parent = stack_.back();
-            pointer = parent.pointer + "/" +
-                      (parent.node->is_array() ? std::to_string(parent.node->size()) : pointer_token(parent.key));
-        }
-        json* node = place(std::move(value));
-        stack_.push_back(Frame{node, std::move(pointer), {}, {}});
-        return true;
-    }
-
-    bool close() {
-        stack_.pop_back();
-        return true;
-    }
-};
+constexpr std::size_t kMaxDepth = 32;
 
 // Why the file cannot be used; thrown inside the reader only.
 struct Unreadable {
@@ -134,116 +35,129 @@ struct Unreadable {
 
 [[noreturn]] void unreadable(std::string why) { throw Unreadable{std::move(why)}; }
 
-class ConfigReader {
-public:
-    explicit ConfigReader(const Document& document) : document_(document) {}
-
-    void check_no_duplicate(const std::string& pointer, const std::string& key) const {
-        if (document_.duplicate_keys.count({pointer, key})) unreadable(fmt::format("duplicate key {} in {}", key, pointer));
-    }
-
-    bool any_duplicate(const std::string& pointer) const {
-        auto it = document_.duplicate_keys.lower_bound({pointer, std::string()});
-        return it != document_.duplicate_keys.end() && it->first == pointer;
-    }
-
-private:
-    const Document& document_;
-};
-
-bool read_bool(const json& value, std::string_view what) {
-    if (!value.is_boolean()) unreadable(fmt::format("{}: expected true or false", what));
-    return value.get<bool>();
+bool read_bool(const JsonValue& value, std::string_view what) {
+    if (!value.is_bool()) unreadable(fmt::format("{}: expected true or false", what));
+    return value.boolean();
 }
 
 template <class T>
-T read_unsigned(const json& value, std::string_view what) {
+T read_unsigned(const JsonValue& value, std::string_view what) {
+    const std::string_view text = value.number();
+    if (text == "-0") return 0;
     std::uint64_t number = 0;
-    if (value.is_number_unsigned()) {
-        number = value.get<std::uint64_t>();
-    } else if (value.is_number_integer() && value.get<std::int64_t>() == 0) {
-        number = 0;  // written as -0
-    } else {
+    if (!value.is_number() || text.find_first_of("-.eE") != std::string_view::npos)
         unreadable(fmt::format("{}: expected a non-negative integer", what));
-    }
-    if (number > std::numeric_limits<T>::max()) unreadable(fmt::format("{}: integer out of range", what));
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || number > std::numeric_limits<T>::max())
+        unreadable(fmt::format("{}: integer out of range", what));
     return static_cast<T>(number);
 }
 
-float read_float(const json& value, std::string_view what) {
+float read_float(const JsonValue& value, std::string_view what) {
     if (!value.is_number()) unreadable(fmt::format("{}: expected a number", what));
-    const double number = value.get<double>();
+    const std::string_view text = value.number();
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    // Out of range is an overflow to infinity, or an underflow that rounds to zero or a tiny value.
+    if (error == std::errc::result_out_of_range) number = std::strtod(std::string(text).c_str(), nullptr);
+    else if (error != std::errc() || end != text.data() + text.size()) unreadable(fmt::format("{}: expected a number", what));
     // The nearest float decides: the shortest text of FLT_MAX reads as a double just above it.
     const float nearest = static_cast<float>(number);
     if (!std::isfinite(number) || !std::isfinite(nearest)) unreadable(fmt::format("{}: number out of range", what));
     return nearest;
 }
 
-std::string read_string(const json& value, std::string_view what) {
+std::string read_string(const JsonValue& value, std::string_view what) {
     if (!value.is_string()) unreadable(fmt::format("{}: expected a string", what));
-    return value.get<std::string>();
+    return std::string(value.string());
 }
 
-fs::path read_path(const json& value, std::string_view what) { return path_from_utf8(read_string(value, what)); }
+fs::path read_path(const JsonValue& value, std::string_view what) {
+    if (!value.is_string()) unreadable(fmt::format("{}: expected a string", what));
+    return path_from_utf8(value.string());
+}
 
-const json::array_t& read_array(const json& value, std::string_view what) {
+const JsonValue& read_array(const JsonValue& value, std::string_view what) {
     if (!value.is_array()) unreadable(fmt::format("{}: expected a list", what));
-    return value.get_ref<const json::array_t&>();
+    return value;
 }
 
-std::vector<std::string> read_strings(const json& value, std::string_view what) {
+std::vector<std::string> read_strings(const JsonValue& value, std::string_view what) {
     std::vector<std::string> out;
-    for (const json& item : read_array(value, what)) out.push_back(read_string(item, what));
+    out.reserve(read_array(value, what).size());
+    for (const auto item : value) out.push_back(read_string(item.value, what));
     return out;
 }
 
-std::vector<fs::path> read_paths(const json& value, std::string_view what) {
+std::vector<fs::path> read_paths(const JsonValue& value, std::string_view what) {
     std::vector<fs::path> out;
-    for (const json& item : read_array(value, what)) out.push_back(read_path(item, what));
+    out.reserve(read_array(value, what).size());
+    for (const auto item : value) out.push_back(read_path(item.value, what));
     return out;
 }
 
-// The members of a record object: known ones by name, each at most once.
-std::vector<const json*> record_members(const json& value, const std::string& pointer,
-                                        std::initializer_list<std::string_view> names, const ConfigReader& reader) {
-    std::vector<const json*> members;
-    for (std::string_view name : names) {
-        auto it = value.find(std::string(name));
-        if (it != value.end()) reader.check_no_duplicate(pointer, std::string(name));
-        members.push_back(it == value.end() ? nullptr : &*it);
-    }
-    return members;
+// The one member named `name` of an object; a key written twice makes the file unreadable.
+std::optional<JsonValue> member(const JsonValue& object, std::string_view name, std::string_view what) {
+    bool repeated = false;
+    auto found = object.find(name, repeated);
+    if (repeated) unreadable(fmt::format("{}: duplicate key {}", what, name));
+    return found;
 }
 
-Bookmark read_bookmark(const json& value, const std::string& pointer, const ConfigReader& reader) {
+// The members of a record object by name in one pass: known ones at most once each, others
+// skipped.
+template <std::size_t N>
+std::array<std::optional<JsonValue>, N> record_members(const JsonValue& object, const std::array<std::string_view, N>& names,
+                                                       std::string_view what) {
+    std::array<std::optional<JsonValue>, N> found;
+    for (const auto item : object) {
+        const std::string_view key = item.key.string();
+        for (std::size_t i = 0; i < N; ++i) {
+            if (key != names[i]) continue;
+            if (found[i]) unreadable(fmt::format("{}: duplicate key {}", what, key));
+            found[i] = item.value;
+            break;
+        }
+    }
+    return found;
+}
+
+// The elements of an array of a known length range.
+std::vector<JsonValue> elements(const JsonValue& array) {
+    std::vector<JsonValue> items;
+    items.reserve(array.size());
+    for (const auto item : array) items.push_back(item.value);
+    return items;
+}
+
+Bookmark read_bookmark(const JsonValue& value) {
     Bookmark bookmark;
     if (value.is_array()) {
-        const auto& items = value.get_ref<const json::array_t&>();
-        if (items.size() < 2 || items.size() > 3) unreadable("bookmark: expected [name, path] or [name, path, folder]");
+        if (value.size() < 2 || value.size() > 3) unreadable("bookmark: expected [name, path] or [name, path, folder]");
+        const auto items = elements(value);
         bookmark.name = read_string(items[0], "bookmark name");
         bookmark.path = read_path(items[1], "bookmark path");
         if (items.size() == 3) bookmark.folder = read_string(items[2], "bookmark folder");
         return bookmark;
     }
     if (!value.is_object()) unreadable("bookmark: expected an object");
-    auto members = record_members(value, pointer, {"name", "path", "folder"}, reader);
-    if (!members[0] || !members[1]) unreadable("bookmark: name and path are required");
-    bookmark.name = read_string(*members[0], "bookmark name");
-    bookmark.path = read_path(*members[1], "bookmark path");
-    if (members[2]) bookmark.folder = read_string(*members[2], "bookmark folder");
+    static constexpr std::array<std::string_view, 3> names = {"name", "path", "folder"};
+    const auto [name, path, folder] = record_members(value, names, "bookmark");
+    if (!name || !path) unreadable("bookmark: name and path are required");
+    bookmark.name = read_string(*name, "bookmark name");
+    bookmark.path = read_path(*path, "bookmark path");
+    if (folder) bookmark.folder = read_string(*folder, "bookmark folder");
     return bookmark;
 }
 
 // A name as a string, or as an object with the name as its only key and null as its value.
 template <class Kind>
-Kind read_kind(const json& value, const std::string& pointer, const ConfigReader& reader,
-               std::optional<Kind> (*parse)(std::string_view), std::string_view what) {
-    std::string name;
+Kind read_kind(const JsonValue& value, std::optional<Kind> (*parse)(std::string_view), std::string_view what) {
+    std::string_view name;
     if (value.is_string()) {
-        name = value.get<std::string>();
-    } else if (value.is_object() && value.size() == 1 && value.begin().value().is_null() &&
-               !reader.any_duplicate(pointer)) {
-        name = value.begin().key();
+        name = value.string();
+    } else if (value.is_object() && value.size() == 1 && (*value.begin()).value.is_null()) {
+        name = (*value.begin()).key.string();
     } else {
         unreadable(fmt::format("{}: expected a name", what));
     }
@@ -252,81 +166,71 @@ Kind read_kind(const json& value, const std::string& pointer, const ConfigReader
     return *kind;
 }
 
-Account read_account(const json& value, const std::string& pointer, const ConfigReader& reader) {
+Account read_account(const JsonValue& value) {
     Account account;
     if (value.is_array()) {
-        const auto& items = value.get_ref<const json::array_t&>();
-        if (items.size() != 5) unreadable("account: expected [service, url, ssh, auth, username]");
-        account.service = read_kind(items[0], pointer + "/0", reader, parse_service_kind, "account service");
+        if (value.size() != 5) unreadable("account: expected [service, url, ssh, auth, username]");
+        const auto items = elements(value);
+        account.service = read_kind(items[0], parse_service_kind, "account service");
         account.url = read_string(items[1], "account url");
         account.ssh = read_bool(items[2], "account ssh");
-        account.auth = read_kind(items[3], pointer + "/3", reader, parse_auth_kind, "account auth");
+        account.auth = read_kind(items[3], parse_auth_kind, "account auth");
         account.username = read_string(items[4], "account username");
         return account;
     }
     if (!value.is_object()) unreadable("account: expected an object");
-    auto members = record_members(value, pointer, {"service", "url", "ssh", "auth", "username"}, reader);
-    if (!members[0] || !members[1] || !members[3] || !members[4])
-        unreadable("account: service, url, auth and username are required");
-    account.service = read_kind(*members[0], pointer + "/service", reader, parse_service_kind, "account service");
-    account.url = read_string(*members[1], "account url");
-    if (members[2]) account.ssh = read_bool(*members[2], "account ssh");
-    account.auth = read_kind(*members[3], pointer + "/auth", reader, parse_auth_kind, "account auth");
-    account.username = read_string(*members[4], "account username");
+    static constexpr std::array<std::string_view, 5> names = {"service", "url", "ssh", "auth", "username"};
+    const auto [service, url, ssh, auth, username] = record_members(value, names, "account");
+    if (!service || !url || !auth || !username) unreadable("account: service, url, auth and username are required");
+    account.service = read_kind(*service, parse_service_kind, "account service");
+    account.url = read_string(*url, "account url");
+    if (ssh) account.ssh = read_bool(*ssh, "account ssh");
+    account.auth = read_kind(*auth, parse_auth_kind, "account auth");
+    account.username = read_string(*username, "account username");
     return account;
 }
 
 // One key of Config: its name and how its value is read.
 struct KeyReader {
     std::string_view name;
-    std::function<void(Config&, const json&, const std::string& pointer, const ConfigReader&)> read;
+    std::function<void(Config&, const JsonValue&)> read;
 };
 
 template <class T>
-KeyReader list_key(std::string_view name, std::vector<T> Config::*field,
-                   T (*read_item)(const json&, const std::string&, const ConfigReader&)) {
-    return {name, [name, field, read_item](Config& c, const json& v, const std::string& pointer, const ConfigReader& r) {
+KeyReader list_key(std::string_view name, std::vector<T> Config::*field, T (*read_item)(const JsonValue&)) {
+    return {name, [name, field, read_item](Config& c, const JsonValue& v) {
                 std::vector<T> items;
-                const auto& array = read_array(v, name);
-                for (std::size_t i = 0; i < array.size(); ++i)
-                    items.push_back(read_item(array[i], pointer + "/" + std::to_string(i), r));
+                items.reserve(read_array(v, name).size());
+                for (const auto item : v) items.push_back(read_item(item.value));
                 c.*field = std::move(items);
             }};
 }
 
 KeyReader bool_key(std::string_view name, bool Config::*field) {
-    return {name, [name, field](Config& c, const json& v, const std::string&, const ConfigReader&) {
-                c.*field = read_bool(v, name);
-            }};
+    return {name, [name, field](Config& c, const JsonValue& v) { c.*field = read_bool(v, name); }};
 }
 
 template <class T>
 KeyReader unsigned_key(std::string_view name, T Config::*field) {
-    return {name, [name, field](Config& c, const json& v, const std::string&, const ConfigReader&) {
-                c.*field = read_unsigned<T>(v, name);
-            }};
+    return {name, [name, field](Config& c, const JsonValue& v) { c.*field = read_unsigned<T>(v, name); }};
 }
 
 KeyReader float_key(std::string_view name, float Config::*field) {
-    return {name, [name, field](Config& c, const json& v, const std::string&, const ConfigReader&) {
-                c.*field = read_float(v, name);
-            }};
+    return {name, [name, field](Config& c, const JsonValue& v) { c.*field = read_float(v, name); }};
 }
 
 const std::vector<KeyReader>& key_readers() {
     static const std::vector<KeyReader> keys = {
-        {"tabs", [](Config& c, const json& v, const std::string&, const ConfigReader&) { c.tabs = read_paths(v, "tabs"); }},
+        {"tabs", [](Config& c, const JsonValue& v) { c.tabs = read_paths(v, "tabs"); }},
         unsigned_key("active_tab", &Config::active_tab),
         list_key("bookmarks", &Config::bookmarks, read_bookmark),
-        {"folders", [](Config& c, const json& v, const std::string&, const ConfigReader&) { c.folders = read_strings(v, "folders"); }},
-        {"github_users",
-         [](Config& c, const json& v, const std::string&, const ConfigReader&) { c.github_users = read_strings(v, "github_users"); }},
+        {"folders", [](Config& c, const JsonValue& v) { c.folders = read_strings(v, "folders"); }},
+        {"github_users", [](Config& c, const JsonValue& v) { c.github_users = read_strings(v, "github_users"); }},
         list_key("accounts", &Config::accounts, read_account),
         bool_key("show_org_repos", &Config::show_org_repos),
         bool_key("show_branch_labels", &Config::show_branch_labels),
         bool_key("show_tag_labels", &Config::show_tag_labels),
-        {"projects_dir",
-         [](Config& c, const json& v, const std::string&, const ConfigReader&) { c.projects_dir = read_string(v, "projects_dir"); }},
+        {"projects_dir", [](Config& c, const JsonValue& v) { c.projects_dir = read_string(v, "projects_dir"); }},
         unsigned_key("diff_context", &Config::diff_context),
         bool_key("ignore_whitespace", &Config::ignore_whitespace),
         bool_key("show_whitespace", &Config::show_whitespace),
@@ -347,23 +251,18 @@ const std::vector<KeyReader>& key_readers() {
     return keys;
 }
 
-Config read_document(const Document& document) {
-    ConfigReader reader(document);
-    const json& root = document.root;
+Config read_document(const JsonValue& root) {
     const auto& keys = key_readers();
     Config config = default_config();
     if (root.is_array()) {
-        const auto& items = root.get_ref<const json::array_t&>();
-        if (items.size() > keys.size()) unreadable("more values than keys");
-        for (std::size_t i = 0; i < items.size(); ++i) keys[i].read(config, items[i], "/" + std::to_string(i), reader);
+        if (root.size() > keys.size()) unreadable("more values than keys");
+        std::size_t i = 0;
+        for (const auto item : root) keys[i++].read(config, item.value);
         return config;
     }
     if (!root.is_object()) unreadable("expected an object");
     for (const KeyReader& key : keys) {
-        auto it = root.find(std::string(key.name));
-        if (it == root.end()) continue;
-        reader.check_no_duplicate("", std::string(key.name));
-        key.read(config, *it, "/" + std::string(key.name), reader);
+        if (auto value = member(root, key.name, "configuration")) key.read(config, *value);
     }
     return config;
 }
@@ -445,11 +344,10 @@ constexpr std::string_view invalid_path_error = "path contains invalid UTF-8 cha
 
 Result<Config> parse_config(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return make_error("byte-order mark");
-    DocumentBuilder builder;
+    auto document = JsonDocument::parse(bytes, kMaxDepth);
+    if (!document) return make_error(document.error());
     try {
-        if (!json::sax_parse(bytes, &builder, json::input_format_t::json, true))
-            return make_error(builder.error.empty() ? "malformed JSON" : builder.error);
-        return read_document(builder.document);
+        return read_document(document->root());
     } catch (const Unreadable& bad) {
         return make_error(bad.why);
     } catch (const std::exception& ex) {

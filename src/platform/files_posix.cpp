@@ -42,11 +42,12 @@ Result<std::string> read_file(const std::filesystem::path& path) {
         ::close(fd);
         return make_error(os_error_text(EISDIR));
     }
-    std::string bytes;
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
+    // Read straight into the text, growing it when the file turns out longer than its size said.
+    std::string bytes(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536, '\0');
+    std::size_t length = 0;
     for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (length == bytes.size()) bytes.resize(bytes.size() * 2);
+        ssize_t got = ::read(fd, bytes.data() + length, bytes.size() - length);
         if (got < 0) {
             if (errno == EINTR) continue;
             int error = errno;
@@ -54,8 +55,9 @@ Result<std::string> read_file(const std::filesystem::path& path) {
             return make_error(os_error_text(error));
         }
         if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        length += static_cast<std::size_t>(got);
     }
+    bytes.resize(length);
     ::close(fd);
     return bytes;
 }

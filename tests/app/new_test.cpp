@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include "app/app.h"
@@ -32,11 +33,11 @@ struct Start {
 
     void save(const Config& config) { ASSERT_TRUE(save_config(config).ok()); }
 
-    std::unique_ptr<App> run(CommandLine line) {
+    std::unique_ptr<App> run(CommandLine line, std::future<Config> config = {}) {
         shell::CreationContext creation;
         creation.ui = context;
         creation.request_repaint = [] {};
-        auto app = app_new(creation, std::move(line));
+        auto app = app_new(creation, std::move(line), std::move(config));
         // Let the first loads finish, so that no loader outlives the repositories.
         for (int i = 0; i < 3000; ++i) {
             bool loading = false;
@@ -78,6 +79,12 @@ TEST(AppStart, RestoresSavedTabsThatStillExist) {
     EXPECT_EQ(again->tabs.size(), 2u);
     EXPECT_EQ(again->active_tab, 1u);
     EXPECT_EQ(as_repo_tab(again->tabs[1])->view, ViewMode::Search);
+
+    // The same start with the file read on a worker while the window opens.
+    auto read_ahead = start.run({}, start_config_load());
+    ASSERT_EQ(read_ahead->tabs.size(), 2u);
+    EXPECT_EQ(as_repo_tab(read_ahead->tabs[1])->name, "Projeto C");
+    EXPECT_EQ(read_ahead->config, app->config);
 }
 
 TEST(AppStart, DialogNamesHandledAtStart) {

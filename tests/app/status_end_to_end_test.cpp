@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -23,10 +24,40 @@ using namespace std::chrono_literals;
 using testing::GitRepo;
 using testing::TempDir;
 
+// An X server of this test's own, so that no window another test maps can take the keyboard
+// focus while keys are typed. Ends with the test.
+struct PrivateDisplay {
+    platform::Process server;
+    std::string name;  // ":N"
+
+    static std::optional<PrivateDisplay> start() {
+        platform::ProcessSpec spec;
+        spec.program = "Xvfb";
+        // -displayfd 1: the server picks a free display and prints its number once it listens.
+        spec.arguments = {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+        spec.stderr_mode = platform::StdioMode::Null;
+        auto server = platform::Process::start(spec);
+        if (!server) return std::nullopt;
+        auto out = server.value().take_stdout();
+        std::string number;
+        char c = 0;
+        while (true) {
+            auto got = out.read(&c, 1);
+            if (!got || got.value() == 0 || c == '\n') break;
+            number += c;
+        }
+        if (number.empty()) return std::nullopt;
+        return PrivateDisplay{std::move(server.value()), ":" + number};
+    }
+};
+
+std::string display_name;  // the test's own display, once started
+
 Result<std::string> xdotool(const std::vector<std::string>& args) {
     platform::ProcessSpec spec;
     spec.program = "xdotool";
     spec.arguments = args;
+    if (!display_name.empty()) spec.environment_set = {{"DISPLAY", display_name}};
     auto out = platform::run_process(spec);
     if (!out) return make_error(out.error());
     if (out->exit_code != 0) return make_error(out->stderr_bytes);
@@ -34,7 +65,10 @@ Result<std::string> xdotool(const std::vector<std::string>& args) {
 }
 
 TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
-    if (!std::getenv("DISPLAY") || !xdotool({"version"}).ok()) GTEST_SKIP() << "needs xdotool and an X display";
+    auto display = PrivateDisplay::start();
+    if (!display) GTEST_SKIP() << "needs Xvfb";
+    display_name = display->name;
+    if (!xdotool({"version"}).ok()) GTEST_SKIP() << "needs xdotool";
     GitRepo repo;
     repo.commit("base", {{"README.md", "# Projeto\n"}});
     repo.write("novo.txt", "arquivo novo\n");
@@ -43,7 +77,9 @@ TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
     platform::ProcessSpec spec;
     spec.program = QUORVANE_PROGRAM;
     spec.arguments = {"--view", "status", repo.path().string()};
-    spec.environment_set = {{"QUORVANE_CONFIG_DIR", config_dir.path().string()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+    spec.environment_set = {{"QUORVANE_CONFIG_DIR", config_dir.path().string()},
+                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                            {"DISPLAY", display_name}};
     spec.stdout_mode = platform::StdioMode::Null;
     spec.stderr_mode = platform::StdioMode::Null;
     auto program = platform::Process::start(spec);
@@ -99,12 +135,9 @@ TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
     EXPECT_EQ(repo.git({"diff", "--cached", "--name-only"}), "novo.txt\n");
 
     click(view.min.x + 300, panel_top + 4 + 26 + 12);  // the message editor
-    // One key at a time, each to this window: a window that another test maps meanwhile may take the focus.
     const std::string message = "Commit feito pela janela";
-    for (char c : message) {
-        ASSERT_TRUE(xdotool({"windowfocus", "--sync", window}).ok());
-        ASSERT_TRUE(xdotool({"type", "--delay", "0", std::string(1, c)}).ok());
-    }
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window}).ok());
+    ASSERT_TRUE(xdotool({"type", "--delay", "20", message}).ok());
     std::this_thread::sleep_for(500ms);
     click(view.max.x - 8 - 45, view.max.y - 4 - 11);  // "Commit"
 

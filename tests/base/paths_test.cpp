@@ -48,6 +48,9 @@ TEST(Paths, EqualityComparesComponents) {
         {"\\\\?\\C:\\a/b", "\\\\?\\c:\\a/b", true},
         {"\\\\?\\C:\\a/b", "\\\\?\\C:\\a\\b", false},
         {"\\\\?\\C:\\a", "C:\\a", false},
+        {"/a/b.c", "/a/bc", false},
+        {"/a/..", "/a", false},
+        {"/r/Repo", "/r/repo", false},
     };
     for (const auto& [a, b, equal] : cases) {
         SCOPED_TRACE(std::string(a) + " vs " + b);

@@ -82,26 +82,50 @@ TEST(RepoOverview, RefreshesTheCacheForNewPathsAndEveryThirtySeconds) {
     refresh_overviews(cache, redraw, {}, t0);
     EXPECT_FALSE(cache.running()) << "an empty list starts nothing";
 
-    refresh_overviews(cache, redraw, {a.path()}, t0);
+    refresh_overviews(cache, redraw, {a.path().native()}, t0);
     EXPECT_TRUE(cache.running());
     // A path added while a worker runs waits for the next worker.
-    refresh_overviews(cache, redraw, {a.path(), b.path()}, t0);
+    refresh_overviews(cache, redraw, {a.path().native(), b.path().native()}, t0);
     drain_until_idle(cache);
     EXPECT_EQ(cache.overviews.size(), 1u);
-    EXPECT_EQ(cache.overviews.at(a.path()).branch, "main");
+    EXPECT_EQ(cache.overviews.at(a.path().native()).branch, "main");
     EXPECT_EQ(redraws, 1);
 
-    refresh_overviews(cache, redraw, {a.path(), b.path()}, t0 + 1s);
+    refresh_overviews(cache, redraw, {a.path().native(), b.path().native()}, t0 + 1s);
     EXPECT_TRUE(cache.running());
     drain_until_idle(cache);
     EXPECT_EQ(cache.overviews.size(), 2u);
 
-    refresh_overviews(cache, redraw, {a.path(), b.path()}, t0 + 29s);
+    refresh_overviews(cache, redraw, {a.path().native(), b.path().native()}, t0 + 29s);
     EXPECT_FALSE(cache.running()) << "complete and fresh";
 
     a.write("dirty.txt", "x\n");
-    refresh_overviews(cache, redraw, {a.path(), b.path()}, t0 + 32s);
+    refresh_overviews(cache, redraw, {a.path().native(), b.path().native()}, t0 + 32s);
     EXPECT_TRUE(cache.running()) << "stale after 30 seconds";
     drain_until_idle(cache);
-    EXPECT_EQ(cache.overviews.at(a.path()).untracked, 1u);
+    EXPECT_EQ(cache.overviews.at(a.path().native()).untracked, 1u);
+}
+
+TEST(RepoOverview, ALongListArrivesOverSeveralDrains) {
+    OverviewCache cache;
+    std::vector<PathText> paths;
+    for (int i = 0; i < 50; ++i) paths.push_back("/no/such/folder/" + std::to_string(i));
+    refresh_overviews(cache, [] {}, paths, std::chrono::steady_clock::now());
+    ASSERT_TRUE(cache.running());
+    std::size_t drains = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (cache.running() && std::chrono::steady_clock::now() < deadline) {
+        const std::size_t before = cache.overviews.size();
+        const bool more = drain_overviews(cache, 8);
+        EXPECT_LE(cache.overviews.size() - before, 8u);
+        if (more) {
+            EXPECT_TRUE(cache.running()) << "results left keep the cache running";
+        }
+        ++drains;
+        if (!more) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_FALSE(cache.running());
+    EXPECT_EQ(cache.overviews.size(), 50u);
+    EXPECT_GE(drains, 7u);
+    EXPECT_TRUE(cache.overviews.at(paths[49]).missing);
 }

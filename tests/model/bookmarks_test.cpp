@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,17 +132,54 @@ TEST(BookmarkTree, RowsAreKeptUntilTheirInputsChange) {
     const std::set<std::string> none;
     const auto* first = &cached_bookmark_rows(cache, c, "", none);
     EXPECT_EQ(first->size(), 8u);
-    const auto fingerprint = cache.fingerprint;
+    const BookmarkListsKey kept = cache.lists;
     cached_bookmark_rows(cache, c, "", none);
-    EXPECT_EQ(cache.fingerprint, fingerprint);
-    c.bookmarks[1].name = "Beta2";  // a rename changes the order key
-    cached_bookmark_rows(cache, c, "", none);
-    EXPECT_NE(cache.fingerprint, fingerprint);
+    EXPECT_EQ(cache.lists, kept);
+    const Config copy = c;
+    c.bookmarks[1].name = "zz";  // a rename changes the order
+    mark_lists_edited(c);
+    const auto renamed = cached_bookmark_rows(cache, c, "", none);
+    EXPECT_NE(renamed, cached_bookmark_rows(cache, copy, "", none)) << "a copy keeps the mark of its lists";
+    EXPECT_EQ(cached_bookmark_rows(cache, c, "", none), renamed);
     EXPECT_EQ(cached_bookmark_rows(cache, c, "", {"Work"}).size(), 6u);
     EXPECT_EQ(cached_bookmark_rows(cache, c, "zeta", {}).size(), 4u);
-    c.folders.push_back("New");
+    EXPECT_TRUE(add_bookmark_folder(c, " New "));
     EXPECT_EQ(cached_bookmark_rows(cache, c, "zeta", {}).size(), 5u);
     EXPECT_FLOAT_EQ(cache.height, 4 * kBookmarkFolderRowHeight + kBookmarkRowHeight);
+}
+
+TEST(BookmarkTree, EveryEditOfTheListsRenewsTheKeptRows) {
+    struct Case {
+        const char* name;
+        std::function<void(Config&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"add a bookmark", [](Config& c) { add_bookmark(c, "/r/aardvark"); }},
+        {"add a folder", [](Config& c) { EXPECT_TRUE(add_bookmark_folder(c, "Aa")); }},
+        {"rename and move", [](Config& c) { set_bookmark_name_and_folder(c, "/r/beta", "zz", "Work"); }},
+        {"move by event", [](Config& c) { apply_bookmark_events(c, {{BookmarkListEvent::MoveBookmark{"/r/alpha", "Work"}}}); }},
+        {"remove by event", [](Config& c) { apply_bookmark_events(c, {{BookmarkListEvent::RemoveBookmark{"/r/alpha"}}}); }},
+        {"delete a folder", [](Config& c) { apply_bookmark_events(c, {{BookmarkListEvent::DeleteFolder{"Work"}}}); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Config c = tree_config();
+        BookmarkListCache cache;
+        const auto before = cached_bookmark_rows(cache, c, "", {});
+        test.edit(c);
+        const auto after = build_bookmark_rows(c, "", {});
+        EXPECT_NE(after, before);
+        EXPECT_EQ(cached_bookmark_rows(cache, c, "", {}), after);
+    }
+    // Unchanged lists keep their rows; a failed edit changes nothing.
+    Config c = tree_config();
+    BookmarkListCache cache;
+    cached_bookmark_rows(cache, c, "", {});
+    const BookmarkListsKey kept = cache.lists;
+    EXPECT_FALSE(add_bookmark_folder(c, " Work "));
+    add_bookmark(c, "/r/beta/");  // already there
+    set_bookmark_name_and_folder(c, "/r/none", "x", "");
+    EXPECT_EQ(bookmark_lists_key(c), kept);
 }
 
 TEST(BookmarkTree, OverviewsStartOnlyWhenAPathLacksOneOrTheLastRunIsOld) {
@@ -151,16 +189,16 @@ TEST(BookmarkTree, OverviewsStartOnlyWhenAPathLacksOneOrTheLastRunIsOld) {
     BookmarkListCache cache;
     const auto now = std::chrono::steady_clock::now();
     overviews.started = now;
-    overviews.overviews[c.bookmarks[0].path] = {};
+    overviews.overviews[c.bookmarks[0].path.native()] = {};
     request_bookmark_overviews(overviews, [] {}, c, cache, now);
     EXPECT_TRUE(overviews.running()) << "b has no overview yet";
     while (overviews.running()) drain_overviews(overviews);
     EXPECT_EQ(overviews.overviews.size(), 2u);
-    EXPECT_TRUE(overviews.overviews[c.bookmarks[1].path].missing);
+    EXPECT_TRUE(overviews.overviews[c.bookmarks[1].path.native()].missing);
 
     request_bookmark_overviews(overviews, [] {}, c, cache, now + std::chrono::seconds(5));
     EXPECT_FALSE(overviews.running());
-    EXPECT_EQ(cache.overviews_complete_for, bookmarks_fingerprint(c));
+    EXPECT_EQ(cache.overviews_complete_for, bookmark_lists_key(c));
     request_bookmark_overviews(overviews, [] {}, c, cache, now + std::chrono::seconds(31));
     EXPECT_TRUE(overviews.running());
     while (overviews.running()) drain_overviews(overviews);

@@ -183,6 +183,7 @@ TEST(ConfigReading, RejectedInputsGiveTheDefaults) {
         {"trailing comma", "{\"fetch_tags\": true,}"},
         {"text after the object", "{}x"},
         {"second value after the object", "{}{}"},
+        {"NUL byte and text after the object", std::string("{}\0x", 4)},
         {"unfinished", "{\"tabs\": ["},
         {"invalid UTF-8 in a string", "{\"projects_dir\": \"\xC3\x28\"}"},
         {"duplicate key", "{\"fetch_tags\": true, \"fetch_tags\": true}"},

@@ -33,6 +33,19 @@ TEST(Files, AppendKeepsWhatIsThereAndCreatesWhatIsMissing) {
     }
 }
 
+TEST(Files, ReadsFilesWhoseSizeIsUnknownOrWrong) {
+    // A file the system reports as empty while it has contents.
+    auto status = read_file("/proc/self/status");
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_NE(status->find("VmRSS:"), std::string::npos);
+    TempDir dir;
+    const std::string big(200000, 'x');
+    dir.write("big", big);
+    EXPECT_EQ(read_file(dir / "big").value_or(""), big);
+    dir.write("empty", "");
+    EXPECT_EQ(read_file(dir / "empty").value_or("?"), "");
+}
+
 TEST(Files, OpenedStreamsReplaceAppendAndRead) {
     TempDir dir;
     dir.write("file", "old contents");

@@ -287,7 +287,9 @@ struct Child {
 std::vector<Child> running_children() {
     std::vector<Child> out;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    // Processes come and go while the folder is read: no step may throw.
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const auto& entry = *it;
         std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
         std::ifstream stat_file(entry.path() / "stat");

@@ -131,7 +131,7 @@ void show_bookmark_row(const Rect& row, float indent, const Bookmark& bookmark, 
         name_end = x0 + 50 + paint_text(list, x0 + 50, y0 + 12, x1 - 90 - (x0 + 50), bookmark.name, proportional(13), kText);
     }
 
-    const auto found = context.overviews.find(bookmark.path);
+    const auto found = context.overviews.find(bookmark.path.native());
     const RepoOverview* overview = found == context.overviews.end() ? nullptr : &found->second;
     if (overview && !overview->missing) {
         float z = name_end + 8;

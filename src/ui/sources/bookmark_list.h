@@ -3,7 +3,6 @@
 // panel; each caller keeps its own filter, collapsed folders and scroll position. Only the rows
 // in view are laid out.
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,7 @@ namespace quorvane::ui {
 
 struct BookmarkRowContext {
     const std::vector<std::filesystem::path>& open_repo_paths;
-    const std::map<std::filesystem::path, RepoOverview>& overviews;
+    const OverviewMap& overviews;
 };
 
 // Draws the list in a scroll area named id_salt; the rows' and menus' edits go to the

@@ -54,7 +54,7 @@ void show_bookmarks_top_bar(NewTabPage& page, Config& config, std::vector<Action
     ImGui::SameLine();
     if (ImGui::Button("Nova pasta ⏷")) ImGui::OpenPopup("new-folder");
     if (ImGui::BeginPopup("new-folder")) {
-        show_new_folder_menu(page.new_folder_name, config.folders, actions);
+        show_new_folder_menu(page.new_folder_name, config, actions);
         ImGui::EndPopup();
     }
     if (sourcetree_lists_present()) {
@@ -74,15 +74,14 @@ bool sourcetree_lists_present() {
     return fs::is_regular_file(fs::symlink_status(*local / "Atlassian" / "SourceTree" / "opentabs.xml", ec));
 }
 
-void show_new_folder_menu(std::string& new_folder_name, std::vector<std::string>& folders, std::vector<Action>& actions) {
+void show_new_folder_menu(std::string& new_folder_name, Config& config, std::vector<Action>& actions) {
     ImGui::SetNextItemWidth(200);
     ImGui::InputTextWithHint("##new-folder-name", "Nome da pasta", &new_folder_name);
-    const bool enabled = can_create_bookmark_folder(new_folder_name, folders);
+    const bool enabled = can_create_bookmark_folder(new_folder_name, config.folders);
     ImGui::BeginDisabled(!enabled);
     const bool create = ImGui::Button("Criar pasta");
     ImGui::EndDisabled();
-    if (create && enabled) {
-        folders.emplace_back(trim_whitespace(new_folder_name));
+    if (create && add_bookmark_folder(config, new_folder_name)) {
         new_folder_name.clear();
         actions.push_back(Action::SaveConfig{});
         ImGui::CloseCurrentPopup();

@@ -17,7 +17,7 @@ void show_local_repos_page(NewTabPage& page, Config& config, const std::vector<s
 
 // The body of the "Nova pasta ⏷" menu; a new folder goes to the end of folders, then
 // Action::SaveConfig.
-void show_new_folder_menu(std::string& new_folder_name, std::vector<std::string>& folders, std::vector<Action>& actions);
+void show_new_folder_menu(std::string& new_folder_name, Config& config, std::vector<Action>& actions);
 
 // Whether the other client's list of open tabs is there to import.
 bool sourcetree_lists_present();

@@ -153,10 +153,10 @@ TEST_F(BookmarkListTest, SearchTextsAreIndependent) {
 TEST_F(BookmarkListTest, RowsShowWhatTheOverviewKnows) {
     config.bookmarks.push_back({"gone", dir / "gone", ""});
     overviews.started = std::chrono::steady_clock::now();
-    overviews.overviews[dir / "alpha"] = {"main", 2, 3, 1, false};
-    overviews.overviews[dir / "beta"] = {"", 0, 0, 0, false};
-    overviews.overviews[dir / "gamma"] = {"", 0, 0, 0, false};
-    overviews.overviews[dir / "gone"] = {"", 0, 5, 0, true};
+    overviews.overviews[(dir / "alpha").native()] = {"main", 2, 3, 1, false};
+    overviews.overviews[(dir / "beta").native()] = {"", 0, 0, 0, false};
+    overviews.overviews[(dir / "gamma").native()] = {"", 0, 0, 0, false};
+    overviews.overviews[(dir / "gone").native()] = {"", 0, 5, 0, true};
     open_paths = {dir / "alpha"};
     with_panel = false;
     const auto texts = texts_of(driver.frames().frame(std::function<void()>([this] {
@@ -180,7 +180,7 @@ TEST_F(BookmarkListTest, OnlyTheRowsInViewAreLaidOut) {
     for (int i = 0; i < 5000; ++i)
         config.bookmarks.push_back({fmt::format("repo{:05}", i), fmt::format("/no/such/repo{:05}", i), ""});
     overviews.started = std::chrono::steady_clock::now();
-    for (const Bookmark& b : config.bookmarks) overviews.overviews[b.path] = {};
+    for (const Bookmark& b : config.bookmarks) overviews.overviews[b.path.native()] = {};
     with_panel = false;
     const auto count_rows = [&] {
         std::size_t rows = 0;
