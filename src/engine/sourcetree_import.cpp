@@ -33,7 +33,7 @@ std::vector<std::string> element_values(std::string_view text, const std::string
         const auto next = text.find(open, start);
         const auto piece = text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
         if (const auto end = piece.find(close); end != std::string_view::npos)
-            values.push_back(decode_entities(trim_ascii_whitespace(piece.substr(0, end))));
+            values.push_back(decode_entities(trim_whitespace(piece.substr(0, end))));
         start = next;
     }
     return values;

@@ -25,3 +25,15 @@ TEST(SourceTreeLists, KeepOnlyAbsolutePaths) {
     const std::vector<std::filesystem::path> expected = {work.path() / "here"};
     EXPECT_EQ(found, expected);
 }
+
+TEST(SourceTreeLists, ValuesAreTrimmedOfEveryKindOfWhiteSpace) {
+    TempDir lists;
+    TempDir work;
+    work.write("a/.git/HEAD", "ref: refs/heads/main\n");
+    work.write("b/.git/HEAD", "ref: refs/heads/main\n");
+    const std::string a = (work.path() / "a").string(), b = (work.path() / "b").string();
+    lists.write("opentabs.xml", "<ArrayOfString><string>\n\t " + a + " \r\n</string></ArrayOfString>");
+    lists.write("bookmarks.xml", "<Path>\xC2\xA0" + b + "\xE2\x80\x83</Path>");  // no-break and em spaces
+    const std::vector<std::filesystem::path> expected = {work.path() / "a", work.path() / "b"};
+    EXPECT_EQ(read_sourcetree_lists(lists.path()), expected);
+}

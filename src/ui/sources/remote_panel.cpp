@@ -195,8 +195,23 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
     ImFont* search_font = shell::imgui_font(body_font(14.5f));
     if (search_font) ImGui::PushFont(search_font);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {12.f, 5.f});
-    ImGui::SetNextItemWidth(p);
-    ImGui::InputTextWithHint("##remote-search", "Pesquisar", &state.repo_search);
+    {
+        // The frame spans the whole width; the field inside stops 30 short of its right end (the
+        // toolkit pads both sides alike), so typed text never runs under the magnifier.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const ImVec2 frame_min{xr, y + 110.f}, frame_max{xr + p, y + 110.f + ImGui::GetFrameHeight()};
+        list->AddRectFilled(frame_min, frame_max, ImGui::GetColorU32(ImGuiCol_FrameBg), style.FrameRounding);
+        if (style.FrameBorderSize > 0)
+            list->AddRect(frame_min, frame_max, ImGui::GetColorU32(ImGuiCol_Border), style.FrameRounding, 0,
+                          style.FrameBorderSize);
+        for (ImGuiCol colour : {ImGuiCol_FrameBg, ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive})
+            ImGui::PushStyleColor(colour, IM_COL32(0, 0, 0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.f);
+        ImGui::SetNextItemWidth(p - 18.f);
+        ImGui::InputTextWithHint("##remote-search", "Pesquisar", &state.repo_search);
+        ImGui::PopStyleVar();
+        ImGui::PopStyleColor(3);
+    }
     ImGui::PopStyleVar();
     if (search_font) ImGui::PopFont();
     {
