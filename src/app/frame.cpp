@@ -94,23 +94,16 @@ void run_watcher(App& app) {
     }
 }
 
-// The job's window: a floating area at the centre of the window, above the panels, that cannot be
-// moved; only "Fechar" closes it.
+constexpr const char* kJobLayer = "job-progress";
+
+// The job's window: a modal layer at the centre of the window, so that nothing behind it can be
+// used while git runs; only "Fechar" closes it.
 void show_progress_window(App& app) {
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {14.f, 14.f});
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::toolkit_colour(ui::kPanelBackground));
     bool close = false;
-    if (ImGui::Begin("job-progress", nullptr,
-                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
-                         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
-        if (ImGui::IsWindowAppearing()) ImGui::SetWindowFocus();
+    if (begin_modal_layer(kJobLayer, 0.f, 14.f)) {
         ui::show_job_output_window(*app.job, app.show_full_output, close);
+        end_modal_layer(!close);
     }
-    ImGui::End();
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar();
     // The spinner turns between the job's messages too.
     if (app.job->state == kJobRunning && app.control) app.control->request_repaint_after(std::chrono::milliseconds(30));
     if (close) app.job.reset();
@@ -255,7 +248,10 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
     // 13. Dialog or progress window.
     if (job) {
         show_progress_window(app);
-    } else if (dialog) {
+    } else {
+        close_modal_layer(kJobLayer);  // the job ended between frames
+    }
+    if (!job && dialog) {
         Dialog open = std::move(*dialog);
         dialog.reset();
         RepoTab* tab = active_repo_tab(app);

@@ -186,6 +186,12 @@ void run_git_job_thread(Sender<JobMessage> sender, fs::path repo, std::vector<st
             break;
         }
     }
+    // A cancel that came after the last command had ended still ends the job as cancelled, so
+    // that nothing the job was to be followed by (a push after a commit) runs.
+    if (success && *cancel) {
+        sender.send(JobLine{"\nOperação cancelada.\n"});
+        success = false;
+    }
     sender.send(JobDone{success});
     if (request_redraw) request_redraw();
 }

@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include "app/app.h"
+#include "app/layout.h"
 #include "app/test_app.h"
 #include "fixtures/git_repo.h"
 #include "ui/chrome_frames.h"
@@ -24,7 +25,11 @@ struct HostFrames {
     explicit HostFrames(const GitRepo& repo) { tab = &app.open(repo.path()); }
 
     std::function<void()> body() {
-        return [this] { app->update(shell::RawInput{}, shell); };
+        return [this] {
+            // The harness's own window stays behind the App's, so that clicks reach the App.
+            if (ImGuiWindow* harness = ImGui::FindWindowByName("frames")) ImGui::BringWindowToDisplayBack(harness);
+            app->update(shell::RawInput{}, shell);
+        };
     }
     // Frames until the job has ended (the App takes the end in its own frame step).
     void run_until_ended() {
@@ -85,6 +90,43 @@ TEST(JobWindowHost, SucceededJobGoesUnlessTheFullOutputIsAsked) {
     host.click_close();
     EXPECT_FALSE(host.app->job);
     EXPECT_EQ(host.app->log.size(), 2u);
+    host.app.open(repo.path());
+}
+
+// While the window is open nothing behind it takes a click; once it is closed (or the job goes by
+// itself) everything does again.
+TEST(JobWindowHost, NothingBehindTheWindowTakesAClick) {
+    GitRepo repo;
+    repo.commit("one");
+    HostFrames host(repo);
+    const MainLayout layout = compute_main_layout({{0, 0}, {1200, 700}}, host.app->config.show_bookmarks,
+                                                  host.app->config.sidebar_width);
+    // The sidebar's "Pesquisa" and "Histórico" rows.
+    const ImVec2 search{layout.sidebar.min.x + 60.f, layout.sidebar.min.y + 98.f};
+    const ImVec2 history{layout.sidebar.min.x + 60.f, layout.sidebar.min.y + 73.f};
+    host.app->splash_started -= std::chrono::seconds(2);  // the start-up splash takes clicks too
+    host.frames.pause(host.body());
+    host.frames.click(search, host.body());
+    ASSERT_EQ(host.tab->view, ViewMode::Search) << "the row is where the test expects it";
+
+    handle_action(*host.app, Action::RunGit{RunGit{"Puxando", repo.path(), {{"rev-parse", "--verify", "nowhere"}}}});
+    host.run_until_ended();
+    ASSERT_TRUE(host.progress_window());
+    host.frames.pause(host.body());
+    host.frames.click(history, host.body());
+    EXPECT_EQ(host.tab->view, ViewMode::Search) << "a click behind the open job window";
+    host.click_close();
+    host.frames.pause(host.body());
+    host.frames.click(history, host.body());
+    EXPECT_EQ(host.tab->view, ViewMode::History);
+
+    // A job that goes by itself leaves nothing in the way either.
+    handle_action(*host.app, Action::RunGit{RunGit{"Puxando", repo.path(), {{"rev-parse", "HEAD"}}}});
+    host.run_until_ended();
+    ASSERT_FALSE(host.app->job);
+    host.frames.pause(host.body());
+    host.frames.click(search, host.body());
+    EXPECT_EQ(host.tab->view, ViewMode::Search);
     host.app.open(repo.path());
 }
 

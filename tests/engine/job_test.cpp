@@ -212,6 +212,22 @@ TEST(GitJob, ReportsAGitThatCannotBeStarted) {
     EXPECT_EQ(job.output.find("git tag"), std::string::npos);
 }
 
+// The one command of a batch ended well, but the cancel came before the job did: the job is
+// cancelled (what was to follow it must not run).
+TEST(GitJob, ACancelBeforeTheEndFailsTheJobEvenWhenItsCommandSucceeded) {
+    GitRepo repo;
+    GitJob job = start(repo.path(), {shell_alias("(sleep 120) & echo $! > leftover.pid; echo started")});
+    ASSERT_TRUE(wait_for_output(job, "started\n")) << job.output;
+    std::this_thread::sleep_for(300ms);  // the command has exited with 0; its leftover holds the output
+    cancel_git_job(job);
+    run_to_end(job);
+    EXPECT_EQ(job.state, kJobFailed);
+    EXPECT_NE(job.output.find("\nOperação cancelada.\n"), std::string::npos) << job.output;
+    std::ifstream pid_file(repo / "leftover.pid");
+    int pid = 0;
+    if (pid_file >> pid && pid > 0) ::kill(pid, SIGKILL);
+}
+
 // A command that had already exited with 0 when the cancel came is a success, not a failure.
 TEST(AwaitCommand, ASuccessStaysASuccessWhenTheCancelComesLate) {
     GitRepo repo;

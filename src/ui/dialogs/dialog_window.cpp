@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_window.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -124,36 +125,6 @@ bool show_dialog_body(Dialog& dialog, RepoTab* tab, Config& config, std::vector<
     return std::visit([&](auto& form) { return ui::draw(form, ctx); }, dialog.kind);
 }
 
-// The modal layer: a backdrop over the whole window and the frame centred in front of it.
-bool begin_modal_layer(const char* id, float min_width, float margin) {
-    const ImGuiIO& io = ImGui::GetIO();
-    const ui::Style& theme = ui::light_style();
-    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
-    ImGui::SetNextWindowSizeConstraints({min_width + 2 * margin, 0.f}, {FLT_MAX, FLT_MAX});
-    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
-    ImGui::PushStyleColor(ImGuiCol_PopupBg, ui::toolkit_colour(ui::kPanelBackground));
-    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ui::toolkit_colour(ui::kModalDim));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {margin, margin});
-    ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, theme.window_corner_radius);
-    ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, theme.window_outline_width);
-    const bool open = ImGui::BeginPopupModal(id, nullptr,
-                                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
-                                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
-    ImGui::PopStyleVar(3);
-    ImGui::PopStyleColor(2);
-    return open;
-}
-
-void end_modal_layer(bool keep) {
-    // The toolkit draws the backdrop into the modal's own draw list once that list is trimmed of
-    // its empty last command; a list ending with one of our shape markers would then fail. A
-    // primitive of the toolkit's own (an empty triangle) keeps the marker from being last.
-    const ImVec2 at = ImGui::GetWindowPos();
-    ImGui::GetWindowDrawList()->AddTriangleFilled(at, at, at, IM_COL32(0, 0, 0, 1));
-    if (!keep) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
-}
-
 // The account editor's own window: a blue title band with its close button over the editor body.
 bool show_account_editor_window(Dialog::AccountEditor& form, std::vector<Action>& actions) {
     using namespace ui::chrome_detail;
@@ -202,6 +173,45 @@ bool show_account_editor_window(Dialog::AccountEditor& form, std::vector<Action>
 float dialog_min_width(std::size_t kind, float screen_width) { return std::min(default_width(kind), screen_width - 60.f); }
 
 }  // namespace
+
+bool begin_modal_layer(const char* id, float min_width, float margin) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const ui::Style& theme = ui::light_style();
+    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
+    ImGui::SetNextWindowSizeConstraints({min_width + 2 * margin, 0.f}, {FLT_MAX, FLT_MAX});
+    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, ui::toolkit_colour(ui::kPanelBackground));
+    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ui::toolkit_colour(ui::kModalDim));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {margin, margin});
+    ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, theme.window_corner_radius);
+    ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, theme.window_outline_width);
+    const bool open = ImGui::BeginPopupModal(id, nullptr,
+                                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+                                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor(2);
+    return open;
+}
+
+void end_modal_layer(bool keep) {
+    // The toolkit draws the backdrop into the modal's own draw list once that list is trimmed of
+    // its empty last command; a list ending with one of our shape markers would then fail. A
+    // primitive of the toolkit's own (an empty triangle) keeps the marker from being last.
+    const ImVec2 at = ImGui::GetWindowPos();
+    ImGui::GetWindowDrawList()->AddTriangleFilled(at, at, at, IM_COL32(0, 0, 0, 1));
+    if (!keep) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+void close_modal_layer(const char* id) {
+    ImGuiContext& g = *GImGui;
+    const ImGuiID popup = ImGui::GetID(id);
+    for (int level = 0; level < g.OpenPopupStack.Size; ++level) {
+        if (g.OpenPopupStack[level].PopupId != popup) continue;
+        ImGui::ClosePopupToLevel(level, true);
+        return;
+    }
+}
 
 bool show_dialog(Dialog& dialog, RepoTab* active_tab, Config& config, std::vector<Action>& actions) {
     if (auto* editor = std::get_if<Dialog::AccountEditor>(&dialog.kind))
