@@ -22,6 +22,7 @@
 #include "remote/hosting_api.h"
 #include "remote/https_server.h"
 #include "remote/listing.h"
+#include "platform/files.h"
 #include "remote/token_store.h"
 
 namespace quorvane {
@@ -292,8 +293,8 @@ std::vector<Child> running_children() {
         const auto& entry = *it;
         std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat_file(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+        // A process that ends meanwhile gives a read error (the stream would throw on it).
+        const std::string stat = platform::read_file(entry.path() / "stat").value_or(std::string());
         std::size_t open = stat.find('('), close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
         std::istringstream rest(stat.substr(close + 1));
@@ -301,8 +302,7 @@ std::vector<Child> running_children() {
         long parent = 0;
         rest >> state >> parent;
         if (parent != static_cast<long>(getpid())) continue;
-        std::ifstream cmdline_file(entry.path() / "cmdline", std::ios::binary);
-        std::string cmdline((std::istreambuf_iterator<char>(cmdline_file)), std::istreambuf_iterator<char>());
+        const std::string cmdline = platform::read_file(entry.path() / "cmdline").value_or(std::string());
         out.push_back({stat.substr(open + 1, close - open - 1), cmdline});
     }
     return out;
@@ -327,6 +327,13 @@ TEST(HttpsHostingTest, TokenStaysOffCommandLinesAndOutOfFiles) {
     // The stored token is found through git, as when an edited account is checked again.
     std::thread check(verify_account_thread, std::string(), account, std::optional<Account>(account), slot,
                       std::function<void()>());
+    // Whatever the sampling below throws, the thread is joined first, so the test reports it.
+    struct Joined {
+        std::thread& thread;
+        ~Joined() {
+            if (thread.joinable()) thread.join();
+        }
+    } joined{check};
     std::optional<Result<Account>> result;
     std::vector<std::string> seen;
     bool saw_curl = false;
