@@ -83,7 +83,9 @@ void show_central_layout(App& app, std::vector<Action>& actions) {
     ui::show_sidebar(rect(l.sidebar), *tab, actions);
     if (tab->load_error && !tab->snapshot) {
         fill(draw, l.view, ui::toolkit_colour(ui::kContentBackground));
-        ui::show_repo_error_page(rect(l.view), *tab->load_error, actions);
+        const paint::Rect view = rect(l.view);
+        ui::show_repo_error_page({{view.min.x + 20.f, view.min.y + 20.f}, {view.max.x - 20.f, view.max.y - 20.f}},
+                                 *tab->load_error, actions);
     } else if (tab->view == ViewMode::History) {
         ui::show_history_view(rect(l.view), *tab, app.config, actions);
     } else if (tab->view == ViewMode::Search) {
@@ -92,11 +94,8 @@ void show_central_layout(App& app, std::vector<Action>& actions) {
         ui::show_status_view(rect(l.view), *tab, app.config, actions);
     }
 
-    ImGui::SetCursorScreenPos(l.splitter.min);
-    ImGui::InvisibleButton("sidebar-split", {std::max(l.splitter.width(), 1.f), std::max(l.splitter.height(), 1.f)});
-    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.f))
-        app.config.sidebar_width = dragged_sidebar_width(ImGui::GetIO().MousePos.x, pos.x);
+    if (auto p = ui::show_splitter(rect(l.splitter), "sidebar-split", true))
+        app.config.sidebar_width = dragged_sidebar_width(p->x, pos.x);
 }
 
 void paint_start_splash(ImDrawList* draw, ImVec2 min, ImVec2 max) {

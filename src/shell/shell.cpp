@@ -80,6 +80,9 @@ public:
             SDL_RestoreWindow(window_);
     }
     bool maximised() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+    bool full_screen() const override {
+        return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    }
     void request_screenshot() override {
         screenshot_requested_ = true;
         request_repaint();

@@ -74,6 +74,7 @@ public:
     virtual void minimise() = 0;
     virtual void set_maximised(bool maximised) = 0;
     virtual bool maximised() const = 0;
+    virtual bool full_screen() const = 0;
     virtual void request_screenshot() = 0;  // the image arrives in a later frame's RawInput
     virtual void request_repaint() = 0;
     virtual void request_repaint_after(std::chrono::milliseconds delay) = 0;

@@ -49,6 +49,7 @@ inline StatusEntry status_entry(std::string path) {
 
 struct RecordingShell : shell::ShellControl {
     bool is_maximised = false;
+    bool is_full_screen = false;
     int drags = 0, minimised = 0;
     std::vector<bool> maximise_requests;
     std::vector<shell::ResizeDirection> resizes;
@@ -59,6 +60,7 @@ struct RecordingShell : shell::ShellControl {
     void minimise() override { ++minimised; }
     void set_maximised(bool m) override { maximise_requests.push_back(m); }
     bool maximised() const override { return is_maximised; }
+    bool full_screen() const override { return is_full_screen; }
     void request_screenshot() override {}
     void request_repaint() override {}
     void request_repaint_after(std::chrono::milliseconds) override {}

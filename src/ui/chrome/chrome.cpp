@@ -117,7 +117,7 @@ std::optional<EdgeResize> window_edge_at(const Rect& screen, Point2 p) {
 }
 
 void handle_window_edge_resize(shell::ShellControl& control) {
-    if (control.maximised()) return;
+    if (control.maximised() || control.full_screen()) return;
     const ImGuiIO& io = ImGui::GetIO();
     if (!ImGui::IsMousePosValid(&io.MousePos)) return;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();

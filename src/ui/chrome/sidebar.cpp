@@ -8,6 +8,7 @@
 
 #include "model/action.h"
 #include "model/config.h"
+#include "model/dialog_constructors.h"
 #include "base/text.h"
 #include "model/repo_tab.h"
 #include "ui/chrome/branch_tree.h"
@@ -117,7 +118,7 @@ void show_remote_branch_leaf_row(const Remote& remote, std::vector<Action>& acti
     }
     ImGui::PopID();
     if (row.clicked) actions.push_back(Action::ShowRevision{"refs/remotes/" + remote_branch});
-    // A double click also opens the tracking dialog once the dialog forms are part of the program.
+    if (row.double_clicked) actions.push_back(open_dialog_action(new_track_remote_branch_dialog(remote_branch, full_name)));
 }
 
 std::string folder_name(const Worktree& worktree) { return path_display_name(worktree.path); }
@@ -307,8 +308,8 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
                 if (matches_filter(f, folder_name(w)) || (w.branch && matches_filter(f, *w.branch)))
                     show_worktree_row(w, actions);
             }
-            // The new-worktree dialog joins this row once the dialog forms are part of the program.
-            show_sidebar_row(0, "+ Nova worktree\u2026", false, false);
+            if (show_sidebar_row(0, "+ Nova worktree\u2026", false, false).clicked)
+                actions.push_back(open_dialog_action(new_worktree_dialog(tab, std::nullopt)));
         }
         ImGui::PopID();
     }
@@ -362,8 +363,10 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
                 ImGui::EndPopup();
             }
             ImGui::PopID();
-            // A double click opens the apply dialog once the dialog forms are part of the program.
-            if (row.clicked && !row.double_clicked) actions.push_back(Action::ShowStash{stash.selector});
+            if (row.double_clicked)
+                actions.push_back(open_dialog_action(new_apply_stash_dialog(stash)));
+            else if (row.clicked)
+                actions.push_back(Action::ShowStash{stash.selector});
         }
     }
     ImGui::PopID();

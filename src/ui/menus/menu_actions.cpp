@@ -7,6 +7,7 @@
 #include "model/repo_tab.h"
 #include "ui/kit/widgets.h"
 #include "ui/menus/menus.h"
+#include "ui/views/status_view.h"
 
 namespace quorvane::ui {
 
@@ -77,7 +78,8 @@ void draw_actions_menu(std::vector<Action>& actions, const RepoTab* tab) {
         for (bool abort : {false, true}) {
             const std::string label = std::string(abort ? "Cancelar" : "Continuar") + " " + op.name;
             add_menu_entry(actions, running, label, "", [&] {
-                return make_run_git_action(tab->path, label, build_operation_step_args(op.command, abort));
+                Action run = make_run_git_action(tab->path, label, build_operation_step_args(op.command, abort));
+                return abort ? confirm_action(label, kAbortLossText, label, std::move(run)) : run;
             });
         }
     }

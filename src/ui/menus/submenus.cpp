@@ -53,7 +53,12 @@ void draw_lfs_menu(std::vector<Action>& actions, const RepoTab* tab) {
     lfs("Buscar arquivos grandes", LfsCommand::Fetch);
     lfs("Checkout", LfsCommand::Checkout);
     show_menu_separator();
-    lfs("Limpar arquivos antigos", LfsCommand::Prune);
+    add_menu_entry(actions, tab, "Limpar arquivos antigos", "", [](const RepoTab& t) {
+        return confirm_action("Limpar arquivos antigos",
+                              "As versões antigas dos arquivos grandes que já estão no servidor são apagadas deste "
+                              "computador. O Git LFS as baixa de novo quando precisar.",
+                              "Limpar", make_run_git_action(t.path, "Git LFS", build_lfs_args(LfsCommand::Prune)));
+    });
 }
 
 void draw_git_flow_menu(std::vector<Action>& actions, const RepoTab* tab) {

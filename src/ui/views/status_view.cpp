@@ -45,7 +45,7 @@ void show_operation_banner(const Rect& rect, const OperationTexts& texts, std::v
     if (show_text_button(Rect::from_min_size({x, cy - 10.5f}, {w, 21}), "abort", "Cancelar a operação").clicked) {
         actions.push_back(confirm_action(
             "Cancelar a operação",
-            "O repositório volta ao estado de antes. Resoluções de conflito já feitas serão perdidas.",
+            kAbortLossText,
             "Cancelar a operação", Action::RunGitInActiveTab{"Cancelar a operação", {word, "--abort"}}));
     }
     ImGui::PopID();

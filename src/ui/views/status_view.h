@@ -19,6 +19,10 @@ namespace quorvane::ui {
 
 inline constexpr float kOperationBannerHeight = 30.0f;
 
+// What cancelling a merge, rebase or cherry-pick in progress loses; asked before every such cancel.
+inline constexpr const char* kAbortLossText =
+    "O repositório volta ao estado de antes. Resoluções de conflito já feitas serão perdidas.";
+
 void show_status_view(const paint::Rect& rect, RepoTab& tab, Config& config, std::vector<Action>& actions);
 
 // The banner's sentence and the git command word of an operation; none for OperationState::None.

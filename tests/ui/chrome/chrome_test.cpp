@@ -49,7 +49,7 @@ TEST(WindowEdge, DirectionAndCursorNearEachEdge) {
     }
 }
 
-TEST(WindowEdge, PressAtTheBorderBeginsResizingUnlessMaximised) {
+TEST(WindowEdge, PressAtTheBorderBeginsResizingUnlessMaximisedOrFullScreen) {
     Frames frames(1000, 600);
     RecordingShell shell;
     const auto body = [&] { handle_window_edge_resize(shell); };
@@ -62,11 +62,16 @@ TEST(WindowEdge, PressAtTheBorderBeginsResizingUnlessMaximised) {
     EXPECT_EQ(shell.resizes.size(), 1u);
     frames.frame({998, 300}, false, body);
 
-    shell.is_maximised = true;
-    frames.frame({998, 300}, false, body);
-    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Arrow);
-    frames.frame({998, 300}, true, body);
-    EXPECT_EQ(shell.resizes.size(), 1u);
+    for (bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "full screen");
+        shell.is_maximised = maximised;
+        shell.is_full_screen = !maximised;
+        frames.frame({998, 300}, false, body);
+        EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Arrow);
+        frames.frame({998, 300}, true, body);
+        EXPECT_EQ(shell.resizes.size(), 1u);
+        frames.frame({998, 300}, false, body);
+    }
 }
 
 class TitleBar : public ::testing::Test {

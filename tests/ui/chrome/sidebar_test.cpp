@@ -262,6 +262,44 @@ TEST_F(SidebarFrames, DetachedHeadRowAndRowActions) {
     EXPECT_FALSE(edit.old_name.has_value());
 }
 
+TEST_F(SidebarFrames, DoubleClicksAndTheNewWorktreeRowOpenTheirDialogs) {
+    refs().local_branches = {testing::local_branch("main", "1111")};
+    refs().head_branch = "main";
+    refs().remotes = {testing::remote("origin")};
+    refs().remote_branches = {"origin/feature/x"};
+    refs().stashes = {testing::stash("stash@{0}", "WIP on main")};
+    refs().worktrees = {worktree("/work/repo", "main", true), worktree("/work/other", std::nullopt, false)};
+    tab.open_sections = {"branches", "remotes", "remote:origin", "stashes", "worktrees"};
+
+    frames.double_click({150, row_y("x")}, body());
+    ASSERT_GE(actions.size(), 2u);  // the first click shows the revision too
+    const std::size_t last = actions.size() - 1;
+    EXPECT_EQ(std::get<Action::ShowRevision>(actions[last - 1].value).revision, "refs/remotes/origin/feature/x")
+        << "the revision, then the dialog";
+    const auto& track =
+        std::get<Dialog::TrackRemoteBranch>(std::get<Action::OpenDialog>(actions[last].value).dialog->kind);
+    EXPECT_EQ(track.remote_branch, "origin/feature/x");
+    EXPECT_EQ(track.local_name, "feature/x");
+
+    actions.clear();
+    frames.pause(body());
+    frames.double_click({150, row_y("WIP on main")}, body());
+    // The first click of the two shows the stash; the double click only opens the dialog.
+    ASSERT_FALSE(actions.empty());
+    ASSERT_LE(actions.size(), 2u);
+    if (actions.size() == 2) {
+        EXPECT_TRUE(std::holds_alternative<Action::ShowStash>(actions[0].value));
+    }
+    const auto& apply = std::get<Dialog::ApplyStash>(std::get<Action::OpenDialog>(actions.back().value).dialog->kind);
+    EXPECT_EQ(apply.stash_ref, "stash@{0}");
+
+    actions.clear();
+    frames.pause(body());
+    frames.click({150, row_y("+ Nova worktree\u2026")}, body());
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<Dialog::NewWorktree>(std::get<Action::OpenDialog>(actions[0].value).dialog->kind));
+}
+
 TEST_F(SidebarFrames, ViewSelectorAndChangedCount) {
     refs();
     tab.snapshot->status = {testing::status_entry("a.txt"), testing::status_entry("b.txt")};

@@ -184,11 +184,29 @@ TEST_F(ActionsMenuFrames, ContinueAndCancelFollowTheOperation) {
         for (const char* label : labels) got += enabled(label) ? '1' : '0';
         EXPECT_EQ(got, flags) << static_cast<int>(state);
     }
-    repo.snapshot->operation = OperationState::CherryPick;
-    const auto appended = activate("Cancelar cherry-pick");
-    const auto& request = std::get<Action::RunGit>(appended.at(0).value).request;
-    EXPECT_EQ(request.title, "Cancelar cherry-pick");
-    EXPECT_EQ(request.commands, (CommandList{{"cherry-pick", "--abort"}}));
+    // A cancel asks first, with what it loses; a continue runs at once.
+    const std::vector<std::tuple<OperationState, const char*, CommandList>> steps = {
+        {OperationState::CherryPick, "Cancelar cherry-pick", {{"cherry-pick", "--abort"}}},
+        {OperationState::Rebase, "Cancelar rebase", {{"rebase", "--abort"}}},
+        {OperationState::Rebase, "Continuar rebase", {{"rebase", "--continue"}}},
+    };
+    for (const auto& [state, label, commands] : steps) {
+        SCOPED_TRACE(label);
+        repo.snapshot->operation = state;
+        const auto appended = activate(label);
+        ASSERT_EQ(appended.size(), 1u);
+        const Action* run = &appended[0];
+        if (std::string(label).rfind("Cancelar", 0) == 0) {
+            const auto& confirm = std::get<Dialog::Confirm>(std::get<Action::OpenDialog>(run->value).dialog->kind);
+            EXPECT_EQ(confirm.title, label);
+            EXPECT_EQ(confirm.message,
+                      "O repositório volta ao estado de antes. Resoluções de conflito já feitas serão perdidas.");
+            run = &*confirm.pending;
+        }
+        const auto& request = std::get<Action::RunGit>(run->value).request;
+        EXPECT_EQ(request.title, label);
+        EXPECT_EQ(request.commands, commands);
+    }
 }
 
 TEST_F(ActionsMenuFrames, ConflictEntriesNeedOneConflictedFile) {

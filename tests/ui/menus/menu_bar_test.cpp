@@ -41,6 +41,17 @@ Check lfs(std::vector<std::string> args) {
         EXPECT_EQ(run->request.commands, (std::vector<std::vector<std::string>>{args}));
     };
 }
+// A confirmation first, whose pending Action passes `then`.
+Check confirmed(std::string title, Check then) {
+    return [title, then](const Action& a) {
+        const auto* open = std::get_if<Action::OpenDialog>(&a.value);
+        ASSERT_TRUE(open) << a.index();
+        const auto* confirm = std::get_if<Dialog::Confirm>(&open->dialog->kind);
+        ASSERT_TRUE(confirm) << open->dialog->index();
+        EXPECT_EQ(confirm->title, title);
+        then(*confirm->pending);
+    };
+}
 Check flow(std::uint8_t kind) {
     return dialog<Dialog::GitFlow>([kind](const Dialog::GitFlow& f) { EXPECT_EQ(f.new_kind, kind); });
 }
@@ -194,7 +205,8 @@ const std::vector<Row>& rows() {
         {"Repositório", "Git LFS", "Puxar arquivos grandes", false, true, lfs({"lfs", "pull"})},
         {"Repositório", "Git LFS", "Buscar arquivos grandes", false, true, lfs({"lfs", "fetch"})},
         {"Repositório", "Git LFS", "Checkout", false, true, lfs({"lfs", "checkout"})},
-        {"Repositório", "Git LFS", "Limpar arquivos antigos", false, true, lfs({"lfs", "prune"})},
+        {"Repositório", "Git LFS", "Limpar arquivos antigos", false, true,
+         confirmed("Limpar arquivos antigos", lfs({"lfs", "prune"}))},
         {"Repositório", "Git Flow", "Inicializar ou ver o estado…", false, true, flow(0)},
         {"Repositório", "Git Flow", "Começar feature…", false, true, flow(0)},
         {"Repositório", "Git Flow", "Terminar feature…", false, true, flow(0)},
