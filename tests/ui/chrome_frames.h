@@ -41,6 +41,14 @@ inline Stash stash(std::string selector, std::string subject) {
     s.subject = std::move(subject);
     return s;
 }
+inline Worktree worktree(const char* path, std::optional<std::string> branch, bool current, bool prunable = false) {
+    Worktree w;
+    w.path = path;
+    w.branch = std::move(branch);
+    w.is_current = current;
+    w.prunable = prunable;
+    return w;
+}
 inline StatusEntry status_entry(std::string path) {
     StatusEntry e;
     e.path = std::move(path);

@@ -114,15 +114,9 @@ void show_dialog_header(std::uint8_t icon, const std::string& title) {
 
 // The form of the dialog's kind; false closes the dialog.
 bool show_dialog_body(Dialog& dialog, RepoTab* tab, Config& config, std::vector<Action>& actions) {
-    FormContext ctx{dialog, tab, config, actions, {}, "(fora de um ramo)"};
-    if (needs_repository(dialog)) {
-        if (!tab) return false;
-        if (tab->snapshot) {
-            for (const auto& remote : tab->snapshot->refs.remotes) ctx.remote_names.push_back(remote.name);
-            if (tab->snapshot->refs.head_branch) ctx.current_branch = *tab->snapshot->refs.head_branch;
-        }
-    }
-    return std::visit([&](auto& form) { return ui::draw(form, ctx); }, dialog.kind);
+    if (needs_repository(dialog) && !tab) return false;
+    FormContext ctx = ui::make_form_context(dialog, tab, config, actions);
+    return ui::draw_form(dialog, ctx);
 }
 
 // The account editor's own window: a blue title band with its close button over the editor body.

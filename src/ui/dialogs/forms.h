@@ -27,6 +27,10 @@ struct FormContext {
     std::string current_branch;             // "(fora de um ramo)" without one
 };
 
+// The context the dialog window gives a form: the remotes and the current branch from the tab's
+// snapshot when there is one.
+FormContext make_form_context(const Dialog& dialog, RepoTab* tab, Config& config, std::vector<Action>& actions);
+
 // Each answers true while the dialog stays open. The kinds that need a repository are only drawn
 // with ctx.tab set.
 bool draw(Dialog::Pull& form, FormContext& ctx);
@@ -59,6 +63,9 @@ bool draw(Dialog::CheckoutRef& form, FormContext& ctx);
 bool draw(Dialog::AddSubmodule& form, FormContext& ctx);
 bool draw(Dialog::NewWorktree& form, FormContext& ctx);
 bool draw(Dialog::SshKeys& form, FormContext& ctx);
+
+// The form of the dialog's own kind.
+bool draw_form(Dialog& dialog, FormContext& ctx);
 
 // --- The common ending of a form ------------------------------------------------------------------
 

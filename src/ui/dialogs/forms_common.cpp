@@ -85,6 +85,19 @@ bool remember_dialog_options(const Dialog& dialog, Config& config) {
     return false;
 }
 
+FormContext make_form_context(const Dialog& dialog, RepoTab* tab, Config& config, std::vector<Action>& actions) {
+    FormContext ctx{dialog, tab, config, actions, {}, "(fora de um ramo)"};
+    if (tab && tab->snapshot) {
+        for (const auto& remote : tab->snapshot->refs.remotes) ctx.remote_names.push_back(remote.name);
+        if (tab->snapshot->refs.head_branch) ctx.current_branch = *tab->snapshot->refs.head_branch;
+    }
+    return ctx;
+}
+
+bool draw_form(Dialog& dialog, FormContext& ctx) {
+    return std::visit([&](auto& form) { return draw(form, ctx); }, dialog.kind);
+}
+
 bool finish_form(FormContext& ctx, std::uint8_t answer, std::vector<Action> prepared) {
     if (answer == 2) return true;
     if (answer == 1) {

@@ -52,14 +52,7 @@ TEST(SidebarPill, BehindFirstThenAhead) {
     EXPECT_EQ(ahead_behind_pill_text(0, 0), "");
 }
 
-Worktree worktree(const char* path, std::optional<std::string> branch, bool current, bool prunable = false) {
-    Worktree w;
-    w.path = path;
-    w.branch = std::move(branch);
-    w.is_current = current;
-    w.prunable = prunable;
-    return w;
-}
+using testing::worktree;
 
 TEST(CheckoutBranch, AsksOrWarnsWhenAnotherWorktreeHoldsTheBranch) {
     const std::vector<Worktree> worktrees = {worktree("/r/main", "main", true), worktree("/r/wt", "topic", false),

@@ -18,6 +18,7 @@
 #include "model/repo_tab.h"
 #include "ui/chrome_frames.h"
 #include "ui/dialogs/forms.h"
+#include "ui/run_batch.h"
 
 namespace quorvane::ui::testing {
 
@@ -81,12 +82,8 @@ private:
     std::function<void()> body() {
         return [this] {
             if (!open_) return;
-            FormContext ctx{dialog_, &tab_, config_, actions_, {}, "(fora de um ramo)"};
-            if (tab_.snapshot) {
-                for (const auto& remote : tab_.snapshot->refs.remotes) ctx.remote_names.push_back(remote.name);
-                if (tab_.snapshot->refs.head_branch) ctx.current_branch = *tab_.snapshot->refs.head_branch;
-            }
-            open_ = std::visit([&](auto& kind) { return draw(kind, ctx); }, dialog_.kind);
+            FormContext ctx = make_form_context(dialog_, &tab_, config_, actions_);
+            open_ = draw_form(dialog_, ctx);
         };
     }
 
@@ -121,25 +118,5 @@ private:
     std::vector<Action> actions_;
     bool open_ = true;
 };
-
-// Runs a request as the one job does (in order, stopped at the first failure); true on success.
-inline bool run_request(const RunGit& request, std::string* output = nullptr) {
-    GitJob job = start_git_job(request, [] {});
-    while (job.state == kJobRunning) {
-        poll_git_job(job);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (output) *output = job.output;
-    return job.state == kJobSucceeded;
-}
-
-// The request of a RunGit action, or of the RunGit a confirmation holds.
-inline const RunGit& request_of(const Action& action) {
-    if (const auto* open = std::get_if<Action::OpenDialog>(&action.value)) {
-        const auto& confirm = std::get<Dialog::Confirm>(open->dialog->kind);
-        return std::get<Action::RunGit>(confirm.pending->value).request;
-    }
-    return std::get<Action::RunGit>(action.value).request;
-}
 
 }  // namespace quorvane::ui::testing

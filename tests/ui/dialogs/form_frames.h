@@ -21,6 +21,7 @@
 #include "model/repo_tab.h"
 #include "ui/chrome_frames.h"
 #include "ui/dialogs/forms.h"
+#include "ui/run_batch.h"
 
 namespace quorvane::ui::testing {
 
@@ -93,14 +94,10 @@ private:
         return [this] {
             ImGui::SetCursorScreenPos({left_, top_});
             ImGui::BeginChild("form-column", {width_, 660});
-            FormContext ctx{dialog, &tab_, config, actions, {}, "(fora de um ramo)"};
-            if (tab_.snapshot) {
-                for (const auto& remote : tab_.snapshot->refs.remotes) ctx.remote_names.push_back(remote.name);
-                if (tab_.snapshot->refs.head_branch) ctx.current_branch = *tab_.snapshot->refs.head_branch;
-            }
+            FormContext ctx = make_form_context(dialog, &tab_, config, actions);
             ImDrawList* list = ImGui::GetWindowDrawList();
             const int first_vertex = list->VtxBuffer.Size;
-            open = std::visit([&](auto& form) { return ui::draw(form, ctx); }, dialog.kind);
+            open = draw_form(dialog, ctx);
             cancel_ = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
                        {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
             if (want_label_) want_id_ = ImGui::GetID(want_label_);
@@ -130,21 +127,30 @@ private:
     std::optional<paint::Rect> coloured_;
 };
 
-// The batch of an appended Action::RunGit, also when a confirmation holds it.
-inline const RunGit* batch_of(const Action& action) {
-    if (const auto* run = std::get_if<Action::RunGit>(&action.value)) return &run->request;
-    if (const auto* open = std::get_if<Action::OpenDialog>(&action.value))
-        if (const auto* confirm = std::get_if<Dialog::Confirm>(&open->dialog->kind)) return batch_of(*confirm->pending);
-    return nullptr;
-}
+// What one click on OK appended: the batch's title and commands and whether a confirmation holds
+// it; none when nothing was appended (OK disabled, the form stays open).
+struct OkOutcome {
+    std::string title;
+    std::vector<std::vector<std::string>> commands;
+    bool confirmed = false;
+    bool operator==(const OkOutcome&) const = default;
+};
 
-// Runs the batch as the one job and waits for its end.
-inline GitJob run_batch(const RunGit& request) {
-    GitJob job = start_git_job(request, [] {});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!poll_git_job(job) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return job;
+inline std::optional<OkOutcome> press_ok(FormFrames& form) {
+    form.draw();
+    form.click_ok();
+    if (form.actions.empty()) {
+        EXPECT_TRUE(form.open);
+        return std::nullopt;
+    }
+    EXPECT_FALSE(form.open);
+    EXPECT_EQ(form.actions.size(), 1u);
+    const RunGit* batch = batch_of(form.actions.front());
+    if (!batch) {
+        ADD_FAILURE() << "not a git batch";
+        return std::nullopt;
+    }
+    return OkOutcome{batch->title, batch->commands, std::holds_alternative<Action::OpenDialog>(form.actions.front().value)};
 }
 
 // The tab of a fixture repository with a snapshot loaded from it.

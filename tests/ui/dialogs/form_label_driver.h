@@ -105,12 +105,8 @@ public:
     // One frame of the form, with the values the dialog window derives for it.
     std::function<void()> body() {
         return [this] {
-            FormContext ctx{dialog, &tab, config, actions, {}, "(fora de um ramo)"};
-            if (tab.snapshot) {
-                for (const auto& remote : tab.snapshot->refs.remotes) ctx.remote_names.push_back(remote.name);
-                if (tab.snapshot->refs.head_branch) ctx.current_branch = *tab.snapshot->refs.head_branch;
-            }
-            open = std::visit([&](auto& form) { return draw(form, ctx); }, dialog.kind);
+            FormContext ctx = make_form_context(dialog, &tab, config, actions);
+            open = draw_form(dialog, ctx);
         };
     }
 

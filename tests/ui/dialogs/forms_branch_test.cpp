@@ -13,32 +13,8 @@ using testing::FormFrames;
 using V = std::vector<std::string>;
 using Commands = std::vector<V>;
 
-// What one click on OK appended: the batch's title and commands and whether a confirmation holds
-// it; none when nothing was appended (OK disabled).
-struct Outcome {
-    std::string title;
-    Commands commands;
-    bool confirmed = false;
-    bool operator==(const Outcome&) const = default;
-};
-
-std::optional<Outcome> press_ok(FormFrames& form) {
-    form.draw();
-    form.click_ok();
-    if (form.actions.empty()) {
-        EXPECT_TRUE(form.open);
-        return std::nullopt;
-    }
-    EXPECT_FALSE(form.open);
-    EXPECT_EQ(form.actions.size(), 1u);
-    const RunGit* batch = batch_of(form.actions.front());
-    if (!batch) {
-        ADD_FAILURE() << "not a git batch";
-        return std::nullopt;
-    }
-    return Outcome{batch->title, batch->commands,
-                   std::holds_alternative<Action::OpenDialog>(form.actions.front().value)};
-}
+using Outcome = testing::OkOutcome;
+using testing::press_ok;
 
 RepoTab tab_on(const std::string& head) {
     RepoTab tab = new_repo_tab("/repo");

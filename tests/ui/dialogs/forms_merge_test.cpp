@@ -13,23 +13,13 @@ using testing::FormFrames;
 using V = std::vector<std::string>;
 using Commands = std::vector<V>;
 
-// The commands one click on OK appended in a batch with this title; none when nothing was.
+// The commands one click on OK appended in a plain batch with this title; none when nothing was.
 std::optional<Commands> press_ok(FormFrames& form, const std::string& title) {
-    form.draw();
-    form.click_ok();
-    if (form.actions.empty()) {
-        EXPECT_TRUE(form.open);
-        return std::nullopt;
-    }
-    EXPECT_FALSE(form.open);
-    EXPECT_EQ(form.actions.size(), 1u);
-    const auto* run = std::get_if<Action::RunGit>(&form.actions.front().value);
-    if (!run) {
-        ADD_FAILURE() << "not a git batch";
-        return std::nullopt;
-    }
-    EXPECT_EQ(run->request.title, title);
-    return run->request.commands;
+    auto outcome = testing::press_ok(form);
+    if (!outcome) return std::nullopt;
+    EXPECT_FALSE(outcome->confirmed);
+    EXPECT_EQ(outcome->title, title);
+    return outcome->commands;
 }
 
 RepoTab tab_with(std::vector<std::string> submodules) {

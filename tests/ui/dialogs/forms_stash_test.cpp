@@ -14,29 +14,9 @@ using testing::FormFrames;
 using V = std::vector<std::string>;
 using Commands = std::vector<V>;
 
-struct Outcome {
-    std::string title;
-    Commands commands;
-    bool operator==(const Outcome&) const = default;
-};
-
-// What one click on OK appended; none when nothing was (OK disabled).
-std::optional<Outcome> press_ok(FormFrames& form) {
-    form.draw();
-    form.click_ok();
-    if (form.actions.empty()) {
-        EXPECT_TRUE(form.open);
-        return std::nullopt;
-    }
-    EXPECT_FALSE(form.open);
-    EXPECT_EQ(form.actions.size(), 1u);
-    const auto* run = std::get_if<Action::RunGit>(&form.actions.front().value);
-    if (!run) {
-        ADD_FAILURE() << "not a git batch";
-        return std::nullopt;
-    }
-    return Outcome{run->request.title, run->request.commands};
-}
+// A plain batch compares unequal to one a confirmation holds.
+using Outcome = testing::OkOutcome;
+using testing::press_ok;
 
 RepoTab tab_with(std::optional<std::vector<StatusEntry>> status, bool head = true) {
     RepoTab tab = new_repo_tab("/repo");

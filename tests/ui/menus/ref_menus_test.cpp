@@ -21,14 +21,7 @@ LocalBranch branch(std::string name, std::optional<std::string> upstream = std::
     b.upstream = std::move(upstream);
     return b;
 }
-Worktree worktree(const char* path, std::optional<std::string> branch_name, bool current, bool prunable = false) {
-    Worktree w;
-    w.path = path;
-    w.branch = std::move(branch_name);
-    w.is_current = current;
-    w.prunable = prunable;
-    return w;
-}
+using testing::worktree;
 
 const Dialog::Kind& dialog_of(const Action& a) { return std::get<Action::OpenDialog>(a.value).dialog->kind; }
 const Dialog::Confirm& confirm_of(const Action& a) { return std::get<Dialog::Confirm>(dialog_of(a)); }

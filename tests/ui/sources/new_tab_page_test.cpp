@@ -10,6 +10,7 @@
 #include "engine/runner.h"
 #include "fixtures/git_repo.h"
 #include "fixtures/temp_dir.h"
+#include "ui/run_batch.h"
 #include "ui/sources/page_driver.h"
 
 namespace quorvane::ui {
@@ -20,15 +21,7 @@ using quorvane::testing::GitRepo;
 using testing::PageDriver;
 using quorvane::testing::TempDir;
 
-bool run_request(const RunGit& request, std::string* output = nullptr) {
-    GitJob job = start_git_job(request, [] {});
-    while (job.state == kJobRunning) {
-        poll_git_job(job);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (output) *output = job.output;
-    return job.state == kJobSucceeded;
-}
+using testing::run_request;
 
 class NewTabPageTest : public ::testing::Test {
 protected:
