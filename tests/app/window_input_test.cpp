@@ -136,11 +136,13 @@ TEST(WindowInput, ChordsTypedQuicklyKeepTheirModifiers) {
         const auto* tab = p.item_starting("active-tab/");
         return tab ? std::to_string(static_cast<int>(tab->rect.x0)) : std::string();
     };
+    std::string was = active(window.settled());
+    ASSERT_FALSE(was.empty());
     for (int i = 0; i < 6; ++i) {
-        const std::string was = active(window.settled(150ms));
         window.key("ctrl+Tab");
-        EXPECT_TRUE(window.wait_for([&](const Probe& p) { return !active(p).empty() && active(p) != was; }, 2s))
-            << "Ctrl+Tab press " << i;
+        auto moved = window.wait_for([&](const Probe& p) { return !active(p).empty() && active(p) != was; }, 2s);
+        EXPECT_TRUE(moved) << "Ctrl+Tab press " << i;
+        if (moved) was = active(*moved);
     }
     // Ctrl+3 and Ctrl+2: the search view and back to the history.
     for (int i = 0; i < 4; ++i) {
