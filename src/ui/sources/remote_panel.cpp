@@ -81,6 +81,38 @@ void paint_refresh_icon(ImDrawList* list, paint::Point2 c, bool loading) {
     }
 }
 
+// The menus' entries; their style ends with the function, before the caller's EndPopup.
+void show_account_menu(const Account& account, std::vector<Action>& actions) {
+    const auto style = apply_menu_style(160.f);
+    if (ImGui::Button("Editar conta…")) {
+        actions.push_back(open_dialog_action(new_account_editor_dialog(account)));
+        ImGui::CloseCurrentPopup();
+    }
+}
+
+void show_repo_menu(const RemoteRepo& repo, const Account& account, std::optional<RemoteRepo>& pending_clone,
+                    std::vector<Action>& actions) {
+    const auto style = apply_menu_style(200.f);
+    if (ImGui::Button("Clonar…")) {
+        pending_clone = repo;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::BeginDisabled(repo.web_url.rfind("https://", 0) != 0);
+    if (ImGui::Button("Abrir no navegador")) {
+        actions.push_back(Action::OpenUrl{repo.web_url});
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndDisabled();
+    if (ImGui::Button("Copiar endereço para clonar")) {
+        actions.push_back(Action::CopyText{clone_url_for(repo, account)});
+        ImGui::CloseCurrentPopup();
+    }
+    if (ImGui::Button("Copiar endereço do projeto")) {
+        actions.push_back(Action::CopyText{repo.web_url});
+        ImGui::CloseCurrentPopup();
+    }
+}
+
 // The accounts column; returns the add-account row's bottom.
 void show_accounts_column(const paint::Rect& area, float left, float width, RemotePanelState& state, Config& config,
                           const Account* selected, std::vector<Action>& actions) {
@@ -113,11 +145,7 @@ void show_accounts_column(const paint::Rect& area, float left, float width, Remo
                            body_font(13.5f), kText);
                 if (hit.clicked) select_panel_account(state, format_account_key(account));
                 if (ImGui::BeginPopupContextItem("account-menu")) {
-                    auto style = apply_menu_style(160.f);
-                    if (ImGui::Button("Editar conta…")) {
-                        actions.push_back(open_dialog_action(new_account_editor_dialog(account)));
-                        ImGui::CloseCurrentPopup();
-                    }
+                    show_account_menu(account, actions);
                     ImGui::EndPopup();
                 }
                 ImGui::PopID();
@@ -331,25 +359,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
                                kTextMuted);
                 // The row's context menu: the row is still the last item here.
                 if (ImGui::BeginPopupContextItem("repo-menu")) {
-                    auto style = apply_menu_style(200.f);
-                    if (ImGui::Button("Clonar…")) {
-                        pending_clone = repo;
-                        ImGui::CloseCurrentPopup();
-                    }
-                    ImGui::BeginDisabled(repo.web_url.rfind("https://", 0) != 0);
-                    if (ImGui::Button("Abrir no navegador")) {
-                        actions.push_back(Action::OpenUrl{repo.web_url});
-                        ImGui::CloseCurrentPopup();
-                    }
-                    ImGui::EndDisabled();
-                    if (ImGui::Button("Copiar endereço para clonar")) {
-                        actions.push_back(Action::CopyText{clone_url_for(repo, account)});
-                        ImGui::CloseCurrentPopup();
-                    }
-                    if (ImGui::Button("Copiar endereço do projeto")) {
-                        actions.push_back(Action::CopyText{repo.web_url});
-                        ImGui::CloseCurrentPopup();
-                    }
+                    show_repo_menu(repo, account, pending_clone, actions);
                     ImGui::EndPopup();
                 }
                 // The link is added after the row, so it takes the pointer from the row.
