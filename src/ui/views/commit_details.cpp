@@ -224,7 +224,7 @@ void show_commit_details(const Rect& rect, std::string_view id, const std::files
     show_diff_panel(diff, name + "-diff", details->slot, DiffMode::CommitFile, config, actions);
 
     // Split bar.
-    if (auto p = show_splitter({{xs, top}, {xs + 4, bottom}}, name + "-split", true))
+    if (auto p = show_splitter({{xs, top}, {xs + 4, bottom}}, name + "-details-split", true))
         config.details_fraction = std::clamp((p->x - left) / w, 0.2f, 0.8f);
 }
 

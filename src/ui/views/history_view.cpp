@@ -295,7 +295,7 @@ void show_history_view(const Rect& rect, RepoTab& tab, Config& config, std::vect
     }
 
     // Split bar.
-    if (auto p = show_splitter(layout.splitter, "history-split", false))
+    if (auto p = show_splitter(layout.splitter, "history-list-split", false))
         config.history_fraction = dragged_history_fraction(rect, p->y);
 }
 

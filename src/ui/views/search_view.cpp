@@ -167,7 +167,7 @@ void show_search_view(const Rect& rect, RepoTab& tab, Config& config, std::vecto
     // Details and split bar.
     show_commit_details({{left, e + 4}, {right, std::max(rect.max.y, e + 4)}}, "search", tab.path, search.details,
                         config, actions);
-    if (auto p = show_splitter({{left, e}, {right, e + 4}}, "search-split", false))
+    if (auto p = show_splitter({{left, e}, {right, e + 4}}, "search-list-split", false))
         config.history_fraction = std::clamp((p->y - (top + 31)) / g, 0.15f, 0.85f);
 }
 

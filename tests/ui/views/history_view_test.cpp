@@ -350,5 +350,22 @@ TEST_F(HistoryFrames, ScrollRequestIsTakenAndSplitterMovesTheFraction) {
     EXPECT_FLOAT_EQ(config.history_fraction, 0.15f);
 }
 
+// The list's split bar and the details' split bar drawn in one frame: each moves its own fraction.
+TEST_F(HistoryFrames, EachSplitBarMovesItsOwnFraction) {
+    const std::string id = repo.commit("only", {{"a.txt", "1\n"}});
+    load();
+    select_commit(tab, id, config, false);
+    ASSERT_TRUE(tab.details);
+    // The list's bar spans the width at y 354 to 358; the details' bar is at x 600 to 604 below it.
+    drag({300, 356}, {300, 200}, body());
+    EXPECT_NEAR(config.history_fraction, (200 - 26) / 670.0f, 1e-4);
+    EXPECT_FLOAT_EQ(config.details_fraction, 0.5f);
+    const float history = config.history_fraction;
+    const float top = compute_history_layout(rect, history).lower.min.y;
+    drag({602, top + 100}, {400, top + 100}, body());
+    EXPECT_NEAR(config.details_fraction, 400 / 1200.0f, 1e-4);
+    EXPECT_FLOAT_EQ(config.history_fraction, history);
+}
+
 }  // namespace
 }  // namespace quorvane::ui
