@@ -296,7 +296,7 @@ void show_status_lists(const Rect& rect, RepoTab& tab, Config& config, std::vect
     show_file_list({{rect.min.x, middle}, {split, rect.max.y}}, tab, config, false, actions);
 
     const Rect splitter{{split, top}, {split + kSplitterWidth, rect.max.y}};
-    if (auto pointer = show_splitter(splitter, "status-lists-split", true))
+    if (auto pointer = show_splitter(splitter, "status-split", true))
         config.details_fraction = dragged_details_fraction(pointer->x, rect.min.x, w);
 
     // The current file's diff: from the staged list against HEAD, else the working copy's.
