@@ -16,6 +16,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 #include "ui/sources/source_parts.h"
 
 namespace quorvane::ui {
@@ -131,6 +132,7 @@ void show_accounts_column(const paint::Rect& area, float left, float width, Remo
                 const paint::Rect row{{at.x, at.y}, {at.x + width, at.y + kAccountRow}};
                 ImGui::Dummy({width, kAccountRow});
                 const Hit hit = interact(row, ImGui::GetID("account-row"));
+                if (hit.visible && probing()) probe_item("remote/account/" + account.username);
                 if (selected && account == *selected)
                     fill_rect(list, row, kSelectedAccount);
                 else if (hit.hovered)
@@ -344,6 +346,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
                 const paint::Rect row{{at.x, at.y}, {at.x + row_width, at.y + kRepoRow}};
                 ImGui::Dummy({row_width, kRepoRow});
                 const Hit hit = interact(row, ImGui::GetID("repo-row"), false, true);
+                if (hit.visible && probing()) probe_item("remote/repo/" + repo.full_name);
                 if (hit.hovered) fill_rect(rows, row, kHoverFill);
                 const paint::Rect square{{row.min.x + 4.f, row.center().y - 12.f}, {row.min.x + 28.f, row.center().y + 12.f}};
                 fill_rect(rows, square, kRepoSquare, paint::Shape::CornerRadii::same(3));

@@ -13,6 +13,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 #include "ui/views/commit_menu.h"
 
 namespace quorvane::ui {
@@ -103,6 +104,7 @@ std::optional<std::size_t> show_file_rows(const std::filesystem::path& repo_fold
             const Rect row = take_row(kFileRowHeight);
             ImGui::PushID(n);
             const Hit hit = interact(row, ImGui::GetID("file"));
+            if (hit.visible && probing()) probe_item("details/file/" + file.path);
             if (i == details.selected_file)
                 fill_rect(list, row, kSelectedCommitFile);
             else if (hit.hovered)

@@ -14,6 +14,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 #include "ui/views/commit_menu.h"
 
 namespace quorvane::ui {
@@ -74,6 +75,8 @@ void paint_history_row(const RowContext& ctx, std::size_t i, const Rect& row, co
 
     ImGui::PushID(static_cast<int>(i));
     const Hit hit = interact(row, ImGui::GetID("row"));
+    if (hit.visible && probing())
+        probe_item(commit ? "history/" + std::string(commit->short_id.substr(0, 7)) : "history/uncommitted");
     const bool secondary = hit.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
 
     const bool selected = commit ? (in.tab.selection.commit_id() && *in.tab.selection.commit_id() == commit->id)
