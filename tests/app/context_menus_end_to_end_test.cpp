@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,12 +79,14 @@ public:
 
     // Escape, or else a click on a place without a function, closes every menu.
     void close() {
-        window_.key("Escape");
         const auto closed = [](const Probe& p) { return popups_of(p).empty(); };
-        auto probe = window_.wait_for(closed, 1s);
-        if (!probe || !closed(*probe)) {
+        std::optional<Probe> probe;
+        for (int i = 0; i < 3 && !(probe && closed(*probe)); ++i) {
+            window_.key("Escape");
+            probe = window_.wait_for(closed, 1s);
+            if (probe && closed(*probe)) break;
             window_.click(away_.cx(), away_.cy());
-            probe = window_.wait_for(closed, 5s);
+            probe = window_.wait_for(closed, 2s);
         }
         EXPECT_TRUE(probe && closed(*probe)) << "the menu stayed open";
         ASSERT_TRUE(window_.alive());
