@@ -1,4 +1,5 @@
 #include "ui/chrome/toolbar.h"
+#include "ui/kit/check_box.h"
 
 #include <imgui.h>
 
@@ -161,15 +162,15 @@ void show_toolbar(const Rect& rect, const RepoTab* tab, std::vector<Action>& act
 }
 
 void show_diff_options_menu(bool& changed, Config& config) {
-    changed |= ImGui::Checkbox("Ignorar diferenças de espaço", &config.ignore_whitespace);
-    changed |= ImGui::Checkbox("Mostrar espaços como pontos", &config.show_whitespace);
+    changed |= check_box("Ignorar diferenças de espaço", &config.ignore_whitespace);
+    changed |= check_box("Mostrar espaços como pontos", &config.show_whitespace);
     // A separator 6 points high.
     ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 1.0f), 6.0f});
     const float y = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2;
     paint_hline(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().x, y, kRule);
     for (const std::uint32_t lines : {1u, 3u, 6u, 12u, 25u, 50u, 100u}) {
         const std::string label = lines == 1 ? "1 linha de contexto" : std::to_string(lines) + " linhas de contexto";
-        if (ImGui::RadioButton(label.c_str(), config.diff_context == lines) && config.diff_context != lines) {
+        if (radio_box(label.c_str(), config.diff_context == lines) && config.diff_context != lines) {
             config.diff_context = lines;
             changed = true;
             ImGui::CloseCurrentPopup();

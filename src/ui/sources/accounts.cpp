@@ -1,4 +1,5 @@
 #include "ui/sources/accounts.h"
+#include "ui/kit/check_box.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -262,7 +263,7 @@ bool show_accounts_manager(std::optional<AccountRemoval>& removal, Config& confi
                                          std::string(service_display_name(account.service)) + ")?";
             ImGui::TextUnformatted(question.c_str());
             if (account.auth != AuthKind::Public)
-                ImGui::Checkbox("Apagar também a senha dela do cofre do Git", &removal->erase_secret);
+                check_box("Apagar também a senha dela do cofre do Git", &removal->erase_secret);
             if (ImGui::Button("Remover conta")) {
                 actions.push_back(Action::RemoveAccount{account, removal->erase_secret});
                 removal.reset();

@@ -1,4 +1,5 @@
 #include "ui/sources/remote_panel.h"
+#include "ui/kit/check_box.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -233,7 +234,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
     const bool show_orgs = account.auth != AuthKind::Public;
     if (show_orgs) {
         if (begin_area("show-orgs", {{xr, y + 147.f}, {xr + p - 120.f, y + 167.f}}, ImGuiWindowFlags_NoScrollbar)) {
-            if (ImGui::Checkbox("Mostrar repositórios de organizações", &config.show_org_repos)) {
+            if (check_box("Mostrar repositórios de organizações", &config.show_org_repos)) {
                 state.selected_owner.reset();
                 actions.push_back(Action::SaveConfig{});
             }

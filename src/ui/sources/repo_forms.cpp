@@ -1,4 +1,5 @@
 #include "ui/sources/repo_forms.h"
+#include "ui/kit/check_box.h"
 
 #include <imgui.h>
 
@@ -50,7 +51,7 @@ void show_clone_page(NewTabPage& page, const Config& config, std::vector<Action>
         show_hint_text_field(page.clone_branch, "Ramo inicial", 300);
         show_hint_text_field(page.clone_depth, "Profundidade do histórico (vazio = tudo)", 300);
         bool submodules = !page.skip_submodules;
-        if (ImGui::Checkbox("Clonar também os submódulos", &submodules)) page.skip_submodules = !submodules;
+        if (check_box("Clonar também os submódulos", &submodules)) page.skip_submodules = !submodules;
     }
     const CloneCheck check = check_clone_form(page);
     if (check.destination_has_files)
