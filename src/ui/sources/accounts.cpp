@@ -5,6 +5,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/text.h"
@@ -33,15 +34,32 @@ paint::FontSpec body_font(float size) {
 }
 
 // A row whose first cell holds the label right-aligned against the field.
+// Every label of the editor's rows.
+constexpr std::string_view kEditorLabels[] = {"Serviço de hospedagem:", "URL do host:", "Protocolo preferido:",
+                                              "Autenticação:", "E-mail:", "Nome de usuário:", "Senha:", "Token:"};
+
+}  // namespace
+
+float account_editor_label_width() {
+    const auto font = text_style_font(TextStyle::Body);
+    float widest = 0.f;
+    for (std::string_view label : kEditorLabels) widest = std::max(widest, std::ceil(text_width(label, font)));
+    return std::max(kEditorLabelWidth, widest + 2.f);
+}
+
+namespace {
+
+// The labels' column is as wide as the widest label needs in the font in use.
 void begin_editor_row(std::string_view label) {
     ImGui::BeginGroup();
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy({kEditorLabelWidth, kEditorLabelHeight});
+    const float column = account_editor_label_width();
+    ImGui::Dummy({column, kEditorLabelHeight});
     if (!label.empty()) {
         const auto font = text_style_font(TextStyle::Body);
-        const float w = std::min(text_width(label, font), kEditorLabelWidth);
-        paint_text(ImGui::GetWindowDrawList(), at.x + kEditorLabelWidth - w, at.y + kEditorLabelHeight * 0.5f,
-                   kEditorLabelWidth, label, font, kText);
+        const float w = std::min(text_width(label, font), column);
+        paint_text(ImGui::GetWindowDrawList(), at.x + column - w, at.y + kEditorLabelHeight * 0.5f, column, label,
+                   font, kText);
     }
     ImGui::SameLine();
 }
