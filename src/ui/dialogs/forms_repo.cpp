@@ -133,7 +133,11 @@ bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
 
     begin_form_row("Pasta:");
     if (ImGui::Button("…##worktree-pick")) {
-        if (auto picked = platform::pick_folder(ctx.tab->path.parent_path())) form.folder = path_lossy_text(*picked);
+        auto picked = platform::pick_folder(ctx.tab->path.parent_path());
+        if (!picked)
+            ctx.actions.push_back(Action::ShowError{picked.error()});
+        else if (*picked)
+            form.folder = path_lossy_text(**picked);
     }
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Escolher uma pasta vazia");
     ImGui::SameLine();
