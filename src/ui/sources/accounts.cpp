@@ -1,4 +1,5 @@
 #include "ui/sources/accounts.h"
+#include "ui/kit/glyphs.h"
 #include "ui/kit/check_box.h"
 
 #include <imgui.h>
@@ -177,7 +178,7 @@ void show_status_line(const AccountEditorState& editor, bool ready) {
     } else if (editor.error) {
         ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kDanger));
         ImGui::PushTextWrapPos(0.f);
-        ImGui::TextUnformatted(editor.error->c_str());
+        ImGui::TextUnformatted(shown_by_toolkit(*editor.error).data());
         ImGui::PopTextWrapPos();
         ImGui::PopStyleColor();
     } else if (ready) {
@@ -249,7 +250,7 @@ bool show_accounts_manager(std::optional<AccountRemoval>& removal, Config& confi
         ImGui::PushID(static_cast<int>(i));
         if (bold) ImGui::PushFont(bold);
         ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(account.username.c_str());
+        ImGui::TextUnformatted(shown_by_toolkit(account.username).data());
         if (bold) ImGui::PopFont();
         ImGui::SameLine();
         const std::string kind =
@@ -279,7 +280,7 @@ bool show_accounts_manager(std::optional<AccountRemoval>& removal, Config& confi
             ImGui::Separator();
             const std::string question = "Remover a conta \"" + account.username + "\" (" +
                                          std::string(service_display_name(account.service)) + ")?";
-            ImGui::TextUnformatted(question.c_str());
+            ImGui::TextUnformatted(shown_by_toolkit(question).data());
             if (account.auth != AuthKind::Public)
                 check_box("Apagar também a senha dela do cofre do Git", &removal->erase_secret);
             if (ImGui::Button("Remover conta")) {
