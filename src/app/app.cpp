@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/workers.h"
@@ -9,6 +10,7 @@
 #include "model/config_file.h"
 #include "ui/menus/menu_rects.h"
 #include "ui/kit/glyphs.h"
+#include "ui/kit/probe.h"
 #include "ui/kit/style.h"
 #include "ui/sources/source_parts.h"
 
@@ -107,6 +109,10 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, 
     if (app->screenshot_path) app->screenshot_started = now;
     app->pending_dialog = line.dialog;
     app->splash_started = now;
+    if (const char* probe = std::getenv("QUORVANE_PROBE"); probe && *probe) {
+        app->probe_path = std::filesystem::path(probe);
+        ui::set_probing(true);
+    }
     app->last_fetch = now;
 
     for (const auto& path : app->config.tabs) {

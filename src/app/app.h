@@ -83,6 +83,9 @@ public:
     std::optional<std::string> menu_to_click;
     bool show_full_output = false;
     bool was_focused = true;
+    // QUORVANE_PROBE: where the report of drawn windows and items goes, and what it last said.
+    std::optional<std::filesystem::path> probe_path;
+    std::string probe_written;
 };
 
 // Reads the configuration file on a worker, so that a large file is read while the window opens.

@@ -17,7 +17,9 @@
 #include "app/shortcuts.h"
 #include "app/start_dialogs.h"
 #include "ui/menus/menu_rects.h"
+#include "ui/kit/probe.h"
 #include "ui/kit/style.h"
+#include "platform/files.h"
 
 namespace quorvane {
 
@@ -136,6 +138,18 @@ void screenshot_step(App& app, const shell::RawInput& input) {
     }
 }
 
+// Written beside its name and renamed over it, so a reader never sees half a report.
+void write_probe(App& app) {
+    std::string report = ui::probe_report();
+    if (report == app.probe_written) return;
+    std::filesystem::path temporary = *app.probe_path;
+    temporary += ".new";
+    if (!platform::write_file(temporary, report).ok()) return;
+    std::error_code error;
+    std::filesystem::rename(temporary, *app.probe_path, error);
+    if (!error) app.probe_written = std::move(report);
+}
+
 }  // namespace
 
 void open_pending_dialog(App& app) {
@@ -191,6 +205,7 @@ void App::raw_input_hook(shell::RawInput& input) {
 void App::update(const shell::RawInput& input, shell::ShellControl& shell_control) {
     App& app = *this;
     control = &shell_control;
+    if (probe_path) ui::begin_probe_frame();
 
     // 1. Tab loads.
     for (auto& entry : tabs)
@@ -281,10 +296,13 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
             ImGui::PopStyleVar(2);
         }
     }
-    // 16. Actions.
+    // 16. Actions; what they open or change is drawn in the next frame.
+    if (!actions.empty()) control->request_repaint();
     for (auto& action : actions) handle_action(app, std::move(action));
     // 17. Screenshot mode.
     if (screenshot_path) screenshot_step(app, input);
+    // 18. The probe report, when it changed.
+    if (probe_path) write_probe(app);
     control = nullptr;
 }
 

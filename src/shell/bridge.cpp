@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
+#include <utility>
+
+#include <imgui_internal.h>
 
 #include "paint/text/text_layout.h"
 #include "paint/text/text_layout_types.h"
@@ -13,6 +17,33 @@
 namespace quorvane::shell {
 
 namespace {
+
+// FNV-1a over the meshes' bytes, eight at a time.
+std::uint64_t digest_of(std::span<const paint::ClippedMesh> meshes) {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            h = (h ^ word) * 1099511628211ull;
+        }
+        for (; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    for (const paint::ClippedMesh& m : meshes) {
+        mix(&m.clip, sizeof m.clip);
+        if (const auto* mesh = std::get_if<paint::Mesh>(&m.content)) {
+            const std::uint64_t texture[2] = {static_cast<std::uint64_t>(mesh->texture.kind), mesh->texture.id};
+            mix(texture, sizeof texture);
+            mix(mesh->vertices.data(), mesh->vertices.size() * sizeof(paint::Vertex));
+            mix(mesh->indices.data(), mesh->indices.size() * sizeof(std::uint32_t));
+        } else {
+            h = (h ^ 0x9e3779b97f4a7c15ull) * 1099511628211ull;
+        }
+    }
+    return h;
+}
 
 // Marks where a recorded shape goes in a draw list; never called.
 void shape_marker(const ImDrawList*, const ImDrawCmd*) {}
@@ -266,6 +297,27 @@ void Bridge::convert_draw_data(ImDrawData* data) {
     recorded_.clear();
 }
 
+bool Bridge::settling() {
+    ImGuiContext& g = *context_;
+    bool settling = false;
+    if (static_cast<std::size_t>(g.OpenPopupStack.Size) != open_popups_.size()) settling = true;
+    open_popups_.resize(static_cast<std::size_t>(g.OpenPopupStack.Size));
+    for (int i = 0; i < g.OpenPopupStack.Size; ++i) {
+        const ImGuiPopupData& popup = g.OpenPopupStack[i];
+        // A popup opened this frame has no window until the next one.
+        if (!popup.Window || popup.Window->Hidden) settling = true;
+        if (std::exchange(open_popups_[static_cast<std::size_t>(i)], popup.PopupId) != popup.PopupId) settling = true;
+    }
+    for (ImGuiWindow* window : g.Windows) {
+        if (!window->Active) continue;
+        if (window->Hidden || window->Appearing || window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0)
+            settling = true;
+    }
+    // Focus and scroll asked for in this frame take effect in the next.
+    if (g.NavMoveSubmitted || g.NavMoveForwardToNextFrame || g.NavNextActivateId) settling = true;
+    return settling;
+}
+
 FrameOutput Bridge::end_frame() {
     collect_shapes();
     // Made again only when the scale or the atlas changed, so that a steady frame allocates nothing.
@@ -281,7 +333,7 @@ FrameOutput Bridge::end_frame() {
     }
     paint::tessellate_frame(tessellator_, shapes_, frame_meshes_);
     shapes_.clear();
-    FrameOutput out{frame_meshes_.meshes, {}};
+    FrameOutput out{frame_meshes_.meshes, {}, digest_of(frame_meshes_.meshes)};
     std::unique_lock lock(textures_->lock);
     if (std::optional<paint::TextureUpdate> delta = fonts_->font_image_delta())
         textures_->manager.queue_update(paint::TextureId::managed(0), std::move(*delta));
@@ -290,3 +342,4 @@ FrameOutput Bridge::end_frame() {
 }
 
 }  // namespace quorvane::shell
+

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -56,6 +57,7 @@ float pixels_per_point();
 struct FrameOutput {
     std::span<const paint::ClippedMesh> meshes;
     paint::TextureChanges changes;
+    std::uint64_t digest = 0;  // of the meshes: equal digests, equal pictures
 };
 
 class Bridge {
@@ -74,6 +76,10 @@ public:
     const std::vector<paint::ClippedShape>& collect_shapes();
     // collect_shapes, then tessellation; the meshes stay valid until the next frame.
     FrameOutput end_frame();
+    // After end_frame: the toolkit will draw something else next frame without new input (a
+    // window shown for the first time is hidden in its first frame, a popup opened or closed, a
+    // window sized to its contents is still fitting them).
+    bool settling();
 
     // Internals the free functions above reach.
     paint::Fonts& fonts() { return *fonts_; }
@@ -111,6 +117,7 @@ private:
     paint::FrameMeshes frame_meshes_;
     paint::Tessellator tessellator_;
     std::optional<paint::AtlasState> tessellator_atlas_;  // what tessellator_ was made for
+    std::vector<ImGuiID> open_popups_;  // at the end of the last frame
 };
 
 }  // namespace quorvane::shell

@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <optional>
+
 namespace quorvane::shell {
 
 namespace {
+
 int button_index(PointerButton b) {
     switch (b) {
         case PointerButton::Primary: return 0;
@@ -14,47 +17,84 @@ int button_index(PointerButton b) {
     }
     return 0;
 }
-}  // namespace
 
-std::size_t apply_pointer_events(ImGuiIO& io, const std::vector<RawEvent>& events) {
-    bool changed[3] = {false, false, false};
-    bool any_changed = false;
-    std::size_t i = 0;
-    for (; i < events.size(); ++i) {
-        if (const auto* move = std::get_if<PointerMoved>(&events[i])) {
-            if (any_changed) break;
-            io.MousePos = ImVec2(move->x, move->y);
-        } else if (const auto* press = std::get_if<PointerButtonEvent>(&events[i])) {
-            int b = button_index(press->button);
-            if (changed[b]) break;
-            if (io.MouseDown[b] == press->pressed && io.MousePos.x == press->x && io.MousePos.y == press->y)
-                continue;
-            if (any_changed && (io.MousePos.x != press->x || io.MousePos.y != press->y)) break;
-            io.MousePos = ImVec2(press->x, press->y);
-            io.MouseDown[b] = press->pressed;
-            changed[b] = true;
-            any_changed = true;
-        }
-    }
-    return i;
+bool is_modifier(int scancode) { return scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI; }
+
+// A press that a text field acts on in its key pass, rather than one that only types.
+bool is_editing_press(const KeyEvent& e) {
+    if (!e.down || is_modifier(e.scancode)) return false;
+    if (e.modifiers.ctrl || e.modifiers.alt || e.modifiers.super) return true;
+    const int s = e.scancode;
+    const bool typing = (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_0) ||
+                        (s >= SDL_SCANCODE_SPACE && s <= SDL_SCANCODE_SLASH) ||
+                        (s >= SDL_SCANCODE_KP_DIVIDE && s <= SDL_SCANCODE_KP_PLUS) ||
+                        (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_PERIOD) || s == SDL_SCANCODE_NONUSBACKSLASH;
+    return !typing;
 }
 
-std::size_t apply_key_events(ImGuiIO& io, const std::vector<KeyEvent>& events) {
-    constexpr int count = IM_ARRAYSIZE(io.KeysDown);
-    bool changed[count] = {};
+Modifiers keys_held(const ImGuiIO& io) {
+    auto down = [&](SDL_Scancode a, SDL_Scancode b) { return io.KeysDown[a] || io.KeysDown[b]; };
+    return {down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL), down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT),
+            down(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT), down(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI)};
+}
+
+}  // namespace
+
+std::size_t apply_input_events(ImGuiIO& io, const std::vector<InputEvent>& events) {
+    constexpr int key_count = IM_ARRAYSIZE(io.KeysDown);
+    bool key_changed[key_count] = {};
+    bool button_changed[3] = {false, false, false};
+    bool any_button = false, wheel = false, editing = false;
+    std::optional<Modifiers> press;  // the modifiers of this frame's presses
     std::size_t i = 0;
     for (; i < events.size(); ++i) {
-        const KeyEvent& e = events[i];
-        if (e.scancode < 0 || e.scancode >= count || io.KeysDown[e.scancode] == e.down) continue;
-        if (changed[e.scancode]) break;
-        io.KeysDown[e.scancode] = e.down;
-        changed[e.scancode] = true;
+        const InputEvent& event = events[i];
+        if (const auto* move = std::get_if<PointerMoved>(&event)) {
+            if (any_button || wheel) break;
+            io.MousePos = ImVec2(move->x, move->y);
+        } else if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
+            const int b = button_index(button->button);
+            const bool same_place = io.MousePos.x == button->x && io.MousePos.y == button->y;
+            if (io.MouseDown[b] == button->pressed && same_place) continue;
+            if (button_changed[b]) break;
+            if ((any_button || wheel) && !same_place) break;
+            const Modifiers held{button->ctrl, button->shift, button->alt, false};
+            if (button->pressed && press && !(*press == held)) break;
+            io.MousePos = ImVec2(button->x, button->y);
+            io.MouseDown[b] = button->pressed;
+            button_changed[b] = true;
+            any_button = true;
+            if (button->pressed) press = held;
+        } else if (const auto* turn = std::get_if<WheelEvent>(&event)) {
+            io.MouseWheel += turn->y;
+            io.MouseWheelH += turn->x;
+            wheel = true;
+        } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
+            const int s = key->scancode;
+            if (s < 0 || s >= key_count || io.KeysDown[s] == key->down) continue;
+            if (key_changed[s]) break;
+            if (is_modifier(s) && press) break;
+            if (key->down && !is_modifier(s)) {
+                // The event's own modifiers, and any modifier key down before it.
+                const Modifiers keys = keys_held(io);
+                const Modifiers held{key->modifiers.ctrl || keys.ctrl, key->modifiers.shift || keys.shift,
+                                     key->modifiers.alt || keys.alt, key->modifiers.super || keys.super};
+                if (press && !(*press == held)) break;
+                press = held;
+                editing = editing || is_editing_press(*key);
+            }
+            io.KeysDown[s] = key->down;
+            key_changed[s] = true;
+        } else if (const auto* text = std::get_if<TextEvent>(&event)) {
+            if (editing) break;
+            io.AddInputCharactersUTF8(text->utf8.data());
+        }
     }
-    auto down = [&](SDL_Scancode a, SDL_Scancode b) { return io.KeysDown[a] || io.KeysDown[b]; };
-    io.KeyCtrl = down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL);
-    io.KeyShift = down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
-    io.KeyAlt = down(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
-    io.KeySuper = down(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI);
+    const Modifiers held = press ? *press : keys_held(io);
+    io.KeyCtrl = held.ctrl;
+    io.KeyShift = held.shift;
+    io.KeyAlt = held.alt;
+    io.KeySuper = held.super;
     return i;
 }
 

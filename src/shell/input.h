@@ -1,6 +1,9 @@
 #pragma once
-// Hands a frame's input to the toolkit: pointer events from RawInput, keys by scancode.
+// Hands the window's input to the toolkit in the order it happened. The toolkit keeps one state
+// per key and button per frame, so one ordered queue is applied over as many frames as it takes.
+#include <array>
 #include <cstddef>
+#include <variant>
 #include <vector>
 
 #include "shell/shell.h"
@@ -9,22 +12,33 @@ struct ImGuiIO;
 
 namespace quorvane::shell {
 
-// The toolkit keeps one state per button per frame, so a button that changes twice in one frame
-// would lose a click: events from the second change of a button (and moves after any button
-// change) on are left for the next frame. Returns how many leading events were applied.
-std::size_t apply_pointer_events(ImGuiIO& io, const std::vector<RawEvent>& events);
+struct Modifiers {
+    bool ctrl = false, shift = false, alt = false, super = false;
+    bool operator==(const Modifiers&) const = default;
+};
 
-// A key going down or up, by SDL scancode.
+// A key going down or up, by SDL scancode, with the modifiers held when it happened.
 struct KeyEvent {
     int scancode = 0;
     bool down = false;
+    Modifiers modifiers;
 };
+struct TextEvent {
+    std::array<char, 32> utf8{};  // one input's characters, ended by a zero
+};
+struct WheelEvent {
+    float x = 0, y = 0;  // notches; y positive scrolls up
+};
+using InputEvent = std::variant<PointerMoved, PointerButtonEvent, WheelEvent, KeyEvent, TextEvent>;
 
-// The same for keys: a key's second change in one frame, and every event after it, wait for the
-// next frame, so that a quick press and release is seen as a press. The modifier flags follow the
-// modifier keys as applied, so a whole chord typed within one frame keeps its Ctrl. Returns how
-// many leading events were applied.
-std::size_t apply_key_events(ImGuiIO& io, const std::vector<KeyEvent>& events);
+// Applies the leading events that fit in one frame and returns how many it took:
+// - a key or button changes at most once; its second change, and everything after, waits;
+// - a press (key or button) is seen with the modifiers held when it went down: a modifier key
+//   that changes after it waits for the next frame;
+// - typed text waits behind an editing key pressed in the same frame (Backspace, arrows, a chord),
+//   since a text field reads the frame's characters before its keys;
+// - pointer moves after a button change, and after wheel turns, wait (both act where the pointer is).
+std::size_t apply_input_events(ImGuiIO& io, const std::vector<InputEvent>& events);
 
 // The toolkit's key map over SDL scancodes: io.KeysDown is indexed by SDL_Scancode.
 void set_key_map(ImGuiIO& io);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "paint/gl/painter.h"
@@ -20,6 +21,9 @@ namespace quorvane::shell {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// At most this many frames follow the last input only because the picture still changes.
+constexpr int kSettleFrames = 30;
 
 // Wakes the event loop from any thread; after the window is gone it does nothing.
 struct RepaintSignal {
@@ -129,14 +133,17 @@ private:
     Clock::time_point last_frame_ = Clock::now();
     bool had_input_ = false;
     bool mouse_captured_ = false;
+    // Frames drawn since the last input only because the picture was still settling.
+    int settle_frames_ = 0;
+    std::uint64_t last_digest_ = 0;
 
-    // Input gathered between frames.
+    // Input gathered between frames: everything in order for the toolkit, and the pointer events
+    // of it that the App's hook sees.
+    std::vector<InputEvent> queue_;
     std::vector<RawEvent> raw_events_;
-    std::vector<RawEvent> deferred_events_;
-    std::vector<RawEvent> toolkit_events_;
     RawInput input_;
     std::vector<std::string> dropped_files_;
-    std::vector<KeyEvent> key_events_;
+    bool drop_text_ = false;  // the last key press was a chord: the text it makes is not typing
     bool focused_ = true;
     bool focus_gained_ = false;
     bool screenshot_requested_ = false;
@@ -312,9 +319,12 @@ void Shell::handle_event(const SDL_Event& event) {
     }
     switch (event.type) {
         case SDL_QUIT: running_ = false; break;
-        case SDL_MOUSEMOTION:
-            raw_events_.push_back(PointerMoved{event.motion.x * units_to_points_, event.motion.y * units_to_points_});
+        case SDL_MOUSEMOTION: {
+            PointerMoved move{event.motion.x * units_to_points_, event.motion.y * units_to_points_};
+            raw_events_.push_back(move);
+            queue_.push_back(move);
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             PointerButton button;
@@ -327,24 +337,40 @@ void Shell::handle_event(const SDL_Event& event) {
             else
                 break;
             SDL_Keymod mods = SDL_GetModState();
-            raw_events_.push_back(PointerButtonEvent{event.button.x * units_to_points_,
-                                                     event.button.y * units_to_points_, button,
-                                                     event.type == SDL_MOUSEBUTTONDOWN, (mods & KMOD_CTRL) != 0,
-                                                     (mods & KMOD_SHIFT) != 0, (mods & KMOD_ALT) != 0});
+            PointerButtonEvent press{event.button.x * units_to_points_,
+                                     event.button.y * units_to_points_, button,
+                                     event.type == SDL_MOUSEBUTTONDOWN, (mods & KMOD_CTRL) != 0,
+                                     (mods & KMOD_SHIFT) != 0, (mods & KMOD_ALT) != 0};
+            raw_events_.push_back(press);
+            queue_.push_back(press);
             break;
         }
         case SDL_MOUSEWHEEL:
-            io.MouseWheel += event.wheel.preciseY;
-            io.MouseWheelH -= event.wheel.preciseX;
+            queue_.push_back(WheelEvent{-event.wheel.preciseX, event.wheel.preciseY});
             break;
-        case SDL_TEXTINPUT:
+        case SDL_TEXTINPUT: {
+            // Ctrl or Alt with a letter is a shortcut, not typing (AltGr still types).
+            if (drop_text_) break;
             ensure_glyphs(event.text.text);
-            io.AddInputCharactersUTF8(event.text.text);
+            TextEvent text;
+            std::memcpy(text.utf8.data(), event.text.text, strnlen(event.text.text, text.utf8.size() - 1));
+            queue_.push_back(text);
             break;
+        }
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            key_events_.push_back(KeyEvent{event.key.keysym.scancode, event.type == SDL_KEYDOWN});
+        case SDL_KEYUP: {
+            const Uint16 mod = event.key.keysym.mod;
+            const bool down = event.type == SDL_KEYDOWN;
+            const int scancode = event.key.keysym.scancode;
+            if (down && !(scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI)) {
+                const bool alt_gr = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
+                drop_text_ = !alt_gr && (mod & (KMOD_CTRL | KMOD_LALT | KMOD_GUI)) != 0;
+            }
+            queue_.push_back(KeyEvent{scancode, down,
+                                      Modifiers{(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0,
+                                                (mod & KMOD_ALT) != 0, (mod & KMOD_GUI) != 0}});
             break;
+        }
         case SDL_DROPTEXT: SDL_free(event.drop.file); return;
         case SDL_DROPFILE:
             if (event.drop.file) {
@@ -364,7 +390,10 @@ void Shell::handle_event(const SDL_Event& event) {
                     focused_ = false;
                     io.AddFocusEvent(false);
                     break;
-                case SDL_WINDOWEVENT_LEAVE: raw_events_.push_back(PointerMoved{-FLT_MAX, -FLT_MAX}); break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    raw_events_.push_back(PointerMoved{-FLT_MAX, -FLT_MAX});
+                    queue_.push_back(PointerMoved{-FLT_MAX, -FLT_MAX});
+                    break;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED: update_scale(); break;
                 default: break;
@@ -400,19 +429,15 @@ void Shell::frame(ShellApp& app) {
     input.pixels_per_point = pixels_per_point_;
     input.screen_width = width;
     input.screen_height = height;
+    const std::size_t seen = input.events.size();
     app.raw_input_hook(input);
+    // Events the hook added go in after everything that came from the window.
+    for (std::size_t i = seen; i < input.events.size(); ++i)
+        std::visit([this](const auto& e) { queue_.push_back(e); }, input.events[i]);
 
-    std::vector<RawEvent>& events = toolkit_events_;
-    events.swap(deferred_events_);
-    deferred_events_.clear();
-    events.insert(events.end(), input.events.begin(), input.events.end());
-    std::size_t applied = apply_pointer_events(io, events);
-    deferred_events_.assign(events.begin() + static_cast<std::ptrdiff_t>(applied), events.end());
-    events.clear();
-    std::size_t keys_applied = apply_key_events(io, key_events_);
-    key_events_.erase(key_events_.begin(), key_events_.begin() + static_cast<std::ptrdiff_t>(keys_applied));
-    // Input held over from an earlier frame settles in the frame after it, as new input does.
-    if (applied > 0 || keys_applied > 0) had_input_ = true;
+    const std::size_t applied = apply_input_events(io, queue_);
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(applied));
+    if (applied > 0) had_input_ = true;
     bool any_button = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
     if (any_button != mouse_captured_) {
         mouse_captured_ = any_button;
@@ -422,6 +447,9 @@ void Shell::frame(ShellApp& app) {
     bridge_->begin_frame(pixels_per_point_, width, height, dt);
     app.update(input, *this);
     FrameOutput out = bridge_->end_frame();
+    const bool toolkit_settling = bridge_->settling();
+    const bool picture_changed = out.digest != last_digest_;
+    last_digest_ = out.digest;
 
     const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
     painter_->clear_screen(pixels, {background.x, background.y, background.z, 1.0f});
@@ -451,10 +479,16 @@ void Shell::frame(ShellApp& app) {
     else
         SDL_StopTextInput();
 
-    // Key and button changes held over for the next frame.
-    if (!key_events_.empty() || !deferred_events_.empty()) request_repaint();
-    // The toolkit settles hover and popup state one frame after input.
-    if (had_input_) request_repaint_after(std::chrono::milliseconds(0));
+    // Input still queued goes in with the next frames. After input, and while the toolkit or the
+    // picture is still changing by itself, frames follow until two in a row look the same; a
+    // bound keeps anything that never settles from drawing for ever.
+    if (!queue_.empty()) request_repaint();
+    if (had_input_) settle_frames_ = 0;
+    const bool settling = had_input_ || toolkit_settling || picture_changed;
+    if (settling && settle_frames_ < kSettleFrames) {
+        ++settle_frames_;
+        request_repaint_after(std::chrono::milliseconds(0));
+    }
     had_input_ = false;
     if (io.WantTextInput) request_repaint_after(std::chrono::milliseconds(250));
     // The input's lists go back to be filled again, keeping their memory.

@@ -38,8 +38,8 @@ struct WindowOptions {
     WindowLevel level = WindowLevel::Normal;
 };
 
-// Raw input events of one frame, in points. The App's raw-input hook may append or edit them
-// before the shell hands them to the toolkit.
+// Pointer events that arrived since the last frame, in points. The App's raw-input hook may append
+// events; they reach the toolkit after everything the window has queued.
 struct PointerMoved {
     float x = 0, y = 0;
 };
@@ -53,7 +53,7 @@ struct PointerButtonEvent {
 using RawEvent = std::variant<PointerMoved, PointerButtonEvent>;
 
 struct RawInput {
-    std::vector<RawEvent> events;            // pointer events the toolkit will see this frame
+    std::vector<RawEvent> events;            // pointer events since the last frame
     std::vector<std::string> dropped_files;  // paths dropped on the window since the last frame
     bool focused = true;                     // the window has the keyboard focus
     bool focus_gained = false;               // it gained the focus since the last frame

@@ -125,15 +125,21 @@ TEST(EndToEnd, EveryDialogNameOpensItsDialogOverTheRepository) {
     std::vector<Shot> shots;
     shots.push_back({"", {}});
     for (const std::string& name : names) shots.push_back({name, {}});
-    for (auto& shot : shots) {
+    // A few programs at a time: each must draw its frames within its own time limit, also on a
+    // machine busy with other tests.
+    constexpr std::size_t kAtOnce = 6;
+    const auto launch = [&](Shot& shot) {
         std::vector<std::string> args = {"--screenshot", (out / ("shot-" + shot.name + ".png")).string()};
         if (!shot.name.empty()) args.insert(args.end(), {"--dialog", shot.name});
         args.push_back(repo.path().string());
         shot.run = std::async(std::launch::async, run_program, args, shot.config_dir->path());
-    }
+    };
+    for (std::size_t i = 0; i < shots.size() && i < kAtOnce; ++i) launch(shots[i]);
     std::optional<Image> plain;
-    for (auto& shot : shots) {
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        Shot& shot = shots[i];
         const quorvane::Run run = shot.run.get();
+        if (i + kAtOnce < shots.size()) launch(shots[i + kAtOnce]);
         ASSERT_EQ(run.exit_code, 0) << shot.name << ": " << run.err;
         auto image = read_png(out / ("shot-" + shot.name + ".png"));
         ASSERT_TRUE(image) << shot.name;

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "shell/input.h"
 
@@ -50,7 +51,7 @@ TEST(WindowFrame, ResizingMovesOnlyTheDraggedEdgesAndKeepsTheMinimum) {
         EXPECT_EQ(resized_window(start, c.direction, c.dx, c.dy, 200, 150), c.want) << static_cast<int>(c.direction);
 }
 
-class PointerEvents : public ::testing::Test {
+class InputQueue : public ::testing::Test {
 protected:
     void SetUp() override {
         context_ = ImGui::CreateContext();
@@ -60,68 +61,89 @@ protected:
     ImGuiContext* context_ = nullptr;
 };
 
-TEST_F(PointerEvents, ASecondChangeOfAButtonWaitsForTheNextFrame) {
-    ImGuiIO& io = ImGui::GetIO();
-    std::vector<RawEvent> click = {PointerMoved{10, 20}, PointerButtonEvent{10, 20, PointerButton::Primary, true},
-                                   PointerButtonEvent{10, 20, PointerButton::Primary, false}};
-    EXPECT_EQ(apply_pointer_events(io, click), 2u);
-    EXPECT_TRUE(io.MouseDown[0]);
-    EXPECT_EQ(io.MousePos.x, 10);
-    std::vector<RawEvent> rest(click.begin() + 2, click.end());
-    EXPECT_EQ(apply_pointer_events(io, rest), 1u);
-    EXPECT_FALSE(io.MouseDown[0]);
+TextEvent text(const char* s) {
+    TextEvent t;
+    std::memcpy(t.utf8.data(), s, std::strlen(s));
+    return t;
 }
 
-TEST_F(PointerEvents, MovesAfterAPressWaitAndOtherButtonsGoTogether) {
-    ImGuiIO& io = ImGui::GetIO();
-    std::vector<RawEvent> events = {PointerButtonEvent{5, 5, PointerButton::Primary, true},
-                                    PointerButtonEvent{5, 5, PointerButton::Secondary, true}, PointerMoved{8, 8}};
-    EXPECT_EQ(apply_pointer_events(io, events), 2u);
-    EXPECT_TRUE(io.MouseDown[0]);
-    EXPECT_TRUE(io.MouseDown[1]);
-    EXPECT_EQ(io.MousePos.x, 5);
-    std::vector<RawEvent> moves = {PointerMoved{1, 1}, PointerMoved{2, 3}};
-    EXPECT_EQ(apply_pointer_events(io, moves), 2u);
-    EXPECT_EQ(io.MousePos.y, 3);
-}
+// What the toolkit holds after one frame's share of the queue.
+struct Frame {
+    std::size_t applied;
+    std::vector<int> keys_down;
+    Modifiers held;
+    std::u32string typed;  // characters handed over in this frame
+    bool primary_down = false;
+    float x = -1;  // pointer position, when checked
+};
 
-TEST_F(PointerEvents, KeyChangesSpreadOverFramesAndChordsKeepTheirModifiers) {
+TEST_F(InputQueue, EventsGoInOrderOneChangeOfEachKeyOrButtonPerFrame) {
     ImGuiIO& io = ImGui::GetIO();
-    const int a = SDL_SCANCODE_A, s = SDL_SCANCODE_S, ctrl = SDL_SCANCODE_LCTRL;
-    struct Frame {
-        std::size_t applied;
-        std::vector<int> down;  // keys down after the frame's events
-        bool ctrl;
-    };
+    const int a = SDL_SCANCODE_A, b = SDL_SCANCODE_B, s = SDL_SCANCODE_S, back = SDL_SCANCODE_BACKSPACE;
+    const int ctrl = SDL_SCANCODE_LCTRL, shift = SDL_SCANCODE_LSHIFT;
+    const Modifiers none, with_ctrl{true}, ctrl_shift{true, true};
+    const auto key = [](int code, bool down, Modifiers m = {}) { return InputEvent{KeyEvent{code, down, m}}; };
+    const auto button = [](float x, bool down) { return InputEvent{PointerButtonEvent{x, 5, PointerButton::Primary, down}}; };
     struct Case {
         const char* what;
-        std::vector<KeyEvent> events;
+        std::vector<InputEvent> events;
         std::vector<Frame> frames;
     };
     const Case cases[] = {
-        {"press and release in one frame", {{a, true}, {a, false}}, {{1, {a}, false}, {1, {}, false}}},
-        {"a second press is not swallowed",
-         {{a, true}, {a, false}, {a, true}},
-         {{1, {a}, false}, {1, {}, false}, {1, {a}, false}}},
-        {"held key repeats change nothing", {{a, true}, {a, true}, {a, true}}, {{3, {a}, false}}},
-        {"a whole Ctrl+S chord in one frame",
-         {{ctrl, true}, {s, true}, {s, false}, {ctrl, false}},
-         {{2, {ctrl, s}, true}, {2, {}, false}}},
+        {"a press and its release", {key(a, true), key(a, false)}, {{1, {a}, none, U""}, {1, {}, none, U""}}},
+        {"held key repeats change nothing", {key(a, true), key(a, true), key(a, true)}, {{3, {a}, none, U""}}},
+        {"a quick Ctrl+S keeps its Ctrl",
+         {key(ctrl, true), key(s, true, with_ctrl), key(s, false, with_ctrl), key(ctrl, false)},
+         {{2, {ctrl, s}, with_ctrl, U""}, {2, {}, none, U""}}},
+        {"Ctrl let go before the key: the press still has it",
+         {key(ctrl, true), key(s, true, with_ctrl), key(ctrl, false), key(s, false)},
+         {{2, {ctrl, s}, with_ctrl, U""}, {2, {}, none, U""}}},
+        {"Ctrl+Shift+B with Shift let go at once",
+         {key(ctrl, true), key(shift, true, with_ctrl), key(b, true, ctrl_shift), key(shift, false, with_ctrl),
+          key(b, false, with_ctrl), key(ctrl, false)},
+         {{3, {ctrl, shift, b}, ctrl_shift, U""}, {3, {}, none, U""}}},
+        {"a letter typed after Backspace waits for it",
+         {key(back, true), key(back, false), key(SDL_SCANCODE_U, true), text("u"), key(SDL_SCANCODE_U, false)},
+         {{1, {back}, none, U""}, {3, {SDL_SCANCODE_U}, none, U"u"}, {1, {}, none, U""}}},
+        {"typing goes a key at a time with its character",
+         {key(a, true), text("a"), key(a, false), key(b, true), text("b"), key(b, false)},
+         {{2, {a}, none, U"a"}, {3, {b}, none, U"b"}, {1, {}, none, U""}}},
+        {"a quick click is a press, then a release",
+         {InputEvent{PointerMoved{10, 5}}, button(10, true), button(10, false)},
+         {{2, {}, none, U"", true, 10}, {1, {}, none, U"", false, 10}}},
+        {"a move after a press waits",
+         {button(10, true), InputEvent{PointerMoved{30, 5}}, InputEvent{PointerMoved{40, 5}}},
+         {{1, {}, none, U"", true, 10}, {2, {}, none, U"", true, 40}}},
+        {"a move after the wheel waits, so the turn scrolls where it was",
+         {InputEvent{PointerMoved{10, 5}}, InputEvent{WheelEvent{0, -1}}, InputEvent{PointerMoved{50, 5}}},
+         {{2, {}, none, U"", false, 10}, {1, {}, none, U"", false, 50}}},
     };
     for (const Case& c : cases) {
         std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
-        std::vector<KeyEvent> pending = c.events;
-        for (const Frame& f : c.frames) {
-            std::size_t applied = apply_key_events(io, pending);
-            EXPECT_EQ(applied, f.applied) << c.what;
+        std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
+        io.MousePos = {-1, -1};
+        std::vector<InputEvent> pending = c.events;
+        for (std::size_t f = 0; f < c.frames.size(); ++f) {
+            const Frame& want = c.frames[f];
+            io.InputQueueCharacters.resize(0);
+            const std::size_t applied = apply_input_events(io, pending);
+            EXPECT_EQ(applied, want.applied) << c.what << ", frame " << f;
             pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(applied));
             std::vector<int> down;
             for (int k = 0; k < IM_ARRAYSIZE(io.KeysDown); ++k)
                 if (io.KeysDown[k]) down.push_back(k);
-            std::vector<int> want = f.down;
-            std::sort(want.begin(), want.end());
-            EXPECT_EQ(down, want) << c.what;
-            EXPECT_EQ(io.KeyCtrl, f.ctrl) << c.what;
+            std::vector<int> keys = want.keys_down;
+            std::sort(keys.begin(), keys.end());
+            EXPECT_EQ(down, keys) << c.what << ", frame " << f;
+            EXPECT_EQ(io.KeyCtrl, want.held.ctrl) << c.what << ", frame " << f;
+            EXPECT_EQ(io.KeyShift, want.held.shift) << c.what << ", frame " << f;
+            std::u32string typed;
+            for (ImWchar ch : io.InputQueueCharacters) typed += static_cast<char32_t>(ch);
+            EXPECT_EQ(typed, want.typed) << c.what << ", frame " << f;
+            EXPECT_EQ(io.MouseDown[0], want.primary_down) << c.what << ", frame " << f;
+            if (want.x >= 0) {
+                EXPECT_EQ(io.MousePos.x, want.x) << c.what << ", frame " << f;
+            }
         }
         EXPECT_TRUE(pending.empty()) << c.what;
     }

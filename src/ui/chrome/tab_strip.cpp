@@ -8,6 +8,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/paint_util.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 
 namespace quorvane::ui {
 
@@ -132,6 +133,7 @@ void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t 
         const Rect tab_rect{{x, rect.min.y}, {x + w - 2, is_active ? rect.max.y : rect.max.y - 1}};
         ImGui::PushID(static_cast<int>(j));
         const Hit hit = interact(tab_rect, id_of("tab"), true, true);
+        probe_rect((is_active ? "active-tab/" : "tab/") + info.title, im(tab_rect.min), im(tab_rect.max));
         if (hit.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup("tab-menu");
 
         paint::Shape::Rectangle shape;

@@ -15,6 +15,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 
 namespace quorvane::ui {
 
@@ -86,6 +87,7 @@ bool show_toolbar_button(float x, float y, float width, IconKind icon, std::stri
     ImDrawList* list = ImGui::GetWindowDrawList();
     const Rect rect{{x, y + 2}, {x + width, y + 56}};
     const ImGuiID id = id_of(std::string("tool") + std::string(label));
+    probe_rect(std::string("toolbar/") + std::string(label), im(rect.min), im(rect.max));
     Hit hit;
     if (enabled) {
         hit = interact(rect, id);

@@ -8,6 +8,7 @@
 #include "shell/bridge.h"
 #include "ui/kit/widgets.h"
 #include "ui/menus/menus.h"
+#include "ui/kit/probe.h"
 
 namespace quorvane::ui {
 
@@ -27,6 +28,7 @@ bool entry_button(std::string_view label, std::string_view shortcut) {
     ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {0.0f, 0.5f});
     const bool pressed = ImGui::Button(text.c_str(), {width, 0.0f});
     ImGui::PopStyleVar();
+    probe_item("entry/" + text);
     if (!shortcut.empty()) {
         const ImVec2 max = ImGui::GetItemRectMax(), min = ImGui::GetItemRectMin();
         const std::string s(shortcut);
@@ -77,7 +79,9 @@ void add_submenu(std::string_view label, const std::function<void()>& contents) 
     const float extra_y = std::max(menu_entry_height - line, 0.0f);
     ImGui::SetCursorPos({ImGui::GetCursorPosX() + kEntryPadding, ImGui::GetCursorPosY() + extra_y / 2});
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {2 * kEntryPadding, extra_y});
-    if (ImGui::BeginMenu(text.c_str())) {
+    const bool open = ImGui::BeginMenu(text.c_str());
+    probe_item("submenu/" + text);
+    if (open) {
         contents();
         ImGui::EndMenu();
     }

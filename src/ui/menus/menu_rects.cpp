@@ -1,4 +1,5 @@
 #include "ui/menus/menu_rects.h"
+#include "ui/kit/probe.h"
 
 #include <map>
 
@@ -22,7 +23,10 @@ const std::vector<std::string>& menu_titles() {
 
 void store_menu_rects(const std::vector<MenuRect>& rects) {
     const auto& titles = menu_titles();
-    for (std::size_t i = 0; i < rects.size() && i < titles.size(); ++i) stored_rects()[titles[i]] = rects[i];
+    for (std::size_t i = 0; i < rects.size() && i < titles.size(); ++i) {
+        stored_rects()[titles[i]] = rects[i];
+        probe_rect("menu/" + titles[i], rects[i].min, rects[i].max);
+    }
 }
 
 std::optional<MenuRect> find_menu_rect(const std::string& title) {
