@@ -100,7 +100,8 @@ bool show_toolbar_button(float x, float y, float width, IconKind icon, std::stri
                   paint::Shape::CornerRadii::same(kHoverCornerRadius));
     const float cx = x + width / 2;
     paint_icon(list, icon, cx, y + 22, 20, enabled ? kToolbarIcon : kToolbarIconDisabled);
-    paint_centered_text(list, cx, y + 45, label, body, enabled ? kText : kTextDisabled);
+    const Rect text = paint_centered_text(list, cx, y + 45, label, body, enabled ? kText : kTextDisabled);
+    probe_rect(std::string("toolbar-label/") + std::string(label), im(text.min), im(text.max));
     if (badge != 0) {
         const std::string text = std::to_string(badge);
         const float w = std::max(text_width(text, bold_font(kCountTextSize)) + 8, 15.0f);
