@@ -9,7 +9,6 @@
 #include "engine/runner.h"
 #include "model/config_file.h"
 #include "ui/menus/menu_rects.h"
-#include "ui/kit/glyphs.h"
 #include "ui/kit/probe.h"
 #include "ui/kit/style.h"
 #include "ui/sources/source_parts.h"
@@ -96,7 +95,6 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, 
     ui::setup_fonts(context.ui);
     ImGui::StyleColorsLight();
     ui::apply_style(context.ui);
-    ui::ensure_interface_glyphs();
 
     auto app = std::make_unique<App>(context.ui, context.request_repaint);
     ui::set_worker_frame_request(context.request_repaint);

@@ -8,7 +8,8 @@ namespace quorvane::ui {
 // Every such character of the interface's string literals (a test keeps the list whole).
 inline constexpr std::string_view kInterfaceCharacters = "–…↑→↓⏷✔✖";
 
-// Adds kInterfaceCharacters to the toolkit's fonts. Call once the window's bridge exists.
+// Adds kInterfaceCharacters to the toolkit's fonts; inside a frame (the App calls it at each frame's
+// start: fonts made later take the characters of the first one).
 void ensure_interface_glyphs();
 
 // Text from outside the program (names, listings, messages) handed to the toolkit: its
