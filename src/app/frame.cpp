@@ -17,6 +17,7 @@
 #include "app/shortcuts.h"
 #include "app/start_dialogs.h"
 #include "ui/menus/menu_rects.h"
+#include "ui/kit/glyphs.h"
 #include "ui/kit/probe.h"
 #include "ui/kit/style.h"
 #include "platform/files.h"
@@ -206,6 +207,7 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
     App& app = *this;
     control = &shell_control;
     if (probe_path) ui::begin_probe_frame();
+    ui::ensure_interface_glyphs();  // a few set look-ups once they are in
 
     // 1. Tab loads.
     for (auto& entry : tabs)

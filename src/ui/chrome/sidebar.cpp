@@ -438,8 +438,10 @@ void show_sidebar(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) 
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
     // The scroll area's id holds the repository's folder: each repository keeps its own offset.
     ImGui::PushID(("sidebar" + tab.path.string()).c_str());
-    if (ImGui::BeginChild("sidebar-tree", {std::max(tree.width(), 1.0f), std::max(tree.height(), 1.0f)}, false,
-                          ImGuiWindowFlags_NoBackground)) {
+    const bool tree_open = ImGui::BeginChild("sidebar-tree", {std::max(tree.width(), 1.0f), std::max(tree.height(), 1.0f)},
+                                             false, ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar();  // the rows' context menus keep the popup margin
+    if (tree_open) {
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
         std::set<std::string> open = std::move(tab.open_sections);
         show_sidebar_sections(tab, open, actions);
@@ -448,7 +450,6 @@ void show_sidebar(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) 
     }
     ImGui::EndChild();
     ImGui::PopID();
-    ImGui::PopStyleVar();
 }
 
 void show_repo_error_page(const Rect& rect, const std::string& error_text, std::vector<Action>& actions) {

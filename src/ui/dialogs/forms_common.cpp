@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "engine/args.h"
+#include "ui/kit/check_box.h"
 #include "shell/bridge.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/icons.h"
@@ -143,10 +144,10 @@ bool show_labelled_text_row(std::string_view label, std::string& text) {
 
 void show_start_point(bool& from_other_commit, std::string& commit) {
     begin_form_row("Ponto de partida:");
-    if (ImGui::RadioButton("Versão atual", !from_other_commit)) from_other_commit = false;
+    if (radio_box("Versão atual", !from_other_commit)) from_other_commit = false;
     end_form_row();
     begin_form_row("");
-    if (ImGui::RadioButton("Outro commit:", from_other_commit)) from_other_commit = true;
+    if (radio_box("Outro commit:", from_other_commit)) from_other_commit = true;
     ImGui::SameLine();
     ImGui::BeginDisabled(!from_other_commit);
     ImGui::SetNextItemWidth(-1.f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/args.h"
+#include "ui/kit/check_box.h"
 #include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/forms.h"
 
@@ -99,8 +100,8 @@ bool draw(Dialog::Stash& form, FormContext& ctx) {
 
 bool draw(Dialog::ApplyStash& form, FormContext& ctx) {
     show_wrapped_text("Trazer de volta \"" + form.description + "\"?");
-    ImGui::Checkbox("Apagar da lista depois de aplicar", &form.pop);
-    ImGui::Checkbox("Preparar de novo o que estava preparado", &form.restore_index);
+    check_box("Apagar da lista depois de aplicar", &form.pop);
+    check_box("Preparar de novo o que estava preparado", &form.restore_index);
     const auto answer = show_dialog_buttons("Aplicar", true, "Cancelar");
     std::vector<Action> prepared;
     prepared.push_back(make_dialog_run_git(*ctx.tab, "Aplicando",

@@ -1,4 +1,6 @@
 #include "ui/sources/remote_panel.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/check_box.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -263,7 +265,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
     const bool show_orgs = account.auth != AuthKind::Public;
     if (show_orgs) {
         if (begin_area("show-orgs", {{xr, y + 147.f}, {xr + p - 120.f, y + 167.f}}, ImGuiWindowFlags_NoScrollbar)) {
-            if (ImGui::Checkbox("Mostrar repositórios de organizações", &config.show_org_repos)) {
+            if (check_box("Mostrar repositórios de organizações", &config.show_org_repos)) {
                 state.selected_owner.reset();
                 actions.push_back(Action::SaveConfig{});
             }
@@ -280,7 +282,8 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
             OrgFilter filter;
             if (state.selected_owner) filter = std::pair{state.selected_owner->id, state.selected_owner->name};
             ImGui::SetNextItemWidth(p - 2.f);
-            if (ImGui::BeginCombo("##org", state.selected_owner ? state.selected_owner->name.c_str() : "Todas")) {
+            if (ImGui::BeginCombo("##org", state.selected_owner ? shown_by_toolkit(state.selected_owner->name).data()
+                                                                : "Todas")) {
                 show_org_filter_contents(filter, pairs);
                 ImGui::EndCombo();
                 if (filter)
@@ -322,7 +325,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
         if (error) {
             ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kDanger));
             ImGui::PushTextWrapPos(0.f);
-            ImGui::TextUnformatted(error->c_str());
+            ImGui::TextUnformatted(shown_by_toolkit(*error).data());
             ImGui::PopTextWrapPos();
             ImGui::PopStyleColor();
             if (ImGui::Button("Editar a conta…")) actions.push_back(open_dialog_action(new_account_editor_dialog(account)));
@@ -372,7 +375,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
                 if (hit.hovered) {
                     std::string tip = repo.full_name;
                     if (!repo.description.empty()) tip += "\n" + repo.description;
-                    ImGui::SetTooltip("%s", tip.c_str());
+                    show_painted_tooltip(tip);
                 }
                 ImGui::PopID();
             }

@@ -9,6 +9,7 @@
 
 #include "model/action.h"
 #include "model/config.h"
+#include "ui/kit/glyphs.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
@@ -30,6 +31,7 @@ constexpr float kFileRowHeight = 23.5f;
 void show_value(std::string_view text) {
     ImGui::SameLine(0, 0);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max((kHeaderRowHeight - ImGui::GetTextLineHeight()) / 2, 0.0f));
+    shown_by_toolkit(text);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
 }
 
@@ -66,7 +68,7 @@ std::optional<std::string> show_header_rows(const CommitInfo& info) {
     show_value(info.committer_name);
     ImGui::Dummy({1, 8});
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(info.message.c_str());
+    ImGui::TextUnformatted(shown_by_toolkit(info.message).data());
     ImGui::PopTextWrapPos();
     return clicked;
 }

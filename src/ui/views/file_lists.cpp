@@ -235,10 +235,11 @@ void show_file_list(const Rect& rect, RepoTab& tab, const Config& config, bool s
     if (!body.is_positive()) return;
     std::optional<StatusFileChoice> make_current;
     ImGui::SetCursorScreenPos(im(body.min));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
     ImGui::BeginChild(staged ? "staged" : "unstaged", {body.width(), body.height()}, false,
                       ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar();  // the rows' context menus keep the popup margin
     ImDrawList* rows_list = ImGui::GetWindowDrawList();
     (void)rows_list;
     ImGuiListClipper clipper;
@@ -279,7 +280,7 @@ void show_file_list(const Rect& rect, RepoTab& tab, const Config& config, bool s
         }
     }
     ImGui::EndChild();
-    ImGui::PopStyleVar(2);
+    ImGui::PopStyleVar();
     if (make_current) select_status_file(tab, *make_current, config);
 }
 
