@@ -247,6 +247,31 @@ TEST_F(DiffPanelFrames, ClicksSelectLinesOfOneHunk) {
     EXPECT_TRUE(slot.selected_lines.empty());
 }
 
+// A hand holds the button for a tenth of a second: the press and its release come frames apart.
+TEST_F(DiffPanelFrames, APressHeldOverFramesSelectsTheLine) {
+    const Diff diff = two_hunks();
+    install_diff(slot, "f.txt", U'M', diff);
+    using Lines = std::set<LinePosition>;
+    const auto press = [&](ImVec2 at, int held) {
+        frames.frame(at, false, body());
+        for (int i = 0; i <= held; ++i) frames.frame(at, true, body());
+        frames.frame(at, false, body());
+    };
+    for (const int held : {1, 6}) {
+        SCOPED_TRACE(held);
+        slot.selected_lines.clear();
+        slot.anchor.reset();
+        frames.pause(body());
+        press(row_point(diff, 0, 1), held);
+        EXPECT_EQ(slot.selected_lines, (Lines{{0, 1}}));
+        frames.pause(body());
+        ImGui::GetIO().KeyShift = true;
+        press(row_point(diff, 0, 4), held);
+        ImGui::GetIO().KeyShift = false;
+        EXPECT_EQ(slot.selected_lines, (Lines{{0, 1}, {0, 3}, {0, 4}}));
+    }
+}
+
 TEST_F(DiffPanelFrames, HeaderNamesTheNewLinesAndGuttersFitTheLargestNumber) {
     Diff diff = two_hunks();
     diff.hunks[1].new_start = 12345;
