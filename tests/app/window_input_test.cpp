@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "fixtures/git_repo.h"
 #include "fixtures/window_driver.h"
@@ -26,6 +28,7 @@ void fill(GitRepo& repo) {
     repo.checkout("main");
     repo.add_bare_remote("origin");
     repo.push("origin", "main");
+    repo.write("README.md", "# Projeto\n\nMudado.\n");
 }
 
 #define START_WINDOW(name, ...)                                            \
@@ -72,20 +75,26 @@ TEST(WindowInput, WhatAClickOpensShowsWhileThePointerStaysStill) {
             w.click(item->rect);
         };
     };
-    const Opener openers[] = {
-        {"the toolbar's Ramo", click_item("toolbar/Ramo"), modal},
-        {"the toolbar's Ajustes", click_item("toolbar/Ajustes"), modal},
-        {"the toolbar's Etiqueta", click_item("toolbar/Etiqueta"), modal},
-        {"the menu Ferramentas", click_item("menu/Ferramentas"), popup},
-        {"the menu entry Visualizador de processos",
-         [&](WindowDriver& w, const Probe& p) {
-             click_item("menu/Ferramentas")(w, p);
-             auto open = w.wait_for([](const Probe& q) { return q.item("entry/Visualizador de processos…"); }, 3s);
-             ASSERT_TRUE(open) << "the menu did not open";
-             w.click(open->item("entry/Visualizador de processos…")->rect);
-         },
-         modal},
+    const auto menu_entry = [&](const std::string& menu, const std::string& entry) {
+        return [=](WindowDriver& w, const Probe& p) {
+            click_item("menu/" + menu)(w, p);
+            auto open = w.wait_for([&](const Probe& q) { return q.item("entry/" + entry) != nullptr; }, 3s);
+            ASSERT_TRUE(open) << "the menu " << menu << " did not show " << entry;
+            w.click(open->item("entry/" + entry)->rect);
+        };
     };
+    std::vector<Opener> openers;
+    for (const char* button : {"Puxar", "Enviar", "Buscar", "Ramo", "Mesclar", "Guardar", "Descartar", "Etiqueta",
+                               "Git Flow", "Ajustes"})
+        openers.push_back({std::string("the toolbar's ") + button, click_item(std::string("toolbar/") + button), modal});
+    openers.push_back({"the menu Ferramentas", click_item("menu/Ferramentas"), popup});
+    for (const auto& [menu, entry] : std::vector<std::pair<std::string, std::string>>{
+             {"Ferramentas", "Visualizador de processos…"},
+             {"Ajuda", "Sobre o Quorvane"},
+             {"Repositório", "Detalhes do repositório…"},
+             {"Repositório", "Mudar de versão (checkout)…"},
+             {"Repositório", "Adicionar remoto…"}})
+        openers.push_back({"the menu entry " + entry, menu_entry(menu, entry), modal});
     for (const Opener& opener : openers) {
         SCOPED_TRACE(opener.what);
         const Probe before = window.settled();
@@ -102,7 +111,11 @@ TEST(WindowInput, WhatAClickOpensShowsWhileThePointerStaysStill) {
         EXPECT_GT(image_after.differing(image_before, rect), static_cast<std::size_t>((rect.x1 - rect.x0) * (rect.y1 - rect.y0) / 4))
             << "the screen does not show it";
         window.key("Escape");
-        ASSERT_TRUE(window.wait_for([&](const Probe& p) { return !modal(p) && !popup(p); }, 3s)) << "Escape left it open";
+        if (!window.wait_for([&](const Probe& p) { return !modal(p) && !popup(p); }, 3s)) {
+            ADD_FAILURE() << "Escape left it open";
+            window.click(700, 14);  // the title bar: closes a menu
+            ASSERT_TRUE(window.wait_for([&](const Probe& p) { return !modal(p) && !popup(p); }, 3s));
+        }
     }
     EXPECT_TRUE(window.alive());
 }
@@ -136,11 +149,13 @@ TEST(WindowInput, ChordsTypedQuicklyKeepTheirModifiers) {
         const auto* tab = p.item_starting("active-tab/");
         return tab ? std::to_string(static_cast<int>(tab->rect.x0)) : std::string();
     };
+    std::string was = active(window.settled());
+    ASSERT_FALSE(was.empty());
     for (int i = 0; i < 6; ++i) {
-        const std::string was = active(window.settled(150ms));
         window.key("ctrl+Tab");
-        EXPECT_TRUE(window.wait_for([&](const Probe& p) { return !active(p).empty() && active(p) != was; }, 2s))
-            << "Ctrl+Tab press " << i;
+        auto moved = window.wait_for([&](const Probe& p) { return !active(p).empty() && active(p) != was; }, 2s);
+        EXPECT_TRUE(moved) << "Ctrl+Tab press " << i;
+        if (moved) was = active(*moved);
     }
     // Ctrl+3 and Ctrl+2: the search view and back to the history.
     for (int i = 0; i < 4; ++i) {
