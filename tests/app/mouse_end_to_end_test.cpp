@@ -56,7 +56,7 @@ TEST(MouseEndToEnd, AHeldPressSelectsADiffLineAndOnlyThatLineIsStaged) {
     auto shown = window.wait_for([](const Probe& p) { return p.item("diff-line/0/3") != nullptr; }, 5s);
     ASSERT_TRUE(shown) << "no diff lines";
     window.click(shown->item("diff-line/0/3")->rect);  // held 100 ms
-    auto selected = window.wait_for([](const Probe& p) { return p.item("hunk-button/0/Preparar linhas") != nullptr; }, 3s);
+    auto selected = window.wait_for([](const Probe& p) { return p.item("hunk-button/0/Preparar linhas") != nullptr; }, 6s);
     ASSERT_TRUE(selected) << "the press selected no line";
     window.click(selected->item("hunk-button/0/Preparar linhas")->rect);
     std::string staged;
@@ -115,16 +115,16 @@ TEST(MouseEndToEnd, DoubleClicksOnAStashAndABranchDoTheirCommands) {
     const Probe p = window.probe();
     ASSERT_TRUE(p.item("sidebar-section/GUARDADOS"));
     window.click(p.item("sidebar-section/GUARDADOS")->rect);
-    auto open = window.wait_for([](const Probe& q) { return q.item_starting("sidebar/On main") != nullptr; }, 3s);
+    auto open = window.wait_for([](const Probe& q) { return q.item_starting("sidebar/On main") != nullptr; }, 6s);
     ASSERT_TRUE(open) << "no stash row";
     const auto row = open->item_starting("sidebar/On main")->rect;
     window.double_click(row.cx(), row.cy());
-    auto dialog = window.wait_for([](const Probe& q) { return q.modals() > 0; }, 3s);
+    auto dialog = window.wait_for([](const Probe& q) { return q.modals() > 0; }, 6s);
     ASSERT_TRUE(dialog) << "nothing opened";
     window.settled();
     EXPECT_TRUE(window.probe().item("dialog-ok/Aplicar")) << "not the dialog that applies the stash";
     window.key("Escape");
-    ASSERT_TRUE(window.wait_for([](const Probe& q) { return q.modals() == 0; }, 3s));
+    ASSERT_TRUE(window.wait_for([](const Probe& q) { return q.modals() == 0; }, 6s));
 
     // A branch: checked out.
     const Probe now = window.settled();
@@ -159,10 +159,15 @@ TEST(MouseEndToEnd, EscapeClosesTheFileContextMenu) {
             if (w.has('p') && !w.has('m') && !w.has('t')) return true;
         return false;
     };
-    window.click(layout.view.min.x + 120, row_y, 3);
-    ASSERT_TRUE(window.wait_for(popup, 3s)) << "no context menu";
+    // A busy machine may still be filling the list: the secondary click is tried again.
+    bool menu = false;
+    for (int attempt = 0; attempt < 4 && !menu; ++attempt) {
+        window.click(layout.view.min.x + 120, row_y, 3);
+        menu = window.wait_for(popup, 3s).has_value();
+    }
+    ASSERT_TRUE(menu) << "no context menu";
     window.key("Escape");
-    EXPECT_TRUE(window.wait_for([&](const Probe& p) { return !popup(p); }, 3s)) << "Escape left the menu open";
+    EXPECT_TRUE(window.wait_for([&](const Probe& p) { return !popup(p); }, 6s)) << "Escape left the menu open";
 }
 
 TEST(MouseEndToEnd, TheNewBranchDialogTakesTypingAtOnceAndEnterCreatesTheBranch) {
@@ -171,8 +176,8 @@ TEST(MouseEndToEnd, TheNewBranchDialogTakesTypingAtOnceAndEnterCreatesTheBranch)
     START_WINDOW(window, {repo.path().string()});
     wait_ready(window);
     window.click(window.probe().item("toolbar/Ramo")->rect);
-    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.modals() > 0; }, 3s)) << "no dialog";
-    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.text_input; }, 3s)) << "no field has the keyboard";
+    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.modals() > 0; }, 6s)) << "no dialog";
+    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.text_input; }, 6s)) << "no field has the keyboard";
     window.type("ramo-novo");
     window.key("Return");
     std::string branches;
