@@ -18,6 +18,8 @@
 #include "app/start_dialogs.h"
 #include "ui/menus/menu_rects.h"
 #include "ui/kit/glyphs.h"
+#include "ui/kit/clicks.h"
+#include "ui/kit/popups.h"
 #include "ui/kit/probe.h"
 #include "ui/kit/style.h"
 #include "platform/files.h"
@@ -239,6 +241,8 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
     // 10. Dropped files.
     for (const auto& path : input.dropped_files)
         if (!path.empty()) actions.push_back(Action::OpenRepository{std::filesystem::path(path)});
+    // Escape closes the open menus and popups (a dialog has its own rule).
+    ui::close_popups_on_escape();
     // 11. Main layout.
     {
         const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -305,6 +309,8 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
     // 16. Actions; what they open or change is drawn in the next frame.
     if (!actions.empty()) control->request_repaint();
     for (auto& action : actions) handle_action(app, std::move(action));
+    // A later frame the interface asked for (a click that waits for a double click).
+    if (const auto wait = ui::take_frame_wish()) control->request_repaint_after(*wait);
     // 17. Screenshot mode.
     if (screenshot_path) screenshot_step(app, input);
     // 18. The probe report, when it changed.

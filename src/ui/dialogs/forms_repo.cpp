@@ -119,6 +119,7 @@ bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
     ImGui::SameLine();
     ImGui::BeginDisabled(!form.new_branch_mode);
     ImGui::SetNextItemWidth(-1.f);
+    if (form.new_branch_mode) take_keyboard_if_first();
     ImGui::InputText("##worktree-new-branch", &form.new_branch);
     ImGui::EndDisabled();
     end_form_row();
@@ -142,6 +143,7 @@ bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Escolher uma pasta vazia");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.f);
+    take_keyboard_if_first();
     ImGui::InputText("##worktree-folder", &form.folder);
     end_form_row();
 

@@ -21,6 +21,8 @@
 #include "ui/chrome/toolbar.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/paint_util.h"
+#include "ui/kit/popups.h"
+#include "ui/kit/probe.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/views/code_colour.h"
@@ -214,6 +216,7 @@ HunkClicks paint_diff_hunks(const DiffSlot& slot, const Diff& diff, DiffMode mod
                 const float width = measure(label, ui_font()) + 18.0f;
                 ImGui::SetCursorScreenPos({edge - width, T + (kHunkHeaderHeight - kHunkButtonHeight) / 2});
                 if (ImGui::Button(label, {width, kHunkButtonHeight})) clicks.button.emplace(k, b->action);
+                if (probing()) probe_item("hunk-button/" + std::to_string(k) + "/" + label);
                 edge -= width + 5.0f;
             }
             ImGui::PopID();
@@ -263,6 +266,8 @@ HunkClicks paint_diff_hunks(const DiffSlot& slot, const Diff& diff, DiffMode mod
                 const std::pair<std::uint64_t, std::uint64_t> key{k, i};
                 const ImGuiID id = ImHashData(&key, sizeof key, rows_id);
                 if (chrome_detail::interact({{cx, Y}, {right, Y + rh}}, id).clicked) clicks.line.emplace(k, i);
+                if (probing())
+                    probe_rect("diff-line/" + std::to_string(k) + "/" + std::to_string(i), {cx, Y}, {right, Y + rh});
             }
         }
 
@@ -354,6 +359,10 @@ void show_diff_panel(const paint::Rect& rect, std::string_view id, DiffSlot& slo
             shell::ensure_glyphs(label);
             const float button = ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2;
             ImGui::SetCursorPosX(std::max(0.0f, size.x - button));
+            // Its menu (the popup "diff-options" of this area) opens below it, inside the window.
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            place_popup_below({{at.x, at.y}, {at.x + button, at.y + ImGui::GetFrameHeight()}},
+                              ImGui::GetID("diff-options"));
             show_diff_options_button(config, actions);
         }
         ImGui::EndChild();
