@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
 #include "model/action.h"
 #include "model/config.h"
 #include "ui/kit/marks.h"
@@ -135,8 +136,8 @@ std::string changed_files_title(std::size_t count) {
 }
 
 std::string changed_file_text(const ChangedFile& file) {
-    if (file.old_path) return *file.old_path + " \u2192 " + file.path;
-    return file.path;
+    if (file.old_path) return decode_utf8_lossy(*file.old_path + " \u2192 " + file.path);
+    return decode_utf8_lossy(file.path);
 }
 
 std::vector<std::pair<std::string, Action>> changed_file_menu_entries(const std::filesystem::path& repo_folder,
