@@ -71,7 +71,9 @@ TEST(ByteNames, ListedDiffedStagedUnstagedAndCommittedWithTheirOwnBytes) {
         SCOPED_TRACE(c.entry.path);
         auto diff = diff_worktree_file(repo.path(), c.entry, {});
         EXPECT_EQ(added_text(diff), c.added);
-        if (diff) EXPECT_FALSE(diff->lossy);
+        if (diff) {
+            EXPECT_FALSE(diff->lossy);
+        }
     }
 
     // A hunk of the tracked file staged through a patch built from its diff.
