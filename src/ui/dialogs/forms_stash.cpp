@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "engine/args.h"
 #include "ui/kit/check_box.h"
 #include "ui/dialogs/form_parts.h"
@@ -23,7 +24,7 @@ void show_discard_list(std::vector<DiscardEntry>& entries) {
                       ImGuiWindowFlags_AlwaysUseWindowPadding);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        show_data_checkbox(entries[i].entry.path, entries[i].chosen);
+        show_data_checkbox(decode_utf8_lossy(entries[i].entry.path), entries[i].chosen);
         ImGui::PopID();
     }
     ImGui::EndChild();

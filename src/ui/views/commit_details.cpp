@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
 #include "model/action.h"
 #include "model/config.h"
 #include "ui/kit/glyphs.h"
@@ -139,8 +140,8 @@ std::string changed_files_title(std::size_t count) {
 }
 
 std::string changed_file_text(const ChangedFile& file) {
-    if (file.old_path) return *file.old_path + " \u2192 " + file.path;
-    return file.path;
+    if (file.old_path) return decode_utf8_lossy(*file.old_path + " \u2192 " + file.path);
+    return decode_utf8_lossy(file.path);
 }
 
 std::vector<std::pair<std::string, Action>> changed_file_menu_entries(const std::filesystem::path& repo_folder,
@@ -150,10 +151,10 @@ std::vector<std::pair<std::string, Action>> changed_file_menu_entries(const std:
     const std::filesystem::path joined = repo_folder / std::filesystem::path(path);
     out.emplace_back("Abrir arquivo", Action::OpenPath{joined});
     out.emplace_back("Mostrar na pasta", Action::RevealPath{joined});
-    out.emplace_back("Copiar caminho", Action::CopyText{path});
+    out.emplace_back("Copiar caminho", Action::CopyText{decode_utf8_lossy(path)});
     out.emplace_back("Histórico do arquivo", Action::ShowFileHistory{path});
     out.emplace_back("Quem alterou cada linha", Action::ShowBlame{path, commit_id});
-    std::string message = "\"" + path + "\" na sua cópia de trabalho será substituído pela versão deste commit.";
+    std::string message = "\"" + decode_utf8_lossy(path) + "\" na sua cópia de trabalho será substituído pela versão deste commit.";
     Action restore = Action::RunGitInActiveTab{"Restaurar arquivo", {"checkout", commit_id, "--", path}};
     out.emplace_back("Restaurar o arquivo como estava neste commit",
                      confirm_action("Restaurar arquivo", std::move(message), "Restaurar", std::move(restore)));

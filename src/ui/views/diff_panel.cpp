@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "base/text.h"
 #include "engine/patch.h"
 #include "model/action.h"
 #include "model/config.h"
@@ -311,13 +312,13 @@ void press_hunk_button(const DiffSlot& slot, const Diff& diff, std::size_t k, Hu
         case HunkAction::Unstage: actions.push_back(apply({"--cached", "-R"})); break;
         case HunkAction::Discard:
             actions.push_back(confirm_action("Descartar trecho",
-                                             "As mudanças escolhidas em \"" + slot.path +
+                                             "As mudanças escolhidas em \"" + decode_utf8_lossy(slot.path) +
                                                  "\" serão perdidas. Não dá para desfazer.",
                                              "Descartar", apply({"-R"})));
             break;
         case HunkAction::Revert:
             actions.push_back(confirm_action("Reverter trecho",
-                                             "A mudança escolhida de \"" + slot.path +
+                                             "A mudança escolhida de \"" + decode_utf8_lossy(slot.path) +
                                                  "\" será desfeita na sua cópia de trabalho.",
                                              "Reverter", apply({"-R"})));
             break;
@@ -346,7 +347,7 @@ void show_diff_panel(const paint::Rect& rect, std::string_view id, DiffSlot& slo
     fill_rect(list, {{x0, y0}, {x1, y0 + kHeaderHeight}}, kPanelBackground);
     paint_hline(list, x0, x1, y0 + kHeaderHeight, kRule);
     add_status_badge(list, x0 + 14, y0 + 14, slot.status);
-    paint_text(list, x0 + 27, y0 + 14, w - 130, slot.path, ui_font(), kText);
+    paint_text(list, x0 + 27, y0 + 14, w - 130, decode_utf8_lossy(slot.path), ui_font(), kText);
     const ImVec2 keep_cursor = ImGui::GetCursorScreenPos();
     {
         const ImVec2 size{84, 21};

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/text.h"
 #include "model/action.h"
 #include "model/config.h"
 #include "model/repo_tab.h"
@@ -103,8 +104,9 @@ RowResponse paint_status_file_row(const Rect& row, const StatusListItem& item, b
     paint_hline(list, row.min.x, row.max.x, row.max.y - 0.5f, kColumnRule);
     const float cy = row.center().y;
     add_status_badge(list, row.min.x + 16, cy, item.letter);
-    const std::string text =
-        staged && item.entry.orig_path ? fmt::format("{} → {}", *item.entry.orig_path, path) : path;
+    // Git's bytes are kept for the commands; the screen shows them as text.
+    const std::string text = decode_utf8_lossy(
+        staged && item.entry.orig_path ? fmt::format("{} → {}", *item.entry.orig_path, path) : path);
     paint_text(list, row.min.x + 32, cy, row.width() - 64, text, body_font(), kText);
 
     const Rect button = Rect::from_center_size({row.max.x - 15, cy}, {18, 18});
