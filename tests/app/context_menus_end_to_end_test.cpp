@@ -154,7 +154,7 @@ TEST(ContextMenusEndToEnd, EveryRowMenuAndEveryMenuOfTheBarOpens) {
     if (!started.skip.empty()) GTEST_SKIP() << started.skip;
     ASSERT_TRUE(started.driver) << started.error;
     WindowDriver& window = *started.driver;
-    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.item_starting("history/") != nullptr; }, 15s));
+    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.item_starting("history/") != nullptr && !p.window("start-splash"); }, 20s));
     window.settled();
     // A place without a function: the left part of the history filter bar's gap.
     const auto filters = window.probe().window("history-filters");
@@ -233,7 +233,7 @@ TEST(ContextMenusEndToEnd, RemotePanelAccountAndRepositoryMenusOpen) {
     if (!started.skip.empty()) GTEST_SKIP() << started.skip;
     ASSERT_TRUE(started.driver) << started.error;
     WindowDriver& window = *started.driver;
-    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.item("remote/repo/ana/alpha") != nullptr; }, 15s));
+    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.item("remote/repo/ana/alpha") != nullptr && !p.window("start-splash"); }, 20s));
     window.settled();
     const auto panel = window.probe().window("central-panel");
     ASSERT_TRUE(panel);
@@ -255,7 +255,7 @@ TEST(ContextMenusEndToEnd, BookmarkAndFolderMenusOpen) {
     if (!started.skip.empty()) GTEST_SKIP() << started.skip;
     ASSERT_TRUE(started.driver) << started.error;
     WindowDriver& window = *started.driver;
-    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.item_starting("bookmark-folder/") != nullptr; }, 15s));
+    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.item_starting("bookmark-folder/") != nullptr && !p.window("start-splash"); }, 20s));
     window.settled();
     const auto panel = window.probe().window("central-panel");
     ASSERT_TRUE(panel);

@@ -21,11 +21,6 @@ using testing::GitRepo;
 using testing::Probe;
 using testing::WindowDriver;
 
-#define START_WINDOW(name, ...)                                            \
-    auto started_##name = WindowDriver::start(__VA_ARGS__);                \
-    if (!started_##name.skip.empty()) GTEST_SKIP() << started_##name.skip; \
-    ASSERT_TRUE(started_##name.driver) << started_##name.error;           \
-    WindowDriver& name = *started_##name.driver
 
 void save(WindowDriver& window, const std::string& name) {
     const char* folder = std::getenv("QUORVANE_LOOK_PNG");
@@ -40,9 +35,8 @@ TEST(WindowLook, ToolbarLabelsApartAndDialogsInTheWindowOutline) {
     repo.checkout_new("feature/uma-tela-nova");
     repo.commit("Tela nova");
     repo.write("README.md", "# Projeto\n\nMudado.\n");
-    START_WINDOW(window, {repo.path().string()});
-    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.item("toolbar/Ramo") && !p.window("start-splash"); },
-                                15s));
+    QUORVANE_START_WINDOW(window, {repo.path().string()});
+    ASSERT_TRUE(window.ready());
     const Probe probe = window.settled();
     save(window, "history");
 

@@ -24,18 +24,6 @@ using testing::GitRepo;
 using testing::Probe;
 using testing::WindowDriver;
 
-#define START_WINDOW(name, ...)                                            \
-    auto started_##name = WindowDriver::start(__VA_ARGS__);                \
-    if (!started_##name.skip.empty()) GTEST_SKIP() << started_##name.skip; \
-    ASSERT_TRUE(started_##name.driver) << started_##name.error;           \
-    WindowDriver& name = *started_##name.driver
-
-// The first load in, the splash gone and nothing moving.
-void wait_ready(WindowDriver& window) {
-    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.item("toolbar/Ramo") && !p.window("start-splash"); },
-                                15s));
-    window.settled();
-}
 
 // The lines of a text that start with the prefix but not with the prefix doubled (diff headers).
 std::vector<std::string> changed_lines(const std::string& text, char sign) {
@@ -50,8 +38,8 @@ TEST(MouseEndToEnd, AHeldPressSelectsADiffLineAndOnlyThatLineIsStaged) {
     GitRepo repo;
     repo.commit("base", {{"f.txt", "1\n2\n3\n4\n5\n6\n"}});
     repo.write("f.txt", "1\nA\nB\n4\n5\n6\n");  // one hunk: -2 -3 +A +B
-    START_WINDOW(window, {"--view", "status", repo.path().string()});
-    wait_ready(window);
+    QUORVANE_START_WINDOW(window, {"--view", "status", repo.path().string()});
+    ASSERT_TRUE(window.ready());
     // The hunk's rows: "1", "-2", "-3", "+A", "+B", ...
     auto shown = window.wait_for([](const Probe& p) { return p.item("diff-line/0/3") != nullptr; }, 5s);
     ASSERT_TRUE(shown) << "no diff lines";
@@ -72,8 +60,8 @@ TEST(MouseEndToEnd, ClickingTheOtherTabSwitchesToIt) {
     GitRepo first, second;
     first.commit("um", {{"a.txt", "a\n"}});
     second.commit("dois", {{"b.txt", "b\n"}});
-    START_WINDOW(window, {first.path().string(), second.path().string()});
-    wait_ready(window);
+    QUORVANE_START_WINDOW(window, {first.path().string(), second.path().string()});
+    ASSERT_TRUE(window.ready());
     // By place: both folders may have the same name.
     const auto active_x = [](const Probe& p) {
         const auto* tab = p.item_starting("active-tab/");
@@ -108,8 +96,8 @@ TEST(MouseEndToEnd, DoubleClicksOnAStashAndABranchDoTheirCommands) {
     repo.commit("base", {{"file.txt", "a\n"}});
     repo.branch("feature");
     repo.stash("meio feito");
-    START_WINDOW(window, {repo.path().string()});
-    wait_ready(window);
+    QUORVANE_START_WINDOW(window, {repo.path().string()});
+    ASSERT_TRUE(window.ready());
 
     // The stash: "Aplicar mudanças guardadas", not the viewer of a single click.
     const Probe p = window.probe();
@@ -144,9 +132,8 @@ TEST(MouseEndToEnd, EscapeClosesTheFileContextMenu) {
     GitRepo repo;
     repo.commit("base", {{"README.md", "# Projeto\n"}});
     repo.write("novo.txt", "arquivo novo\n");
-    START_WINDOW(window, {"--view", "status", repo.path().string()});
-    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.window("unstaged") != nullptr; }, 15s));
-    wait_ready(window);
+    QUORVANE_START_WINDOW(window, {"--view", "status", repo.path().string()});
+    ASSERT_TRUE(window.ready("status/unstaged/novo.txt"));
     const auto frame = window.probe().window("central-panel");
     ASSERT_TRUE(frame);
     const MainLayout layout = compute_main_layout({{0, 0}, {frame->rect.x1, frame->rect.y1}}, false,
@@ -173,8 +160,8 @@ TEST(MouseEndToEnd, EscapeClosesTheFileContextMenu) {
 TEST(MouseEndToEnd, TheNewBranchDialogTakesTypingAtOnceAndEnterCreatesTheBranch) {
     GitRepo repo;
     repo.commit("base", {{"README.md", "# Projeto\n"}});
-    START_WINDOW(window, {repo.path().string()});
-    wait_ready(window);
+    QUORVANE_START_WINDOW(window, {repo.path().string()});
+    ASSERT_TRUE(window.ready());
     window.click(window.probe().item("toolbar/Ramo")->rect);
     ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.modals() > 0; }, 6s)) << "no dialog";
     ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.text_input; }, 6s)) << "no field has the keyboard";

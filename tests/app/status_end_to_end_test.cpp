@@ -29,13 +29,9 @@ TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
     repo.add_bare_remote("origin");
     repo.push("origin", "main");
     repo.write("novo.txt", "arquivo novo\n");
-    auto started = WindowDriver::start({"--view", "status", repo.path().string()});
-    if (!started.skip.empty()) GTEST_SKIP() << started.skip;
-    ASSERT_TRUE(started.driver) << started.error;
-    WindowDriver& window = *started.driver;
-    // The start-up splash and the first load.
-    ASSERT_TRUE(window.wait_for([](const auto& p) { return p.window("unstaged") != nullptr; }, 10s));
-    window.settled();
+    QUORVANE_START_WINDOW(window, {"--view", "status", repo.path().string()});
+    // The start-up splash gone and the file listed.
+    ASSERT_TRUE(window.ready("status/unstaged/novo.txt"));
 
     // Where things are: the main layout, then the status view's own measures.
     const auto frame = window.probe().window("central-panel");
@@ -88,12 +84,8 @@ TEST(StatusEndToEnd, NameThatIsNotUtf8IsDiffedStagedAndUnstaged) {
     const std::string name = "caf\xe9.txt";
     repo.commit("base", {{name, "primeira\n"}});
     repo.write(name, "primeira\nsegunda linha nova\n");
-    auto started = WindowDriver::start({"--view", "status", repo.path().string()});
-    if (!started.skip.empty()) GTEST_SKIP() << started.skip;
-    ASSERT_TRUE(started.driver) << started.error;
-    WindowDriver& window = *started.driver;
-    ASSERT_TRUE(window.wait_for([](const auto& p) { return p.window("unstaged") != nullptr; }, 10s));
-    window.settled();
+    QUORVANE_START_WINDOW(window, {"--view", "status", repo.path().string()});
+    ASSERT_TRUE(window.ready("status/unstaged/" + name));
 
     const auto frame = window.probe().window("central-panel");
     ASSERT_TRUE(frame);

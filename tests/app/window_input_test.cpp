@@ -31,24 +31,12 @@ void fill(GitRepo& repo) {
     repo.write("README.md", "# Projeto\n\nMudado.\n");
 }
 
-#define START_WINDOW(name, ...)                                            \
-    auto started_##name = WindowDriver::start(__VA_ARGS__);                \
-    if (!started_##name.skip.empty()) GTEST_SKIP() << started_##name.skip; \
-    ASSERT_TRUE(started_##name.driver) << started_##name.error;           \
-    WindowDriver& name = *started_##name.driver
-
-// The first load in, the splash gone and nothing moving.
-void wait_ready(WindowDriver& window) {
-    ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.item("toolbar/Ramo") && !p.window("start-splash"); },
-                                15s));
-    window.settled();
-}
 
 TEST(WindowInput, WhatAClickOpensShowsWhileThePointerStaysStill) {
     GitRepo repo;
     fill(repo);
-    START_WINDOW(window, {repo.path().string()});
-    wait_ready(window);
+    QUORVANE_START_WINDOW(window, {repo.path().string()});
+    ASSERT_TRUE(window.ready());
     const long long idle_start = window.cpu_ticks();
     std::this_thread::sleep_for(1500ms);
     EXPECT_LE(window.cpu_ticks() - idle_start, 5) << "the window draws while nothing happens";
@@ -124,8 +112,8 @@ TEST(WindowInput, ChordsTypedQuicklyKeepTheirModifiers) {
     GitRepo repo, other;
     fill(repo);
     other.commit("outro", {{"a.txt", "a\n"}});
-    START_WINDOW(window, {repo.path().string(), other.path().string()});
-    wait_ready(window);
+    QUORVANE_START_WINDOW(window, {repo.path().string(), other.path().string()});
+    ASSERT_TRUE(window.ready());
 
     // Ctrl+B shows and hides the bookmarks panel, every time.
     for (int i = 0; i < 8; ++i) {
