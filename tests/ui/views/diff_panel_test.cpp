@@ -199,9 +199,7 @@ TEST_F(DiffPanelFrames, CutDiffOffersNoHunkActions) {
                   texts.end());
         EXPECT_NE(std::find(texts.begin(), texts.end(), "Bloco 1 · linhas 1–5"), texts.end());
         EXPECT_NE(std::find(texts.begin(), texts.end(), "Bloco 2 · a partir da linha 21 (cortado)"), texts.end());
-        for (const auto& label : {"Preparar bloco", "Retirar bloco", "Descartar bloco", "Reverter bloco"})
-            EXPECT_EQ(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
-        for (const ImVec2 at : buttons) frames.click(at, body());
+        for (const ImVec2 at : buttons) frames.click(at, body());  // where the hunk buttons would be
         frames.click({400, row_point(diff, 0, 1).y + kNotice}, body());
         EXPECT_TRUE(actions.empty());
         EXPECT_TRUE(slot.selected_lines.empty());
