@@ -254,6 +254,10 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
         show_central_layout(app, actions);
         ImGui::End();
     }
+    // A scroll request the history list could not take yet is taken in a coming frame.
+    if (const RepoTab* tab = active_repo_tab(app);
+        tab && tab->view == ViewMode::History && tab->snapshot && tab->scroll_to_row)
+        control->request_repaint_after(std::chrono::milliseconds(0));
     // 12. File-history window.
     if (file_log) {
         FileLogState window = std::move(*file_log);

@@ -16,6 +16,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 #include "ui/menus/ref_menus.h"
 
 namespace quorvane::ui {
@@ -78,6 +79,7 @@ void show_branch_leaf_row(const BranchLeafData& data, int depth, const std::stri
     const bool is_head = data.refs.head_branch && *data.refs.head_branch == full_name;
     ImGui::PushID(full_name.c_str());
     const SidebarRow row = show_sidebar_row(depth, name, is_head, is_head);
+    if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max))) probe_rect("sidebar/branch/" + full_name, im(row.rect.min), im(row.rect.max));
     if (ImGui::BeginPopupContextItem()) {
         show_branch_menu(data.actions, *branch, data.refs.head_branch, data.tab);
         ImGui::EndPopup();
@@ -99,6 +101,7 @@ void show_tag_leaf_row(const RepoRefs& refs, std::vector<Action>& actions, int d
                        const std::string& full_name) {
     ImGui::PushID(full_name.c_str());
     const SidebarRow row = show_sidebar_row(depth, name, false, false);
+    if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max))) probe_rect("sidebar/tag/" + full_name, im(row.rect.min), im(row.rect.max));
     if (ImGui::BeginPopupContextItem()) {
         show_tag_menu(actions, full_name, refs);
         ImGui::EndPopup();
@@ -112,6 +115,7 @@ void show_remote_branch_leaf_row(const Remote& remote, std::vector<Action>& acti
     const std::string remote_branch = remote.name + "/" + full_name;
     ImGui::PushID(full_name.c_str());
     const SidebarRow row = show_sidebar_row(depth, name, false, false);
+    if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max))) probe_rect("sidebar/remote-branch/" + remote_branch, im(row.rect.min), im(row.rect.max));
     if (ImGui::BeginPopupContextItem()) {
         show_remote_branch_menu(actions, remote_branch, full_name, remote);
         ImGui::EndPopup();
@@ -182,6 +186,7 @@ bool show_section_header(std::set<std::string>& open_sections, const std::string
                          IconKind icon, bool filtering) {
     const Rect rect = take_row(35);
     const Hit hit = interact(rect, id_of("section:" + id));
+    if (hit.visible && probing()) probe_item("sidebar/section/" + id);
     const bool open = filtering || open_sections.contains(id);
     ImDrawList* list = ImGui::GetWindowDrawList();
     const float cy = rect.center().y + 3;
@@ -219,6 +224,8 @@ float paint_ahead_behind(float right_x, float centre_y, std::uint32_t ahead, std
 void show_worktree_row(const Worktree& worktree, std::vector<Action>& actions) {
     ImGui::PushID(worktree.path.string().c_str());
     const SidebarRow row = show_sidebar_row(0, "", false, worktree.is_current);
+    if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max)))
+        probe_rect("sidebar/worktree/" + worktree.path.filename().string(), im(row.rect.min), im(row.rect.max));
     const bool can_open = !worktree.is_current && !worktree.prunable;
     if (ImGui::BeginPopupContextItem()) {
         show_worktree_menu(actions, can_open, worktree);
@@ -331,6 +338,7 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
             const bool expanded = filtering || open_sections.contains(open_key);
             ImGui::PushID(open_key.c_str());
             const SidebarRow row = show_sidebar_row(0, remote.name, false, false);
+            if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max))) probe_rect("sidebar/remote/" + remote.name, im(row.rect.min), im(row.rect.max));
             if (ImGui::BeginPopupContextItem()) {
                 show_remote_menu(actions, remote, tab);
                 ImGui::EndPopup();
@@ -358,6 +366,7 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
             if (!stash_matches_filter(f, stash)) continue;
             ImGui::PushID(stash.selector.c_str());
             const SidebarRow row = show_sidebar_row(0, stash.subject, false, false);
+            if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max))) probe_rect("sidebar/stash/" + stash.selector, im(row.rect.min), im(row.rect.max));
             if (ImGui::BeginPopupContextItem()) {
                 show_stash_menu(actions, stash);
                 ImGui::EndPopup();
@@ -377,6 +386,7 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
             for (const std::string& path : refs.submodules) {
                 if (!submodule_matches_filter(f, path)) continue;
                 const SidebarRow row = show_sidebar_row(0, path, false, false);
+                if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max))) probe_rect("sidebar/submodule/" + path, im(row.rect.min), im(row.rect.max));
                 if (ImGui::BeginPopupContextItem()) {
                     show_submodule_menu(actions, tab, path);
                     ImGui::EndPopup();

@@ -16,6 +16,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 #include "ui/sources/source_parts.h"
 
 namespace quorvane::ui {
@@ -81,6 +82,38 @@ void paint_refresh_icon(ImDrawList* list, paint::Point2 c, bool loading) {
     }
 }
 
+// The menus' entries; their style ends with the function, before the caller's EndPopup.
+void show_account_menu(const Account& account, std::vector<Action>& actions) {
+    const auto style = apply_menu_style(160.f);
+    if (ImGui::Button("Editar conta…")) {
+        actions.push_back(open_dialog_action(new_account_editor_dialog(account)));
+        ImGui::CloseCurrentPopup();
+    }
+}
+
+void show_repo_menu(const RemoteRepo& repo, const Account& account, std::optional<RemoteRepo>& pending_clone,
+                    std::vector<Action>& actions) {
+    const auto style = apply_menu_style(200.f);
+    if (ImGui::Button("Clonar…")) {
+        pending_clone = repo;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::BeginDisabled(repo.web_url.rfind("https://", 0) != 0);
+    if (ImGui::Button("Abrir no navegador")) {
+        actions.push_back(Action::OpenUrl{repo.web_url});
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndDisabled();
+    if (ImGui::Button("Copiar endereço para clonar")) {
+        actions.push_back(Action::CopyText{clone_url_for(repo, account)});
+        ImGui::CloseCurrentPopup();
+    }
+    if (ImGui::Button("Copiar endereço do projeto")) {
+        actions.push_back(Action::CopyText{repo.web_url});
+        ImGui::CloseCurrentPopup();
+    }
+}
+
 // The accounts column; returns the add-account row's bottom.
 void show_accounts_column(const paint::Rect& area, float left, float width, RemotePanelState& state, Config& config,
                           const Account* selected, std::vector<Action>& actions) {
@@ -99,6 +132,7 @@ void show_accounts_column(const paint::Rect& area, float left, float width, Remo
                 const paint::Rect row{{at.x, at.y}, {at.x + width, at.y + kAccountRow}};
                 ImGui::Dummy({width, kAccountRow});
                 const Hit hit = interact(row, ImGui::GetID("account-row"));
+                if (hit.visible && probing()) probe_item("remote/account/" + account.username);
                 if (selected && account == *selected)
                     fill_rect(list, row, kSelectedAccount);
                 else if (hit.hovered)
@@ -113,11 +147,7 @@ void show_accounts_column(const paint::Rect& area, float left, float width, Remo
                            body_font(13.5f), kText);
                 if (hit.clicked) select_panel_account(state, format_account_key(account));
                 if (ImGui::BeginPopupContextItem("account-menu")) {
-                    auto style = apply_menu_style(160.f);
-                    if (ImGui::Button("Editar conta…")) {
-                        actions.push_back(open_dialog_action(new_account_editor_dialog(account)));
-                        ImGui::CloseCurrentPopup();
-                    }
+                    show_account_menu(account, actions);
                     ImGui::EndPopup();
                 }
                 ImGui::PopID();
@@ -316,6 +346,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
                 const paint::Rect row{{at.x, at.y}, {at.x + row_width, at.y + kRepoRow}};
                 ImGui::Dummy({row_width, kRepoRow});
                 const Hit hit = interact(row, ImGui::GetID("repo-row"), false, true);
+                if (hit.visible && probing()) probe_item("remote/repo/" + repo.full_name);
                 if (hit.hovered) fill_rect(rows, row, kHoverFill);
                 const paint::Rect square{{row.min.x + 4.f, row.center().y - 12.f}, {row.min.x + 28.f, row.center().y + 12.f}};
                 fill_rect(rows, square, kRepoSquare, paint::Shape::CornerRadii::same(3));
@@ -331,25 +362,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
                                kTextMuted);
                 // The row's context menu: the row is still the last item here.
                 if (ImGui::BeginPopupContextItem("repo-menu")) {
-                    auto style = apply_menu_style(200.f);
-                    if (ImGui::Button("Clonar…")) {
-                        pending_clone = repo;
-                        ImGui::CloseCurrentPopup();
-                    }
-                    ImGui::BeginDisabled(repo.web_url.rfind("https://", 0) != 0);
-                    if (ImGui::Button("Abrir no navegador")) {
-                        actions.push_back(Action::OpenUrl{repo.web_url});
-                        ImGui::CloseCurrentPopup();
-                    }
-                    ImGui::EndDisabled();
-                    if (ImGui::Button("Copiar endereço para clonar")) {
-                        actions.push_back(Action::CopyText{clone_url_for(repo, account)});
-                        ImGui::CloseCurrentPopup();
-                    }
-                    if (ImGui::Button("Copiar endereço do projeto")) {
-                        actions.push_back(Action::CopyText{repo.web_url});
-                        ImGui::CloseCurrentPopup();
-                    }
+                    show_repo_menu(repo, account, pending_clone, actions);
                     ImGui::EndPopup();
                 }
                 // The link is added after the row, so it takes the pointer from the row.

@@ -13,6 +13,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 #include "ui/views/commit_menu.h"
 
 namespace quorvane::ui {
@@ -103,6 +104,7 @@ std::optional<std::size_t> show_file_rows(const std::filesystem::path& repo_fold
             const Rect row = take_row(kFileRowHeight);
             ImGui::PushID(n);
             const Hit hit = interact(row, ImGui::GetID("file"));
+            if (hit.visible && probing()) probe_item("details/file/" + file.path);
             if (i == details.selected_file)
                 fill_rect(list, row, kSelectedCommitFile);
             else if (hit.hovered)
@@ -224,7 +226,7 @@ void show_commit_details(const Rect& rect, std::string_view id, const std::files
     show_diff_panel(diff, name + "-diff", details->slot, DiffMode::CommitFile, config, actions);
 
     // Split bar.
-    if (auto p = show_splitter({{xs, top}, {xs + 4, bottom}}, name + "-split", true))
+    if (auto p = show_splitter({{xs, top}, {xs + 4, bottom}}, name + "-details-split", true))
         config.details_fraction = std::clamp((p->x - left) / w, 0.2f, 0.8f);
 }
 

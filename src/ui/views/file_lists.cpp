@@ -18,6 +18,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 #include "ui/views/file_menu.h"
 #include "ui/views/text_button.h"
 
@@ -91,6 +92,7 @@ RowResponse paint_status_file_row(const Rect& row, const StatusListItem& item, b
     const std::string& path = item.entry.path;
     RowResponse out;
     const Hit hit = interact(row, id_of(fmt::format("row{}{}", staged ? 1 : 0, path)), false, true);
+    if (hit.visible && probing()) probe_item((staged ? "status/staged/" : "status/unstaged/") + path);
     if (selected) {
         fill_rect(list, row, kSelectedFileRow);
     } else if (current) {
