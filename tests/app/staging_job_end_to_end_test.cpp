@@ -57,7 +57,9 @@ TEST(StagingJobEndToEnd, SlowStagingRunsAsAJobAndItsCancelLeavesNoLock) {
     auto shown = window.wait_for([](const auto& p) { return p.window("job-progress") != nullptr; }, 10s);
     std::string names;
     for (const auto& w : window.probe().windows) names += w.name + "\n";
-    ASSERT_TRUE(shown && shown->window("job-progress")) << names;
+    ASSERT_TRUE(shown && shown->window("job-progress"))
+        << names << "staged: " << repo.git({"diff", "--cached", "--name-only"})
+        << " filter started: " << !std::filesystem::exists(slow);
     for (int i = 0; i < 100 && !std::filesystem::exists(lock); ++i) std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(std::filesystem::exists(lock));
     const auto rect = window.probe().window("job-progress")->rect;
