@@ -15,8 +15,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::size_t kPathsPerRun = 100;
-
 using platform::write_file;
 
 // The push that follows a commit, when the form asks for one and a current branch has a remote.
@@ -49,6 +47,38 @@ std::optional<RunGit> push_after_commit(const RepoTab& tab) {
     return RunGit{"Enviando", tab.path, build_push_commands(remote, {item}, false, false)};
 }
 
+// Whether staging or unstaging these paths may keep git busy for long (see kPathsOnWindowThread).
+bool may_take_long(const std::filesystem::path& repo, const std::vector<std::string>& paths) {
+    if (paths.size() > kPathsOnWindowThread) return true;
+    // git ends with 1 when no key matches.
+    auto filters = run_git(repo, {"config", "--get-regexp", "^filter\\..*\\.(clean|smudge|process)$"});
+    if (filters && !trim_ascii_whitespace(filters.value()).empty()) return true;
+    for (const auto& path : paths) {
+        std::error_code ec;
+        const auto file = repo / path_from_utf8(path);
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)) &&
+            std::filesystem::file_size(file, ec) > kBytesOnWindowThread && !ec)
+            return true;
+    }
+    return false;
+}
+
+// The commands on the window's thread, or as one job when they may take long.
+void run_paths_commands(App& app, const std::string& title, std::vector<PathsCommand> commands, bool take_long) {
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab || commands.empty()) return;
+    if (!take_long) {
+        run_git_now(app, commands);
+        return;
+    }
+    RunGit request{title, tab->path, {}};
+    for (auto& command : commands) {
+        request.commands.push_back(std::move(command.args));
+        request.inputs.push_back(std::move(command.input));
+    }
+    start_job(app, std::move(request), JobFollowUp{JobFollowUp::None{}});
+}
+
 void save_git_output_to_file(App& app, const std::string& default_name, const std::vector<std::string>& args) {
     auto* tab = active_repo_tab(app);
     if (!tab) return;
@@ -66,28 +96,17 @@ void save_git_output_to_file(App& app, const std::string& default_name, const st
 
 }  // namespace
 
-void run_git_now(App& app, const std::vector<std::vector<std::string>>& commands) {
+void run_git_now(App& app, const std::vector<PathsCommand>& commands) {
     auto* tab = active_repo_tab(app);
     if (!tab) return;
     const auto folder = tab->path;
     for (const auto& command : commands) {
-        const auto dashes = std::find(command.begin(), command.end(), "--");
-        if (dashes == command.end()) {
-            if (auto ran = run_git(folder, command); !ran) show_error(app, ran.error());
-            continue;
-        }
-        const std::vector<std::string> leading(command.begin(), dashes + 1);
-        const std::vector<std::string> paths(dashes + 1, command.end());
-        for (std::size_t start = 0; start < paths.size(); start += kPathsPerRun) {
-            std::vector<std::string> run = leading;
-            const auto end = std::min(paths.size(), start + kPathsPerRun);
-            run.insert(run.end(), paths.begin() + static_cast<std::ptrdiff_t>(start),
-                       paths.begin() + static_cast<std::ptrdiff_t>(end));
-            if (auto ran = run_git(folder, run); !ran) {
-                show_error(app, ran.error());
-                break;
-            }
-        }
+        const bool reads_paths =
+            std::find(command.args.begin(), command.args.end(), "--pathspec-from-file=-") != command.args.end();
+        const bool no_paths = reads_paths ? command.input.empty() : !command.args.empty() && command.args.back() == "--";
+        if (no_paths) continue;
+        auto ran = reads_paths ? run_git_with_input(folder, command.args, command.input) : run_git(folder, command.args);
+        if (!ran) show_error(app, ran.error());
     }
     reload_tabs_at_path(app.tabs, app.request_repaint, folder);
 }
@@ -139,7 +158,9 @@ Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, con
 }
 
 void perform(App& app, Action::StagePaths& action) {
-    if (auto* tab = active_repo_tab(app)) run_git_now(app, build_stage_commands(tab->path, action.paths));
+    if (auto* tab = active_repo_tab(app))
+        run_paths_commands(app, "Preparando arquivos", build_stage_commands(tab->path, action.paths),
+                           may_take_long(tab->path, action.paths));
 }
 
 void perform(App& app, Action::UnstagePaths& action) {
@@ -154,11 +175,18 @@ void perform(App& app, Action::UnstagePaths& action) {
                 paths.push_back(*entry.orig_path);
         }
     }
-    run_git_now(app, {build_unstage_args(paths, head_exists)});
+    auto command = build_unstage_command(paths, head_exists);
+    if (!command) return;
+    run_paths_commands(app, "Retirando arquivos", {std::move(*command)}, may_take_long(tab->path, paths));
 }
 
 void perform(App& app, Action::StageAll&) {
-    if (active_repo_tab(app)) run_git_now(app, {{"add", "-A"}});
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab) return;
+    std::vector<std::string> changed;
+    if (tab->snapshot)
+        for (const auto& entry : tab->snapshot->status) changed.push_back(entry.path);
+    run_paths_commands(app, "Preparando tudo", {PathsCommand{{"add", "-A"}, {}}}, may_take_long(tab->path, changed));
 }
 
 void perform(App& app, Action::CommitFiles& action) {

@@ -15,6 +15,7 @@
 
 #include "model/action.h"
 #include "app/command_line.h"
+#include "engine/args.h"
 #include "engine/background.h"
 #include "model/config.h"
 #include "engine/job.h"
@@ -123,7 +124,14 @@ void close_tab(App& app, std::size_t index);
 std::optional<std::string> revision_refusal(const std::string& revision);
 
 // Working copy and commit.
-void run_git_now(App& app, const std::vector<std::vector<std::string>>& commands);
+// Staging runs as a job (its window, a cancel) instead of on the window's thread when it may take
+// long: more paths than this, a file larger than this, or any clean or smudge filter configured.
+inline constexpr std::size_t kPathsOnWindowThread = 1000;
+inline constexpr std::uintmax_t kBytesOnWindowThread = 64ull << 20;
+// Runs each command once in the active repository tab and waits for it; a command that reads
+// paths on its standard input is not run without any; shows the first failure of each command;
+// reloads the tabs of that repository.
+void run_git_now(App& app, const std::vector<PathsCommand>& commands);
 void commit_active_tab(App& app);
 // Appends one pattern line to the repository's .gitignore, never rewriting what is there.
 Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, const std::string& pattern);

@@ -43,6 +43,16 @@ ArgVector build_pathspec_command(ArgVector leading, const std::vector<std::strin
     return leading;
 }
 
+PathsCommand build_paths_from_input(ArgVector leading, const std::vector<std::string>& paths) {
+    PathsCommand command{std::move(leading), {}};
+    command.args.insert(command.args.end(), {"--pathspec-from-file=-", "--pathspec-file-nul"});
+    for (const auto& path : paths) {
+        command.input += path;
+        command.input += '\0';
+    }
+    return command;
+}
+
 ArgVector build_stash_apply_args(const std::string& stash, bool pop, bool restore_index) {
     ArgVector args = {"stash", pop ? "pop" : "apply"};
     if (restore_index) args.push_back("--index");
@@ -364,17 +374,28 @@ std::pair<std::vector<std::string>, std::vector<std::string>> split_paths_by_exi
     return split;
 }
 
-CommandList build_stage_commands(const fs::path& repo_folder, const std::vector<std::string>& paths) {
+std::vector<PathsCommand> build_stage_commands(const fs::path& repo_folder, const std::vector<std::string>& paths) {
     auto [present, missing] = split_paths_by_existence(paths, repo_folder);
-    CommandList commands;
-    if (!present.empty()) commands.push_back(build_pathspec_command({"add", "-f"}, present));
-    if (!missing.empty()) commands.push_back(build_pathspec_command({"rm", "--cached", "-f", "-q"}, missing));
+    std::vector<PathsCommand> commands;
+    if (!present.empty()) commands.push_back(build_paths_from_input({"add", "-f"}, present));
+    if (!missing.empty()) commands.push_back(build_paths_from_input({"rm", "--cached", "-f", "-q"}, missing));
     return commands;
 }
 
+namespace {
+ArgVector unstage_leading(bool head_exists) {
+    if (head_exists) return {"reset", "-q"};
+    return {"rm", "-q", "--cached", "-f", "-r"};
+}
+}  // namespace
+
 ArgVector build_unstage_args(const std::vector<std::string>& paths, bool head_exists) {
-    if (head_exists) return build_pathspec_command({"reset", "-q"}, paths);
-    return build_pathspec_command({"rm", "-q", "--cached", "-f", "-r"}, paths);
+    return build_pathspec_command(unstage_leading(head_exists), paths);
+}
+
+std::optional<PathsCommand> build_unstage_command(const std::vector<std::string>& paths, bool head_exists) {
+    if (paths.empty()) return std::nullopt;
+    return build_paths_from_input(unstage_leading(head_exists), paths);
 }
 
 CommandList build_discard_commands(const std::vector<StatusEntry>& entries, bool include_staged, bool head_exists) {

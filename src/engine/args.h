@@ -46,6 +46,16 @@ struct CommitForm {
 };
 
 ArgVector build_pathspec_command(ArgVector leading, const std::vector<std::string>& paths);
+
+// A command that reads its paths on standard input, so that one git run takes any number of
+// them: the leading arguments, "--pathspec-from-file=-" and "--pathspec-file-nul"; the input
+// holds each path followed by a NUL byte.
+struct PathsCommand {
+    ArgVector args;
+    std::string input;
+    bool operator==(const PathsCommand&) const = default;
+};
+PathsCommand build_paths_from_input(ArgVector leading, const std::vector<std::string>& paths);
 ArgVector build_stash_apply_args(const std::string& stash, bool pop, bool restore_index);
 ArgVector build_stash_push_args(const std::string& message, bool keep_index, bool include_untracked);
 CommandList build_worktree_add_commands(const std::string& branch, const std::string& folder, bool new_branch);
@@ -115,8 +125,14 @@ ArgVector build_rename_branch_args(const std::string& old_name, const std::strin
 ArgVector build_track_remote_branch_args(const std::string& local_name, const std::string& remote_branch, bool track);
 ArgVector build_checkout_args(const std::string& revision, bool force);
 ArgVector build_rebase_args(const std::string& target);
-CommandList build_stage_commands(const std::filesystem::path& repo_folder, const std::vector<std::string>& paths);
+// "add -f" of the paths that exist and "rm --cached -f -q" of the others, each one git run with
+// its paths on standard input; nothing for no paths.
+std::vector<PathsCommand> build_stage_commands(const std::filesystem::path& repo_folder,
+                                               const std::vector<std::string>& paths);
 ArgVector build_unstage_args(const std::vector<std::string>& paths, bool head_exists);
+// build_unstage_args as one git run with the paths on standard input; none for no paths (git
+// would unstage everything).
+std::optional<PathsCommand> build_unstage_command(const std::vector<std::string>& paths, bool head_exists);
 CommandList build_discard_commands(const std::vector<StatusEntry>& entries, bool include_staged, bool head_exists);
 
 // The tag of the tag form. `message` none makes a lightweight tag; an annotated tag whose

@@ -1,9 +1,12 @@
 #include "engine/job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -11,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "engine/runner.h"
+#include "engine/status.h"
 #include "base/text.h"
 
 namespace fs = std::filesystem;
@@ -81,10 +85,12 @@ void run_pipe_reader_thread(platform::PipeReader pipe, Sender<JobMessage> sender
 }
 
 CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& repo, const std::vector<std::string>& args,
-                           const std::atomic<bool>& cancel, const std::function<void()>& request_redraw) {
+                           const std::string* input, const std::atomic<bool>& cancel,
+                           const std::function<void()>& request_redraw) {
     GitCommand command = build_git_command(repo);
     command.arguments.insert(command.arguments.end(), args.begin(), args.end());
     command.environment_set.emplace_back("GCM_INTERACTIVE", "auto");
+    if (input) command.stdin_mode = platform::StdioMode::Pipe;
     command.stdout_mode = platform::StdioMode::Pipe;
     command.stderr_mode = platform::StdioMode::Pipe;
     auto started = platform::Process::start(command);
@@ -108,6 +114,13 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
         ++started_readers;
         start_reader(child.take_stderr());
         ++started_readers;
+        // Written by a worker of its own, so that a git that reads its input late (or never)
+        // neither blocks the cancel nor the readers; a killed git ends the write.
+        if (input)
+            platform::start_worker([pipe = child.take_stdin(), text = *input]() mutable {
+                (void)pipe.write_all(text);
+                pipe.close();
+            });
     } catch (const std::system_error& error) {
         child.kill();
         (void)child.wait();
@@ -122,6 +135,8 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
 
     CommandEnd end = await_command(child, cancel);
     if (end == CommandEnd::Cancelled) {
+        // What the command started (a filter, a hook, a git of its own) goes with it.
+        child.kill_group();
         // The readers' last lines may follow the notice.
         sender.send(JobLine{"\nOperação cancelada.\n"});
         return end;
@@ -158,9 +173,98 @@ std::optional<std::string> stash_tip(const fs::path& repo) {
     return std::string(trim_whitespace(tip.value()));
 }
 
+// The lock files a git killed in the middle of its work can leave in its git folder.
+std::set<std::string> lock_files(const fs::path& git_dir) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(git_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name == "index.lock" || (name.starts_with("index.stash.") && name.ends_with(".lock"))) names.insert(name);
+    }
+    return names;
+}
+
+bool path_within(const fs::path& path, const fs::path& folder) {
+    const auto [mismatch, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    (void)rest;
+    return mismatch == folder.end();
+}
+
+// Whether some live git process works in the repository (its working folder lies in the work
+// tree or the git folder). Known only where /proc tells; elsewhere none is seen.
+bool git_running_in(const fs::path& repo, const fs::path& git_dir) {
+    std::error_code ec;
+    const fs::path top = fs::weakly_canonical(repo, ec);
+    const fs::path git_folder = fs::weakly_canonical(git_dir, ec);
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string pid = it->path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string name, stat_pid, stat_name, state;
+        if (!std::getline(std::ifstream(it->path() / "comm"), name)) continue;
+        if (name != "git" && !name.starts_with("git-")) continue;
+        std::ifstream stat(it->path() / "stat");
+        if (stat >> stat_pid >> stat_name >> state && state == "Z") continue;
+        std::error_code link_error;
+        const fs::path cwd = fs::read_symlink(it->path() / "cwd", link_error);
+        if (link_error) continue;
+        if (path_within(cwd, top) || path_within(cwd, git_folder)) return true;
+    }
+    return false;
+}
+
+// After a cancel: removes the lock files that appeared while the killed command ran, once no git
+// runs in the repository any more (waiting a little for one that is ending); a lock another git
+// still works under is kept and named.
+void clear_left_locks(const Sender<JobMessage>& sender, const fs::path& repo, const fs::path& git_dir,
+                      const std::set<std::string>& before) {
+    std::set<std::string> left;
+    for (const auto& name : lock_files(git_dir))
+        if (!before.contains(name)) left.insert(name);
+    if (left.empty()) return;
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (git_running_in(repo, git_dir)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            for (const auto& name : left)
+                sender.send(JobLine{"Outro git está trabalhando neste repositório: o arquivo de trava " + name +
+                                    " foi mantido.\n"});
+            return;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    for (const auto& name : left) {
+        std::error_code ec;
+        fs::remove(git_dir / name, ec);
+    }
+}
+
+// After a cancel: says in which state git left the repository when that is not as before.
+void tell_state_after_cancel(const Sender<JobMessage>& sender, const fs::path& repo, bool stash_saved) {
+    const char* paused = nullptr;
+    switch (read_operation_state(repo)) {
+        case OperationState::Rebase: paused = "O rebase ficou parado no meio"; break;
+        case OperationState::Merge: paused = "A mesclagem ficou parada no meio"; break;
+        case OperationState::CherryPick: paused = "O cherry-pick ficou parado no meio"; break;
+        case OperationState::Revert: paused = "A reversão ficou parada no meio"; break;
+        case OperationState::None: break;
+    }
+    if (paused)
+        sender.send(JobLine{std::string(paused) +
+                            ", no estado em que o git pausa uma operação: na visão Status, use \"Continuar\" ou "
+                            "\"Cancelar a operação\".\n"});
+    if (stash_saved)
+        sender.send(JobLine{"As mudanças já tinham sido guardadas no stash quando a operação foi cancelada.\n"});
+}
+
+std::optional<fs::path> absolute_git_dir(const fs::path& repo) {
+    auto dir = run_git(repo, {"rev-parse", "--absolute-git-dir"});
+    if (!dir) return std::nullopt;
+    return fs::path(std::string(trim_whitespace(dir.value())));
+}
+
 void run_git_job_thread(Sender<JobMessage> sender, fs::path repo, std::vector<std::vector<std::string>> commands,
-                        std::shared_ptr<std::atomic<bool>> cancel, std::shared_ptr<std::atomic<bool>> stop,
-                        std::function<void()> request_redraw) {
+                        std::vector<std::string> inputs, std::shared_ptr<std::atomic<bool>> cancel,
+                        std::shared_ptr<std::atomic<bool>> stop, std::function<void()> request_redraw) {
+    const std::optional<fs::path> git_dir = commands.empty() ? std::nullopt : absolute_git_dir(repo);
     bool success = true;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (i > 0 && (*cancel || *stop)) {
@@ -176,7 +280,14 @@ void run_git_job_thread(Sender<JobMessage> sender, fs::path repo, std::vector<st
         std::optional<std::string> stash_before;
         const bool stash_push = is_stash_push(commands[i]);
         if (stash_push) stash_before = stash_tip(repo);
-        if (run_one_command(sender, repo, commands[i], *cancel, request_redraw) != CommandEnd::Succeeded) {
+        const std::set<std::string> locks_before = git_dir ? lock_files(*git_dir) : std::set<std::string>{};
+        const std::string* input = i < inputs.size() ? &inputs[i] : nullptr;
+        const CommandEnd end = run_one_command(sender, repo, commands[i], input, *cancel, request_redraw);
+        if (end == CommandEnd::Cancelled) {
+            if (git_dir) clear_left_locks(sender, repo, *git_dir, locks_before);
+            tell_state_after_cancel(sender, repo, stash_push && stash_tip(repo) != stash_before);
+        }
+        if (end != CommandEnd::Succeeded) {
             success = false;
             break;
         }
@@ -231,10 +342,10 @@ GitJob start_git_job(RunGit request, std::function<void()> request_redraw) {
     Sender<JobMessage> fallback = sender;
     try {
         platform::start_worker([sender = std::move(sender), repo = job.request.repo_path,
-                                commands = job.request.commands, cancel = job.cancel, stop = job.stop_after_command,
-                                request_redraw = std::move(request_redraw)]() mutable {
-            run_git_job_thread(std::move(sender), std::move(repo), std::move(commands), std::move(cancel),
-                               std::move(stop), std::move(request_redraw));
+                                commands = job.request.commands, inputs = job.request.inputs, cancel = job.cancel,
+                                stop = job.stop_after_command, request_redraw = std::move(request_redraw)]() mutable {
+            run_git_job_thread(std::move(sender), std::move(repo), std::move(commands), std::move(inputs),
+                               std::move(cancel), std::move(stop), std::move(request_redraw));
         });
     } catch (const std::system_error& error) {
         // Without its thread the job ends at once, as a failure the user can read.

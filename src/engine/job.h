@@ -22,6 +22,9 @@ struct RunGit {
     std::string title;
     std::filesystem::path repo_path;
     std::vector<std::vector<std::string>> commands;  // without "git" and the fixed options
+    // The standard input of command i for i < inputs.size() (paths read with
+    // "--pathspec-from-file=-"); the other commands read the null device.
+    std::vector<std::string> inputs = {};
 };
 
 // One piece of output: a command's echo, one whole line of its output, an error or the cancel notice.
@@ -60,7 +63,10 @@ GitJob start_git_job(RunGit request, std::function<void()> request_redraw);
 // Takes every waiting message without blocking; true when the end arrived during this call.
 bool poll_git_job(GitJob& job);
 
-// Asks the worker to stop: it kills the running command and runs no further one.
+// Asks the worker to stop: it kills the running command's process group and runs no further
+// command. The lock files the killed git left in the git folder (index.lock, index.stash.*.lock)
+// are removed once no other git runs in the repository; an operation git left paused (a rebase)
+// and a stash already saved are told in the output.
 void cancel_git_job(GitJob& job);
 
 // At exit: lets the running command finish (no further command starts), waiting at most `grace`;

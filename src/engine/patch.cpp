@@ -106,7 +106,14 @@ bool lacks_edge_context(std::string_view patch) {
 
 }  // namespace
 
+std::string cut_diff_notice() {
+    return fmt::format("O diff foi cortado em {}.{:03} linhas; só as ações do arquivo inteiro estão disponíveis.",
+                       DIFF_LINE_LIMIT / 1000, DIFF_LINE_LIMIT % 1000);
+}
+
 std::optional<std::string> patch_refusal(const Diff& diff) {
+    // The stored hunk of a cut diff is not the whole hunk: git would apply it as it is.
+    if (diff.truncated) return cut_diff_notice();
     if (diff.whitespace_ignored)
         return std::string("Não dá para aplicar trechos de um diff que ignora diferenças de espaço: "
                            "desmarque \"Ignorar diferenças de espaço\".");

@@ -22,8 +22,12 @@ using LineSelection = std::set<std::size_t>;
 std::optional<std::string> build_hunk_patch(const Diff& diff, std::size_t hunk_index,
                                             const std::optional<LineSelection>& selection, bool reverse);
 
-// Why no patch may be built from `diff`, as the text to show; none when patches may be built.
+// Why no patch may be built from `diff` (a diff cut at DIFF_LINE_LIMIT, or one made with white
+// space ignored), as the text to show; none when patches may be built.
 std::optional<std::string> patch_refusal(const Diff& diff);
+
+// The text a cut diff shows above its hunks.
+std::string cut_diff_notice();
 
 // `git apply --recount --whitespace=nowarn <extra_args> -` with the patch on standard input, and
 // "--unidiff-zero" when its hunk has no context line at its start or its end (a diff made without

@@ -96,6 +96,19 @@ Result<std::string> run_git_capture(const std::filesystem::path& folder, const s
     return decode_utf8_lossy(std::move(bytes).value());
 }
 
+Result<std::string> run_git_with_input(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                                       std::string_view input) {
+    GitCommand command = build_git_command(folder);
+    command.arguments.insert(command.arguments.end(), args.begin(), args.end());
+    command.stdin_mode = platform::StdioMode::Pipe;
+    command.stdout_mode = platform::StdioMode::Pipe;
+    command.stderr_mode = platform::StdioMode::Pipe;
+    auto output = platform::run_process(command, input);
+    if (!output) return make_error(git_start_error(output.error()));
+    if (output->exit_code != 0) return make_error(git_failure_text(output->stderr_bytes));
+    return std::move(output->stdout_bytes);
+}
+
 std::string read_git_config(const std::filesystem::path& folder, const std::string& key) {
     auto value = run_git_capture(folder, {"config", "--get", key});
     if (!value) return {};

@@ -40,6 +40,10 @@ Result<std::string> run_git_capture(const std::filesystem::path& folder, const s
 // ended (for large outputs, which a pipe slows down); falls back to run_git without such a file.
 Result<std::string> run_git_via_file(const std::filesystem::path& folder, const std::vector<std::string>& args);
 
+// run_git with `input` written to the command's standard input.
+Result<std::string> run_git_with_input(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                                       std::string_view input);
+
 // The error text of a git command that could not be started.
 std::string git_start_error(const std::string& system_message);
 // The error of a finished git command: its standard error decoded and trimmed.

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 #include "app/app.h"
 #include "app/test_app.h"
@@ -112,26 +115,79 @@ TEST(Jobs, OneAtATime) {
     EXPECT_NE(app->log[1].find("(não deu certo)"), std::string::npos);
 }
 
-TEST(WorkingCopy, StagingInBatchesAndUnstagingRenames) {
+// Every git run of the program and the tests from now on goes through a `git` first on PATH that
+// logs its arguments, one run a line.
+class GitRunLog {
+public:
+    GitRunLog() {
+        std::string real;
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        for (std::size_t start = 0; real.empty() && start <= path.size();) {
+            const auto end = std::min(path.find(':', start), path.size());
+            const auto candidate = std::filesystem::path(path.substr(start, end - start)) / "git";
+            if (::access(candidate.c_str(), X_OK) == 0) real = candidate.string();
+            start = end + 1;
+        }
+        dir_.write("git", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + (dir_ / "log").string() + "'\nexec '" + real +
+                              "' \"$@\"\n");
+        std::filesystem::permissions(dir_ / "git", std::filesystem::perms::owner_all);
+        path_.emplace("PATH", (dir_.path().string() + ":" + path).c_str());
+    }
+    // The runs logged since the last call whose arguments hold `text`.
+    std::size_t count(const std::string& text) {
+        std::ifstream in(dir_ / "log");
+        std::size_t n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
+        std::filesystem::remove(dir_ / "log");
+        return n;
+    }
+
+private:
+    TempDir dir_;
+    std::optional<testing::ScopedEnv> path_;
+};
+
+std::size_t staged_count(GitRepo& repo) {
+    const auto staged = repo.git({"diff", "--cached", "--name-only", "-z"});
+    return static_cast<std::size_t>(std::count(staged.begin(), staged.end(), '\0'));
+}
+
+// Staging and unstaging give git all the paths of one request in one run, on standard input.
+TEST(WorkingCopy, StagingRunsGitOnceForAllPathsAndUnstagingRenames) {
     GitRepo repo;
-    repo.commit("base", {{"old-name.txt", "content\n"}});
+    repo.commit("base", {{"old-name.txt", "content\n"}, {"gone.txt", "g\n"}});
     TestApp app;
     ASSERT_TRUE(open_repository_path(*app, repo.path()));
     app.settle();
+    GitRunLog log;
 
-    std::vector<std::string> paths;
-    for (int i = 0; i < 250; ++i) {
+    std::vector<std::string> paths = {"gone.txt"};
+    repo.remove("gone.txt");
+    for (std::size_t i = 1; i < kPathsOnWindowThread; ++i) {
         paths.push_back("f" + std::to_string(i) + ".txt");
         repo.write(paths.back(), "x\n");
     }
     handle_action(*app, Action::StagePaths{paths});
     EXPECT_FALSE(app->dialog);
-    const auto staged = repo.git({"diff", "--cached", "--name-only"});
-    EXPECT_EQ(std::count(staged.begin(), staged.end(), '\n'), 250);
+    EXPECT_FALSE(app->job);  // as many paths as that are staged on the window's thread
+    EXPECT_EQ(staged_count(repo), kPathsOnWindowThread);
+    EXPECT_EQ(log.count("add -f --pathspec-from-file=- --pathspec-file-nul"), 1u);
     app.settle();
 
-    run_git_now(*app, {{"add", "--"}});  // no paths: not run at all
+    handle_action(*app, Action::UnstagePaths{paths});
+    EXPECT_EQ(staged_count(repo), 0u);
+    EXPECT_EQ(log.count("reset -q --pathspec-from-file=- --pathspec-file-nul"), 1u);
+    app.settle();
+
+    // A command without paths is not run: a reset without paths would unstage everything.
+    repo.git({"add", "f1.txt"});
+    log.count("");
+    run_git_now(*app, {PathsCommand{{"add", "--"}, {}},
+                       PathsCommand{{"reset", "-q", "--pathspec-from-file=-", "--pathspec-file-nul"}, {}}});
     EXPECT_FALSE(app->dialog);
+    EXPECT_EQ(log.count("add"), 0u);
+    EXPECT_EQ(log.count("reset"), 0u);
+    EXPECT_EQ(staged_count(repo), 1u);
 
     repo.git({"reset", "-q"});
     repo.git({"mv", "old-name.txt", "new-name.txt"});
@@ -140,6 +196,89 @@ TEST(WorkingCopy, StagingInBatchesAndUnstagingRenames) {
     handle_action(*app, Action::UnstagePaths{{"new-name.txt"}});
     EXPECT_EQ(repo.git({"diff", "--cached", "--name-only"}), "");  // the source path is unstaged too
     app.settle();
+}
+
+// Staging that may take long (many paths, a big file, a filter) runs as a job with its window,
+// still one git run for all paths; other staging waits for git at once.
+TEST(WorkingCopy, LongStagingRunsAsAJob) {
+    enum class Setup { FewPaths, ManyPaths, BigFile, Filter, StageAllWithFilter };
+    struct Case {
+        Setup setup;
+        bool job;
+    };
+    const Case cases[] = {{Setup::FewPaths, false},
+                          {Setup::ManyPaths, true},
+                          {Setup::BigFile, true},
+                          {Setup::Filter, true},
+                          {Setup::StageAllWithFilter, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.setup));
+        GitRepo repo;
+        repo.commit("base");
+        std::vector<std::string> paths = {"a.txt", "b.txt"};
+        if (c.setup == Setup::ManyPaths)
+            for (std::size_t i = 0; i < kPathsOnWindowThread; ++i) paths.push_back("m" + std::to_string(i) + ".txt");
+        for (const auto& path : paths) repo.write(path, "x\n");
+        if (c.setup == Setup::BigFile) {
+            paths.push_back("big.bin");
+            repo.write("big.bin", "");
+            std::filesystem::resize_file(repo / "big.bin", kBytesOnWindowThread + 1);
+        }
+        if (c.setup == Setup::Filter || c.setup == Setup::StageAllWithFilter) repo.git({"config", "filter.slow.clean", "cat"});
+        TestApp app;
+        ASSERT_TRUE(open_repository_path(*app, repo.path()));
+        app.settle();
+        GitRunLog log;
+
+        if (c.setup == Setup::StageAllWithFilter)
+            handle_action(*app, Action::StageAll{});
+        else
+            handle_action(*app, Action::StagePaths{paths});
+        ASSERT_EQ(app->job.has_value(), c.job);
+        if (c.job) {
+            const RunGit& request = app->job->request;
+            ASSERT_EQ(request.commands.size(), 1u);
+            if (c.setup == Setup::StageAllWithFilter) {
+                EXPECT_EQ(request.commands[0], (std::vector<std::string>{"add", "-A"}));
+            } else {
+                EXPECT_EQ(request.commands[0],
+                          (std::vector<std::string>{"add", "-f", "--pathspec-from-file=-", "--pathspec-file-nul"}));
+                ASSERT_EQ(request.inputs.size(), 1u);
+                EXPECT_EQ(static_cast<std::size_t>(std::count(request.inputs[0].begin(), request.inputs[0].end(), '\0')),
+                          paths.size());
+            }
+            app.finish_job();
+            EXPECT_EQ(app->job ? app->job->state : kJobSucceeded, kJobSucceeded) << app->job->output;
+        }
+        EXPECT_EQ(staged_count(repo), paths.size());
+        EXPECT_EQ(log.count(" add "), 1u);
+    }
+}
+
+// A staging job stopped while a slow clean filter runs leaves the index as it was and no lock.
+TEST(WorkingCopy, CancelledStagingJobLeavesTheIndexAndNoLock) {
+    GitRepo repo;
+    repo.commit("base", {{"a.txt", "a\n"}, {".gitattributes", "*.txt filter=slow\n"}});
+    // The filter is slow once, for the job's git.
+    const auto go = repo.scratch_folder("flags") / "slow";
+    repo.git({"config", "filter.slow.clean", "if [ -e '" + go.string() + "' ]; then rm '" + go.string() + "'; sleep 30; fi; cat"});
+    repo.write("a.txt", "changed\n");
+    const std::string index_before = repo.git({"ls-files", "-s"});
+    TestApp app;
+    ASSERT_TRUE(open_repository_path(*app, repo.path()));
+    app.settle();
+    std::ofstream(go).put('x');
+    handle_action(*app, Action::StagePaths{{"a.txt"}});
+    ASSERT_TRUE(app->job);
+    const auto lock = std::filesystem::path(repo.git_dir()) / "index.lock";
+    for (int i = 0; i < 400 && !std::filesystem::exists(lock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(lock));
+    cancel_git_job(*app->job);
+    app.finish_job();
+    EXPECT_EQ(app->job->state, kJobFailed);
+    EXPECT_NE(app->job->output.find("Operação cancelada."), std::string::npos) << app->job->output;
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    EXPECT_EQ(repo.git({"ls-files", "-s"}), index_before);
 }
 
 TEST(WorkingCopy, UnstagingWithoutCommits) {

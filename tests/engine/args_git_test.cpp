@@ -20,6 +20,13 @@ void run_all(const std::filesystem::path& folder, const CommandList& commands) {
     }
 }
 
+void run_all(const std::filesystem::path& folder, const std::vector<PathsCommand>& commands) {
+    for (const auto& command : commands) {
+        auto result = run_git_with_input(folder, command.args, command.input);
+        ASSERT_TRUE(result.ok()) << command.args.front() << ": " << result.error();
+    }
+}
+
 std::string status(GitRepo& repo) { return repo.git({"status", "--porcelain", "--untracked-files=all"}); }
 
 using testing::entry;
@@ -35,6 +42,18 @@ TEST(ArgsWithGit, StageUnstageAndDiscard) {
 
     ASSERT_TRUE(run_git(repo.path(), build_unstage_args({"-n", "gone.txt", "new ä \"q\".txt"}, true)).ok());
     EXPECT_EQ(status(repo), " M -n\n D gone.txt\n?? \"new \\303\\244 \\\"q\\\".txt\"\n");
+    // The same paths read from standard input; names with "*", ":" or a line feed are taken
+    // literally.
+    repo.write("*.txt", "star\n");
+    repo.write(":(top)x", "magic\n");
+    repo.write("line\nfeed", "lf\n");
+    run_all(repo.path(), build_stage_commands(repo.path(), {"-n", "gone.txt", "*.txt", ":(top)x", "line\nfeed"}));
+    EXPECT_EQ(repo.git({"diff", "--cached", "--name-only", "-z"}), std::string("*.txt\0-n\0:(top)x\0gone.txt\0line\nfeed\0", 36));
+    run_all(repo.path(), {*build_unstage_command({"-n", "gone.txt", "*.txt", ":(top)x", "line\nfeed"}, true)});
+    EXPECT_EQ(repo.git({"diff", "--cached", "--name-only"}), "");
+    repo.remove("*.txt");
+    repo.remove(":(top)x");
+    repo.remove("line\nfeed");
     repo.git({"checkout", "--", "gone.txt", "-n"});
 
     // Everything back as in HEAD, also a staged rename and an untracked file.

@@ -137,10 +137,22 @@ TEST(Args, StageSplitsByExistence) {
     dir.write("modified.txt", "x");
     dir.write("sub dir/ä.txt", "x");
     std::filesystem::create_directory_symlink(dir / "missing-target", dir / "dangling");
+    using std::string_literals::operator""s;
+    const std::vector<PathsCommand> expected = {
+        {{"add", "-f", "--pathspec-from-file=-", "--pathspec-file-nul"}, "modified.txt\0dangling\0sub dir/ä.txt\0"s},
+        {{"rm", "--cached", "-f", "-q", "--pathspec-from-file=-", "--pathspec-file-nul"}, "deleted.txt\0-gone\0"s}};
     EXPECT_EQ(build_stage_commands(dir.path(), {"deleted.txt", "modified.txt", "dangling", "sub dir/ä.txt", "-gone"}),
-              (L{{"add", "-f", "--", "modified.txt", "dangling", "sub dir/ä.txt"},
-                 {"rm", "--cached", "-f", "-q", "--", "deleted.txt", "-gone"}}));
+              expected);
     EXPECT_TRUE(build_stage_commands(dir.path(), {}).empty());
+
+    // Unstaging reads its paths the same way; without paths nothing is run, as git would then
+    // unstage everything.
+    EXPECT_EQ(build_unstage_command({"a", "-b"}, true),
+              (PathsCommand{{"reset", "-q", "--pathspec-from-file=-", "--pathspec-file-nul"}, "a\0-b\0"s}));
+    EXPECT_EQ(build_unstage_command({"a"}, false),
+              (PathsCommand{{"rm", "-q", "--cached", "-f", "-r", "--pathspec-from-file=-", "--pathspec-file-nul"},
+                            "a\0"s}));
+    EXPECT_FALSE(build_unstage_command({}, true));
 }
 
 TEST(Args, BranchNames) {

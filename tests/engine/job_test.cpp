@@ -10,6 +10,7 @@
 
 #include "fixtures/git_repo.h"
 #include "engine/runner.h"
+#include "engine/status.h"
 
 using namespace quorvane;
 using namespace std::chrono_literals;
@@ -285,4 +286,115 @@ TEST(GitJob, AtExitACommandOutlastingTheGraceIsKilled) {
     EXPECT_EQ(job.state, kJobFailed);
     std::this_thread::sleep_for(2500ms);
     EXPECT_FALSE(fs::exists(repo / "outlived"));
+}
+
+namespace {
+
+// The lock files in the git folder.
+std::vector<std::string> locks_in(const fs::path& git_dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(git_dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".lock")) names.push_back(name);
+    }
+    return names;
+}
+
+// Waits until the filter has started (it touches `mark`) and git holds a lock.
+bool wait_for_filter_and_lock(const fs::path& mark, const fs::path& git_dir) {
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(mark) || locks_in(git_dir).empty()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+}  // namespace
+
+// A rebase cancelled while a slow smudge filter writes a picked commit's file: git's lock is gone
+// and the repository is in git's own paused rebase, which the output names and which git can
+// still abort.
+TEST(GitJob, CancelledRebaseIsLeftPausedWithoutLocks) {
+    GitRepo repo;
+    repo.commit("base", {{".gitattributes", "t*.txt filter=slow\n"}});
+    repo.checkout_new("topic");
+    repo.commit("one", {{"t1.txt", "1\n"}});
+    repo.commit("two", {{"t2.txt", "2\n"}});
+    const std::string topic = repo.head();
+    repo.checkout("main");
+    repo.commit("other", {{"m.txt", "m\n"}});
+    repo.checkout("topic");
+    const fs::path mark = repo.scratch_folder("marks") / "smudge";
+    repo.git({"config", "filter.slow.smudge", "touch '" + mark.string() + "'; sleep 30; cat"});
+    repo.git({"config", "filter.slow.clean", "cat"});
+    const fs::path git_dir = repo.git_dir();
+
+    GitJob job = start(repo.path(), {{"rebase", "main"}, {"tag", "never"}});
+    ASSERT_TRUE(wait_for_filter_and_lock(mark, git_dir)) << job.output;
+    ASSERT_TRUE(fs::exists(git_dir / "rebase-merge"));
+    cancel_git_job(job);
+    run_to_end(job);
+    EXPECT_EQ(job.state, kJobFailed);
+    EXPECT_NE(job.output.find("\nOperação cancelada.\n"), std::string::npos) << job.output;
+    EXPECT_NE(job.output.find("O rebase ficou parado no meio"), std::string::npos) << job.output;
+    EXPECT_EQ(job.output.find("git tag"), std::string::npos);
+    EXPECT_EQ(locks_in(git_dir), std::vector<std::string>{});
+    EXPECT_EQ(read_operation_state(repo.path()), OperationState::Rebase);
+
+    repo.git({"config", "filter.slow.smudge", "cat"});
+    repo.git({"rebase", "--abort"});
+    EXPECT_EQ(repo.head(), topic);
+    EXPECT_EQ(repo.git({"status", "--porcelain"}), "");
+}
+
+// A stash push cancelled while a slow clean filter reads the changed file: no lock is left (also
+// not git's index.stash.<pid>.lock), no stash was made, and the change is still in the work tree.
+TEST(GitJob, CancelledStashLeavesTheRepositoryAsBeforeWithoutLocks) {
+    GitRepo repo;
+    repo.commit("base", {{".gitattributes", "*.txt filter=slow\n"}, {"a.txt", "a\n"}});
+    const fs::path mark = repo.scratch_folder("marks") / "clean";
+    repo.git({"config", "filter.slow.clean", "touch '" + mark.string() + "'; sleep 30; cat"});
+    repo.git({"config", "filter.slow.smudge", "cat"});
+    repo.write("a.txt", "changed\n");
+    const fs::path git_dir = repo.git_dir();
+
+    GitJob job = start(repo.path(), {{"stash", "push"}});
+    ASSERT_TRUE(wait_for_filter_and_lock(mark, git_dir)) << job.output;
+    cancel_git_job(job);
+    run_to_end(job);
+    EXPECT_EQ(job.state, kJobFailed);
+    EXPECT_NE(job.output.find("\nOperação cancelada.\n"), std::string::npos) << job.output;
+    EXPECT_EQ(locks_in(git_dir), std::vector<std::string>{});
+    EXPECT_FALSE(repo.try_git({"rev-parse", "-q", "--verify", "refs/stash"}).ok());
+    EXPECT_EQ(repo.read("a.txt"), "changed\n");
+    EXPECT_EQ(read_operation_state(repo.path()), OperationState::None);
+}
+
+// A lock another git still works under is neither removed nor waited for without end.
+TEST(GitJob, ALockOfAnotherRunningGitIsKept) {
+    GitRepo repo;
+    repo.commit("base", {{"a.txt", "a\n"}});
+    const fs::path git_dir = repo.git_dir();
+    // The other git: its lock appears while the job's command runs, and it keeps running.
+    platform::ProcessSpec other;
+    other.program = "git";
+    other.arguments = {"-c", "alias.hold=!touch \"$(git rev-parse --git-dir)/index.lock\"; echo held; sleep 30", "hold"};
+    other.working_folder = repo.path();
+    other.stdout_mode = platform::StdioMode::Pipe;
+    GitJob job = start(repo.path(), {shell_alias("echo started; sleep 30")});
+    ASSERT_TRUE(wait_for_output(job, "started\n")) << job.output;
+    auto holder = platform::Process::start(other);
+    ASSERT_TRUE(holder.ok()) << holder.error();
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(git_dir / "index.lock") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(fs::exists(git_dir / "index.lock"));
+    cancel_git_job(job);
+    run_to_end(job);
+    EXPECT_TRUE(fs::exists(git_dir / "index.lock"));
+    EXPECT_NE(job.output.find("o arquivo de trava index.lock foi mantido"), std::string::npos) << job.output;
+    holder->kill();
+    (void)holder->wait();
+    fs::remove(git_dir / "index.lock");
 }

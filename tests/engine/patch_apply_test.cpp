@@ -5,9 +5,11 @@
 #include <functional>
 #include <random>
 
+#include "engine/args.h"
 #include "engine/diff.h"
 #include "fixtures/git_repo.h"
 #include "engine/patch.h"
+#include "engine/runner.h"
 
 namespace quorvane {
 namespace {
@@ -467,6 +469,67 @@ TEST(ApplyPatch, GitsComplaintIsReturned) {
     ASSERT_FALSE(result.ok());
     EXPECT_NE(result.error().find("patch does not apply"), std::string::npos) << result.error();
     EXPECT_NE(result.error().back(), '\n');
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// A file whose 15,000 lines all changed gives a diff of 30,000 lines, cut at DIFF_LINE_LIMIT: no
+// patch of part of it is made in any mode, the refusal names the cut, and staging the whole file
+// stages every line.
+TEST(ApplyPatch, NoPatchFromACutDiff) {
+    std::string old_text, new_text;
+    for (int i = 0; i < 15000; ++i) {
+        old_text += "old " + std::to_string(i) + "\n";
+        new_text += "new " + std::to_string(i) + "\n";
+    }
+    struct Case {
+        Mode mode;
+        bool reverse;
+    };
+    for (const Case c : {Case{Mode::Stage, false}, Case{Mode::Unstage, true}, Case{Mode::Revert, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        GitRepo repo;
+        repo.commit("base", {{"big.txt", old_text}});
+        std::vector<std::string> args = build_diff_args({});
+        if (c.mode == Mode::Stage) {
+            repo.write("big.txt", new_text);
+        } else if (c.mode == Mode::Unstage) {
+            repo.write("big.txt", new_text);
+            repo.git({"add", "big.txt"});
+            args.push_back("--cached");
+        } else {
+            repo.commit("change", {{"big.txt", new_text}});
+            args.insert(args.end(), {"HEAD~1", "HEAD"});
+        }
+        auto diff = run_diff(repo.path(), args, {"big.txt"});
+        ASSERT_TRUE(diff.ok()) << diff.error();
+        ASSERT_TRUE(diff->truncated);
+        ASSERT_EQ(diff->hunks.size(), 1u);
+        EXPECT_FALSE(build_hunk_patch(*diff, 0, std::nullopt, c.reverse));
+        EXPECT_FALSE(build_hunk_patch(*diff, 0, LineSelection{0, 1, 15000}, c.reverse));
+        EXPECT_EQ(patch_refusal(*diff),
+                  "O diff foi cortado em 20.000 linhas; só as ações do arquivo inteiro estão disponíveis.");
+        EXPECT_EQ(cut_diff_notice(), *patch_refusal(*diff));
+
+        // The same change uncut is patched as usual: only the cut refuses.
+        Diff whole = *diff;
+        whole.truncated = false;
+        EXPECT_TRUE(build_hunk_patch(whole, 0, std::nullopt, c.reverse));
+    }
+
+    GitRepo repo;
+    repo.commit("base", {{"big.txt", old_text}});
+    repo.write("big.txt", new_text);
+    for (const auto& run : build_stage_commands(repo.path(), {"big.txt"})) {
+        auto ran = run_git_with_input(repo.path(), run.args, run.input);
+        ASSERT_TRUE(ran.ok()) << ran.error();
+    }
+    EXPECT_EQ(read_index(repo, "big.txt"), new_text);
+    EXPECT_EQ(repo.git({"diff", "--stat"}), "");
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ constexpr float kHeaderHeight = 28.0f;
 constexpr float kHunkHeaderHeight = 26.0f;
 constexpr float kHunkGap = 10.0f;
 constexpr float kHunkButtonHeight = 21.0f;
+constexpr float kCutNoticeHeight = 24.0f;
 constexpr std::size_t kLongestCountedLine = 1000;
 
 paint::FontSpec ui_font() { return text_style_font(TextStyle::Body); }
@@ -145,7 +146,7 @@ Layout derive_layout(const DiffSlot& slot, const Diff& diff, DiffMode mode, cons
     Layout l;
     for (const std::string& line : diff.header)
         if (line.starts_with("new file") || line.starts_with("deleted file")) l.new_or_deleted = true;
-    l.actions_allowed = !diff.lossy && !config.ignore_whitespace && !diff.whitespace_ignored &&
+    l.actions_allowed = !diff.lossy && !config.ignore_whitespace && !patch_refusal(diff) &&
                         !(slot.status == U'?' && mode == DiffMode::WorkingTree) && slot.status != U'U';
     const float ppp = shell::pixels_per_point();
     l.row_height = std::round(14.0f * ppp) / ppp;
@@ -229,7 +230,11 @@ HunkClicks paint_diff_hunks(const DiffSlot& slot, const Diff& diff, DiffMode mod
         const std::uint32_t a = hunk.new_start;
         const std::uint32_t b = numbered == 0 ? a : a + static_cast<std::uint32_t>(numbered) - 1;
         char title[96];
-        const auto written = std::snprintf(title, sizeof title, "Bloco %zu \u00b7 linhas %u\u2013%u", k + 1, a, b);
+        // The last hunk of a cut diff goes on past its stored lines: its end is not known.
+        const bool cut = diff.truncated && k + 1 == diff.hunks.size();
+        const auto written =
+            cut ? std::snprintf(title, sizeof title, "Bloco %zu \u00b7 a partir da linha %u (cortado)", k + 1, a)
+                : std::snprintf(title, sizeof title, "Bloco %zu \u00b7 linhas %u\u2013%u", k + 1, a, b);
         paint_text(list, hx0 + 8.0f, T + kHunkHeaderHeight / 2, text_limit,
                    std::string_view(title, static_cast<std::size_t>(std::max(written, 0))), ui_font(), kTextMuted);
 
@@ -371,7 +376,7 @@ void show_diff_panel(const paint::Rect& rect, std::string_view id, DiffSlot& slo
     }
 
     // Body.
-    const Rect body{{x0, y0 + kHeaderHeight + 1}, {x1, y1}};
+    Rect body{{x0, y0 + kHeaderHeight + 1}, {x1, y1}};
     const Point2 middle = body.center();
     const DiffResult& result = *slot.diff;
     if (!result.ok()) {
@@ -401,6 +406,14 @@ void show_diff_panel(const paint::Rect& rect, std::string_view id, DiffSlot& slo
         return;
     }
 
+    if (diff.truncated) {
+        const Rect strip{body.min, {body.max.x, body.min.y + kCutNoticeHeight}};
+        fill_rect(list, strip, kPanelBackground);
+        paint_hline(list, strip.min.x, strip.max.x, strip.max.y, kRule);
+        paint_text(list, strip.min.x + 8.0f, strip.center().y, strip.width() - 16.0f, cut_diff_notice(), ui_font(),
+                   kText);
+        body.min.y = strip.max.y + 1;
+    }
     const Layout layout = derive_layout(slot, diff, mode, config, body.width());
     HunkClicks clicks;
     if (body.is_positive()) {

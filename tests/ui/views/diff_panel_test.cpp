@@ -178,6 +178,34 @@ TEST_F(DiffPanelFrames, HunkButtonsFollowTheModeAndWhetherActionsAreAllowed) {
     }
 }
 
+// A cut diff says so above its hunks and offers no action on a hunk or its lines, in any mode;
+// the cut hunk's header names no end.
+TEST_F(DiffPanelFrames, CutDiffOffersNoHunkActions) {
+    Diff diff = two_hunks();
+    diff.truncated = true;
+    constexpr float kNotice = 25;  // the notice strip and its rule push the hunks down
+    const ImVec2 buttons[] = {{kPanelRight - 20, hunk_top(diff, 0) + kNotice + 13},
+                              {kPanelRight - 20, hunk_top(diff, 1) + kNotice + 13},
+                              {kPanelRight - 130, hunk_top(diff, 1) + kNotice + 13}};
+    for (const DiffMode m : {DiffMode::WorkingTree, DiffMode::Staged, DiffMode::CommitFile}) {
+        SCOPED_TRACE(static_cast<int>(m));
+        mode = m;
+        slot = DiffSlot{};
+        install_diff(slot, "f.txt", U'M', diff);
+        actions.clear();
+        const auto texts = texts_of(frames.frame(body()));
+        EXPECT_NE(std::find(texts.begin(), texts.end(),
+                            "O diff foi cortado em 20.000 linhas; só as ações do arquivo inteiro estão disponíveis."),
+                  texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Bloco 1 · linhas 1–5"), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Bloco 2 · a partir da linha 21 (cortado)"), texts.end());
+        for (const ImVec2 at : buttons) frames.click(at, body());  // where the hunk buttons would be
+        frames.click({400, row_point(diff, 0, 1).y + kNotice}, body());
+        EXPECT_TRUE(actions.empty());
+        EXPECT_TRUE(slot.selected_lines.empty());
+    }
+}
+
 TEST_F(DiffPanelFrames, DiscardAsksFirstAndPatchesTheChosenRepository) {
     const Diff diff = two_hunks();
     install_diff(slot, "f.txt", U'M', diff);
