@@ -26,8 +26,11 @@ std::vector<std::string_view> fields(std::string_view text, std::size_t count) {
     return out;
 }
 
-// The text without white space, control characters and the bytes in `also`.
-std::string address_characters(std::string_view text, std::string_view also = {}) {
+// The text without white space, control characters and the bytes in `also` (again until none
+// is left, since taking bytes out can join others into such a character).
+std::string address_characters(std::string_view text, std::string_view also = {});
+
+std::string address_characters_once(std::string_view text, std::string_view also) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = 1;
@@ -36,6 +39,13 @@ std::string address_characters(std::string_view text, std::string_view also = {}
             out.append(text.substr(i, length));
         i += length;
     }
+    return out;
+}
+
+std::string address_characters(std::string_view text, std::string_view also) {
+    std::string out = address_characters_once(text, also);
+    for (std::string again = address_characters_once(out, also); again != out; again = address_characters_once(out, also))
+        out = std::move(again);
     return out;
 }
 

@@ -213,6 +213,13 @@ std::string host_name_of(std::string_view authority) {
     return to_lower(authority);
 }
 
+// "host" and "host:443" are the same HTTPS server.
+std::string https_authority(std::string_view authority) {
+    std::string out = to_lower(authority);
+    if (out.size() > 4 && out.compare(out.size() - 4, 4, ":443") == 0) out.resize(out.size() - 4);
+    return out;
+}
+
 // The parts of an HTTPS address as curl, and so git, reads them: the host it contacts (lower
 // case), the port (443 when none is given) and the path; none when curl refuses the address.
 struct HttpsAddress {
@@ -266,6 +273,12 @@ Result<std::string> checked_clone_url(const RemoteRepo& repo, const Account& acc
             return make_error(malformed);
         const auto own = parse_https_address("https://" + account_host + "/");
         if (!own || address->host != own->host || address->port != own->port) return make_error(foreign);
+        // Read the simple way too (the authority ends at the first "/", "?" or "#"), the address
+        // must name the same server: no reader sees another host in it.
+        std::string_view authority = rest.substr(https.size());
+        authority = authority.substr(0, authority.find_first_of("/?#"));
+        if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+        if (https_authority(authority) != https_authority(account_host)) return make_error(foreign);
         return url;
     }
     std::string_view user, host, path;

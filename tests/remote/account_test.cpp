@@ -175,6 +175,8 @@ TEST(Account, CheckedCloneAddresses) {
          AuthKind::Public},
         {"public with a user part", "https://gl.example.com/", false, "https://ana@gl.example.com/a.git", "", "",
          AuthKind::Public},
+        {"an extra slash that curl skips", "https://gl.example.com/", false, "https:///gl.example.com/a.git", "",
+         foreign, AuthKind::Public},
         {"public elsewhere", "https://gl.example.com/", false, "https://gl.example.com.evil.example/a.git", "",
          foreign, AuthKind::Public},
         {"https without path", "https://gl.example.com/", false, "https://gl.example.com", "", malformed},
