@@ -30,16 +30,22 @@ std::unique_ptr<WindowDriver> start_in(const std::filesystem::path& config_dir, 
     return std::move(started.driver);
 }
 
-// "Sair do Quorvane" from the menu Arquivo, as a hand does; true once the program has ended.
-bool quit(WindowDriver& window) {
+// "Sair do Quorvane" from the menu Arquivo, as a hand does; what went wrong, empty once the
+// program has ended.
+std::string quit(WindowDriver& window) {
     auto ready = window.wait_for([](const Probe& p) { return p.item("menu/Arquivo") && !p.window("start-splash"); }, 15s);
-    if (!ready || !ready->item("menu/Arquivo")) return false;
+    if (!ready || !ready->item("menu/Arquivo")) return "no menu Arquivo";
     window.settled();
     window.click(window.probe().item("menu/Arquivo")->rect);
     auto open = window.wait_for([](const Probe& p) { return p.item("entry/Sair do Quorvane") != nullptr; }, 3s);
-    if (!open || !open->item("entry/Sair do Quorvane")) return false;
+    if (!open || !open->item("entry/Sair do Quorvane")) {
+        std::string items;
+        for (const auto& item : window.probe().items) items += item.name + "; ";
+        for (const auto& shown : window.probe().windows) items += "[" + shown.name + "] ";
+        return "no entry Sair do Quorvane among " + items;
+    }
     window.click(open->item("entry/Sair do Quorvane")->rect);
-    return window.exit_code(10s).has_value();
+    return window.exit_code(10s).has_value() ? "" : "the program did not end";
 }
 
 TEST(ConfigSharingEndToEnd, TheLastWindowClosedKeepsTheOthersBookmark) {
@@ -54,8 +60,8 @@ TEST(ConfigSharingEndToEnd, TheLastWindowClosedKeepsTheOthersBookmark) {
     auto second = start_in(config_dir.path(), second_repo, skip);
     ASSERT_TRUE(second);
     // Each opened its folder, which bookmarks it; the first closes first, the second last.
-    ASSERT_TRUE(quit(*first));
-    ASSERT_TRUE(quit(*second));
+    ASSERT_EQ(quit(*first), "");
+    ASSERT_EQ(quit(*second), "");
     const Config saved = load_config_file(config_dir.path() / "config.json");
     ASSERT_EQ(saved.bookmarks.size(), 2u);
     const auto has = [&](const GitRepo& repo) {
