@@ -510,11 +510,11 @@ TEST(ConfigWriting, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
     Config c = load_config_file(file);
     for (int i = 0; i < 200; ++i) c.bookmarks.push_back({"repo " + std::to_string(i), "/srv/git/" + std::to_string(i), ""});
     auto saved = save_config_file(c, file);
+    const std::string after = f.read("full/config.json");
+    const bool temporary_left = fs::exists(fs::symlink_status(folder / "config.tmp"));
+    if (mounted) ::umount(folder.c_str());
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), "No space left on device (os error 28)");
-    EXPECT_EQ(f.read("full/config.json"), before);
-    if (mounted) {
-        EXPECT_FALSE(fs::exists(folder / "config.tmp"));
-        ::umount(folder.c_str());
-    }
+    EXPECT_EQ(after, before);
+    if (mounted) EXPECT_FALSE(temporary_left);  // no half-written file fills the folder
 }
