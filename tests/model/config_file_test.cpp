@@ -516,5 +516,7 @@ TEST(ConfigWriting, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), "No space left on device (os error 28)");
     EXPECT_EQ(after, before);
-    if (mounted) EXPECT_FALSE(temporary_left);  // no half-written file fills the folder
+    if (mounted) {
+        EXPECT_FALSE(temporary_left);  // no half-written file fills the folder
+    }
 }
