@@ -25,6 +25,7 @@ rm -rf "$headers"
 mkdir -p "$headers/SDL2"
 ln -s /usr/include/fmt /usr/include/nlohmann /usr/include/imgui "$headers/"
 ln -s /usr/include/freetype2/freetype /usr/include/freetype2/ft2build.h "$headers/"
+ln -s /usr/include/x86_64-linux-gnu/curl "$headers/"
 ln -s /usr/include/png.h /usr/include/pngconf.h /usr/include/pnglibconf.h "$headers/"
 # SDL's configuration header lives in the multiarch folder; it is reached as <SDL2/...>.
 for f in /usr/include/SDL2/* /usr/include/x86_64-linux-gnu/SDL2/_real_SDL_config.h; do

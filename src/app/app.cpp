@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -155,6 +156,8 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, 
     if (ec) temp = ".";
     if (!run_git_capture(temp, {"--version"})) {
         app->dialog = Dialog{Dialog::Message{"Git não encontrado", git_missing_text()}};
+    } else if (auto unreadable = unreadable_config_message(app->config); unreadable && !app->dialog) {
+        app->dialog = Dialog{Dialog::Message{"Configuração ilegível", std::move(*unreadable)}};
     }
     return app;
 }
@@ -164,8 +167,11 @@ std::unique_ptr<shell::ShellApp> app_creator(shell::CreationContext& context, Co
     return app_new(context, std::move(line), std::move(config));
 }
 
-void save_preferences(App& app) {
-    if (app.screenshot_path) return;
+namespace {
+
+// The tabs and the active one into the record, then the record into config.json; the record as
+// written replaces the App's (another instance's list edits included).
+Result<void> write_preferences(App& app) {
     app.config.tabs.clear();
     for (auto& entry : app.tabs) {
         if (auto* tab = as_repo_tab(entry)) app.config.tabs.push_back(tab->path);
@@ -180,11 +186,23 @@ void save_preferences(App& app) {
         }
     }
     auto saved = save_config(app.config);
-    if (!saved) show_error(app, "Não foi possível salvar as preferências: " + saved.error());
+    if (!saved) return make_error("Não foi possível salvar as preferências: " + saved.error());
+    app.config = std::move(saved).value();
+    return {};
+}
+
+}  // namespace
+
+void save_preferences(App& app) {
+    if (app.screenshot_path) return;
+    if (auto saved = write_preferences(app); !saved) show_error(app, saved.error());
 }
 
 void App::on_exit() {
-    save_preferences(*this);
+    // No window is left to show a failed save in.
+    if (!screenshot_path) {
+        if (auto saved = write_preferences(*this); !saved) std::fprintf(stderr, "quorvane: %s\n", saved.error().c_str());
+    }
     // A running job may finish its current command (a commit or push half done would leave the
     // repository locked), but no git process outlives the window.
     if (job) finish_git_job_at_exit(*job, std::chrono::seconds(10));

@@ -125,34 +125,4 @@ std::optional<std::filesystem::path> find_toplevel(const std::filesystem::path& 
     return std::filesystem::path(std::string(top));
 }
 
-std::string redact_credentials(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    for (;;) {
-        std::size_t scheme = text.find("://", pos);
-        if (scheme == std::string_view::npos) {
-            out.append(text.substr(pos));
-            return out;
-        }
-        std::size_t authority = scheme + 3;
-        out.append(text.substr(pos, authority - pos));
-        std::size_t end = authority;
-        while (end < text.size()) {
-            char c = text[end];
-            if (c == '/' || c == '"' || c == '\'') break;
-            std::size_t length = 1;
-            if (is_unicode_whitespace(decode_code_point(text, end, length))) break;
-            end += length;
-        }
-        std::size_t at = text.substr(authority, end - authority).rfind('@');
-        if (at == std::string_view::npos) {
-            pos = authority;
-        } else {
-            out.append("***@");
-            pos = authority + at + 1;
-        }
-    }
-}
-
 }  // namespace quorvane

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/url_credentials.h"  // redact_credentials, for the many that show git's output
 #include "platform/process.h"
 #include "base/result.h"
 
@@ -55,8 +56,5 @@ std::string read_git_config(const std::filesystem::path& folder, const std::stri
 // The repository top level that contains `path`, as git prints it; none when `path` is not an
 // existing folder, when git fails or prints only white space.
 std::optional<std::filesystem::path> find_toplevel(const std::filesystem::path& path);
-
-// The text with the user information of every URL replaced by "***".
-std::string redact_credentials(std::string_view text);
 
 }  // namespace quorvane

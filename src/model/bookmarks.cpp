@@ -20,6 +20,10 @@ void add_bookmark(Config& config, const fs::path& path) {
         if (paths_equal(bookmark.path, path)) return;
     mark_lists_edited(config);
     config.bookmarks.push_back(Bookmark{path_display_name(path), path, ""});
+    sort_bookmarks_by_name(config);
+}
+
+void sort_bookmarks_by_name(Config& config) {
     if (config.bookmarks.size() < 2) return;
     std::vector<std::pair<std::string, Bookmark>> keyed;
     keyed.reserve(config.bookmarks.size());

@@ -20,6 +20,9 @@ namespace quorvane {
 // Every edit of Config::bookmarks or Config::folders ends with this, which renews the lists' mark.
 void mark_lists_edited(Config& config);
 
+// Sorts the bookmarks by lower-cased name (base/text's to_lower; stable).
+void sort_bookmarks_by_name(Config& config);
+
 // Adds a root bookmark named after the folder unless one with an equal path exists, then sorts
 // the list by lower-cased name (base/text's to_lower; stable).
 void add_bookmark(Config& config, const std::filesystem::path& path);

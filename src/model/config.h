@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,17 @@ struct ListEditMark {
     static std::uint64_t next_list_edit_mark();
 };
 
+struct ConfigOrigin;  // model/config_file.h
+
+// What config.json held when the record was read from it or last written there, for the next
+// save to see another instance's writes. Shared by copies; not part of the record's value.
+struct ConfigOriginRef {
+    std::shared_ptr<const ConfigOrigin> value;
+    bool operator==(const ConfigOriginRef&) const { return true; }
+};
+
 // The fields in the order of their keys in config.json; each key is the field's name (but for
-// the edit mark, which is not written).
+// the edit mark and the origin, which are not written).
 struct Config {
     std::vector<std::filesystem::path> tabs;  // folders of the open repository tabs, in tab order
     std::size_t active_tab = 0;               // index into tabs
@@ -63,6 +73,7 @@ struct Config {
     float history_fraction = 0.49f;
     float details_fraction = 0.5f;
     ListEditMark lists_mark;
+    ConfigOriginRef origin;  // none: not read from a file
 
     bool operator==(const Config&) const = default;
 };

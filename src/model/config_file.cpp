@@ -1,10 +1,13 @@
 #include "model/config_file.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "base/paths.h"
+#include "model/bookmarks.h"
 #include "model/config_json.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
@@ -19,13 +22,148 @@ std::optional<fs::path> config_file_path() {
     return std::nullopt;
 }
 
-Config load_config_file(const fs::path& file) {
+namespace {
+
+FileStamp stamp_of(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::status(file, ec))) return {};
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.size = fs::file_size(file, ec);
+    stamp.modified = fs::last_write_time(file, ec);
+    return stamp;
+}
+
+bool is_regular(const fs::path& file) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::status(file, ec));
+}
+
+// Whether `bytes` (none: the file could not be read) are those of a file that needs a copy
+// before it is replaced: there, not empty, and not readable as a configuration.
+bool needs_copy(const fs::path& file, const std::optional<std::string>& bytes) {
+    if (!is_regular(file)) return false;  // missing; a folder fails the rename anyway
+    return !bytes || (!bytes->empty() && !parse_config(*bytes));
+}
+
+// Keeps the file beside itself under a name not yet taken, so that one typo in a hand-edited
+// file costs no bookmark. A hard link when the folder allows one, else a copy of the bytes.
+Result<fs::path> keep_copy(const fs::path& file, const std::optional<std::string>& bytes) {
+    auto failed = [](const std::string& why) -> Result<fs::path> {
+        return make_error("não foi possível guardar uma cópia do config.json ilegível: " + why);
+    };
+    std::error_code ec;
+    for (int n = 0; n < 1000; ++n) {
+        fs::path copy = file;
+        copy += n == 0 ? std::string(".bak") : fmt::format(".bak.{}", n);
+        if (fs::exists(fs::symlink_status(copy, ec))) continue;
+        fs::create_hard_link(file, copy, ec);
+        if (!ec) return copy;
+        if (ec == std::errc::file_exists) continue;
+        if (!bytes) return failed(platform::os_error_text(ec));
+        auto written = platform::write_file_synced(copy, *bytes, platform::WriteMode::CreateNew);
+        if (!written) return failed(written.error());
+        return copy;
+    }
+    return failed(platform::os_error_text(std::make_error_code(std::errc::file_exists)));
+}
+
+// Where a write of `file` lands: the final target of a chain of symbolic links.
+fs::path write_target(fs::path file) {
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(file, ec))) return file;
+        const fs::path link = fs::read_symlink(file, ec);
+        if (ec) return file;
+        file = link.is_absolute() ? link : file.parent_path() / link;
+    }
+    return file;
+}
+
+std::shared_ptr<ConfigOrigin> origin_of(const fs::path& file, const Config& config) {
+    auto origin = std::make_shared<ConfigOrigin>();
+    origin->file = file;
+    origin->bookmarks = config.bookmarks;
+    origin->folders = config.folders;
+    origin->accounts = config.accounts;
+    return origin;
+}
+
+std::optional<std::string> read_bytes(const fs::path& file) {
     auto bytes = platform::read_file(file);
-    if (!bytes) return default_config();
-    auto config = parse_config(*bytes);
-    if (!config) return default_config();
-    migrate_legacy_github_users(*config);
-    return std::move(config).value();
+    if (!bytes) return std::nullopt;
+    return std::move(bytes).value();
+}
+
+// The three-way merge of one list: `theirs` without what mine removed since `base`, with what
+// mine added or changed put in (in place of theirs of the same identity, else at the end).
+template <class T, class Same>
+std::vector<T> merge_list(const std::vector<T>& base, const std::vector<T>& mine, const std::vector<T>& theirs,
+                          Same same) {
+    const auto find_in = [&](const std::vector<T>& list, const T& item) {
+        return std::find_if(list.begin(), list.end(), [&](const T& other) { return same(item, other); });
+    };
+    std::vector<T> out = theirs;
+    for (const T& was : base)
+        if (find_in(mine, was) == mine.end()) std::erase_if(out, [&](const T& item) { return same(item, was); });
+    for (const T& item : mine) {
+        if (auto was = find_in(base, item); was != base.end() && *was == item) continue;
+        if (auto at = std::find_if(out.begin(), out.end(), [&](const T& other) { return same(item, other); });
+            at != out.end())
+            *at = item;
+        else
+            out.push_back(item);
+    }
+    return out;
+}
+
+}  // namespace
+
+void merge_config_lists(const ConfigOrigin& base, const Config& theirs, Config& mine) {
+    auto bookmarks = merge_list(base.bookmarks, mine.bookmarks, theirs.bookmarks,
+                                [](const Bookmark& a, const Bookmark& b) { return paths_equal(a.path, b.path); });
+    auto folders = merge_list(base.folders, mine.folders, theirs.folders, std::equal_to<std::string>());
+    auto accounts = merge_list(base.accounts, mine.accounts, theirs.accounts, [](const Account& a, const Account& b) {
+        return format_account_key(a) == format_account_key(b);
+    });
+    for (Bookmark& bookmark : bookmarks)
+        if (!bookmark.folder.empty() && std::find(folders.begin(), folders.end(), bookmark.folder) == folders.end())
+            bookmark.folder.clear();
+    if (bookmarks == mine.bookmarks && folders == mine.folders && accounts == mine.accounts) return;
+    mine.bookmarks = std::move(bookmarks);
+    mine.folders = std::move(folders);
+    mine.accounts = std::move(accounts);
+    sort_bookmarks_by_name(mine);
+    mark_lists_edited(mine);
+}
+
+Config load_config_file(const fs::path& file) {
+    const FileStamp stamp = stamp_of(file);
+    auto bytes = platform::read_file(file);
+    Config config = default_config();
+    std::optional<std::string> unreadable;
+    if (bytes) {
+        auto parsed = parse_config(*bytes);
+        if (parsed) {
+            config = std::move(parsed).value();
+            migrate_legacy_github_users(config);
+        } else if (!bytes->empty()) {
+            unreadable = parsed.error();
+        }
+    } else if (is_regular(file)) {
+        unreadable = bytes.error();
+    }
+    auto origin = origin_of(file, config);
+    origin->stamp = stamp;
+    if (bytes) origin->bytes = std::move(bytes).value();
+    if (unreadable) {
+        origin->unreadable = std::move(unreadable);
+        auto copy = keep_copy(file, origin->bytes);
+        if (copy) origin->copy = std::move(copy).value();
+        else origin->copy_error = copy.error();
+    }
+    config.origin.value = std::move(origin);
+    return config;
 }
 
 Config load_config() {
@@ -33,58 +171,70 @@ Config load_config() {
     return file ? load_config_file(*file) : default_config();
 }
 
-namespace {
-
-// Before a save replaces a config.json that cannot be read, the old file is kept beside it
-// under a name not yet taken, so that one typo in a hand-edited file costs no bookmark.
-Result<void> keep_unreadable_file(const fs::path& file) {
-    std::error_code ec;
-    auto status = fs::status(file, ec);
-    if (ec || !fs::is_regular_file(status)) return {};  // missing; a folder fails the rename anyway
-    auto bytes = platform::read_file(file);
-    if (bytes && (bytes->empty() || parse_config(*bytes))) return {};
-    auto failed = [](const std::string& why) {
-        return make_error("não foi possível guardar uma cópia do config.json ilegível: " + why);
-    };
-    for (int n = 0; n < 1000; ++n) {
-        fs::path copy = file;
-        copy += n == 0 ? std::string(".bak") : fmt::format(".bak.{}", n);
-        if (fs::exists(fs::symlink_status(copy, ec))) continue;
-        fs::create_hard_link(file, copy, ec);
-        if (!ec) return {};
-        if (ec == std::errc::file_exists) continue;
-        // No hard links here: copy the bytes, when they can be read.
-        if (!bytes) return failed(bytes.error());
-        auto written = platform::write_file_synced(copy, *bytes, platform::WriteMode::CreateNew);
-        if (!written) return failed(written.error());
-        return {};
-    }
-    return failed(platform::os_error_text(std::make_error_code(std::errc::file_exists)));
+std::optional<std::string> unreadable_config_message(const Config& config) {
+    const ConfigOrigin* origin = config.origin.value.get();
+    if (!origin || !origin->unreadable) return std::nullopt;
+    std::string text = fmt::format("Não foi possível ler o arquivo de configuração {} ({}). As preferências padrão "
+                                   "estão em uso.",
+                                   origin->file.string(), *origin->unreadable);
+    if (origin->copy)
+        text += fmt::format(" Uma cópia do arquivo foi guardada em {}.", origin->copy->string());
+    else
+        text += fmt::format(" Não foi possível guardar uma cópia dele ({}); as preferências não serão salvas por cima "
+                            "dele.",
+                            origin->copy_error);
+    return text;
 }
 
-}  // namespace
+Result<Config> save_config_file(const Config& config, const fs::path& file) {
+    const fs::path target = write_target(file);
+    const ConfigOrigin* origin = config.origin.value.get();
+    if (origin && origin->file != file) origin = nullptr;  // read from another file: nothing to merge
+    const FileStamp stamp = stamp_of(target);
+    const std::optional<std::string> bytes = read_bytes(target);
+    Config out = config;
+    if (origin && bytes && bytes != origin->bytes) {
+        // Another instance wrote since this record was read: its list edits stay.
+        if (auto theirs = parse_config(*bytes)) {
+            migrate_legacy_github_users(*theirs);
+            merge_config_lists(*origin, *theirs, out);
+        }
+    }
 
-Result<void> save_config_file(const Config& config, const fs::path& file) {
-    fs::path folder = file.parent_path();
+    fs::path folder = target.parent_path();
     if (!folder.empty()) {
         std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec) return make_error(platform::os_error_text(ec));
     }
-    auto text = format_config(config);
+    auto text = format_config(out);
     if (!text) return make_error(text.error());
-    fs::path temporary = file;
+    fs::path temporary = target;
     temporary.replace_extension("tmp");
-    if (auto written = platform::write_file_synced(temporary, *text); !written) return written;
-    if (auto kept = keep_unreadable_file(file); !kept) return kept;
+    if (auto written = platform::write_file_synced(temporary, *text); !written) {
+        // A full disk leaves no half-written file behind.
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(temporary, ec))) fs::remove(temporary, ec);
+        return make_error(written.error());
+    }
+    // The copy made when this record was read is enough while the file stays as it was then.
+    const bool copied = origin && origin->copy && stamp == origin->stamp && bytes == origin->bytes;
+    if (!copied && needs_copy(target, bytes)) {
+        if (auto kept = keep_copy(target, bytes); !kept) return make_error(kept.error());
+    }
     std::error_code ec;
-    fs::rename(temporary, file, ec);
+    fs::rename(temporary, target, ec);
     if (ec) return make_error(platform::os_error_text(ec));
     platform::sync_folder(folder);
-    return {};
+
+    auto written = origin_of(file, out);
+    written->stamp = stamp_of(target);
+    written->bytes = std::move(text).value();
+    out.origin.value = std::move(written);
+    return out;
 }
 
-Result<void> save_config(const Config& config) {
+Result<Config> save_config(const Config& config) {
     auto file = config_file_path();
     if (!file) return make_error("pasta de configuração não encontrada");
     return save_config_file(config, *file);

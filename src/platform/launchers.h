@@ -23,7 +23,8 @@ Result<void> open_terminal_in(const std::filesystem::path& folder);
 Result<void> open_url(std::string_view address);
 
 // Whether opening the file with its default program could run it (an executable file, a
-// desktop entry, a script): such a file is shown in its folder instead.
+// desktop entry, a script, by its name, its mode or the type the desktop gives it): such a file
+// is shown in its folder instead.
 bool could_run_when_opened(const std::filesystem::path& path);
 
 // The address's scheme check of open_url.

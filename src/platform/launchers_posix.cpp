@@ -40,6 +40,21 @@ bool is_executable_file(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// Types whose default program runs the file: programs, libraries, scripts, desktop entries.
+bool is_runnable_file_type(std::string_view type) {
+    constexpr std::string_view runnable[] = {
+        "application/x-desktop",        "application/x-executable",   "application/x-pie-executable",
+        "application/x-sharedlib",      "application/x-shellscript",  "application/x-sh",
+        "text/x-shellscript",           "application/x-msdownload",   "application/x-ms-dos-executable",
+        "application/x-ms-shortcut",    "application/x-msi",          "application/vnd.microsoft.portable-executable",
+        "application/vnd.appimage",     "application/x-appimage",     "application/x-java-archive",
+        "application/x-java-jnlp-file", "application/x-flatpakref",   "application/vnd.flatpak.ref",
+    };
+    for (std::string_view known : runnable)
+        if (type == known) return true;
+    return type.size() > 11 && type.substr(type.size() - 11) == "-executable";
+}
+
 }  // namespace
 
 bool program_on_path(std::string_view name) {
@@ -104,8 +119,15 @@ bool could_run_when_opened(const fs::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     if (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
-    // A desktop entry names a program to start.
-    return path.extension() == ".desktop";
+    // A desktop entry names a program to start; the desktop knows one whatever the case of its name.
+    if (to_lower(path.extension().string()) == ".desktop") return true;
+    // The desktop picks the program by the type it sees in the file, not by its name.
+    ProcessSpec spec;
+    spec.program = "xdg-mime";
+    spec.arguments = {"query", "filetype", fs::absolute(path).string()};
+    spec.stderr_mode = StdioMode::Null;
+    auto answer = run_process(spec);
+    return answer && answer->exit_code == 0 && is_runnable_file_type(trim_whitespace(answer->stdout_bytes));
 }
 
 }  // namespace quorvane::platform

@@ -1,6 +1,10 @@
 #include "remote/account.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <curl/curl.h>
 
 #include "base/text.h"
 #include "remote/token_store.h"
@@ -216,6 +220,35 @@ std::string https_authority(std::string_view authority) {
     return out;
 }
 
+// The parts of an HTTPS address as curl, and so git, reads them: the host it contacts (lower
+// case), the port (443 when none is given) and the path; none when curl refuses the address.
+struct HttpsAddress {
+    std::string host;
+    std::string port;
+    std::string path;
+    bool query_or_fragment = false;
+};
+
+std::optional<HttpsAddress> parse_https_address(const std::string& text) {
+    if (text.find('\0') != std::string::npos) return std::nullopt;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    const auto part = [&](CURLUPart which, unsigned flags = 0) -> std::optional<std::string> {
+        char* value = nullptr;
+        if (curl_url_get(url.get(), which, &value, flags) != CURLUE_OK || !value) return std::nullopt;
+        std::string out(value);
+        curl_free(value);
+        return out;
+    };
+    const auto scheme = part(CURLUPART_SCHEME);
+    auto host = part(CURLUPART_HOST);
+    auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    auto path = part(CURLUPART_PATH);
+    if (!scheme || *scheme != "https" || !host || host->empty() || !port || !path) return std::nullopt;
+    return HttpsAddress{to_lower(*host), std::move(*port), std::move(*path),
+                        part(CURLUPART_QUERY).has_value() || part(CURLUPART_FRAGMENT).has_value()};
+}
+
 bool is_valid_port(std::string_view port) {
     if (port.empty() || port.size() > 5) return false;
     for (char c : port)
@@ -234,13 +267,18 @@ Result<std::string> checked_clone_url(const RemoteRepo& repo, const Account& acc
     constexpr std::string_view https = "https://";
     constexpr std::string_view ssh = "ssh://";
     if (rest.substr(0, https.size()) == https) {
-        rest.remove_prefix(https.size());
-        const std::size_t slash = rest.find('/');
-        if (slash == std::string_view::npos) return make_error(malformed);
-        std::string_view authority = rest.substr(0, slash);
-        if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
-        if (!is_plain_path(rest.substr(slash + 1))) return make_error(malformed);
-        if (authority.empty() || https_authority(authority) != https_authority(account_host)) return make_error(foreign);
+        // The host compared is the one git will contact, as its URL reader (curl) finds it.
+        const auto address = parse_https_address(url);
+        if (!address || address->query_or_fragment || address->path.empty() || !is_plain_path(address->path.substr(1)))
+            return make_error(malformed);
+        const auto own = parse_https_address("https://" + account_host + "/");
+        if (!own || address->host != own->host || address->port != own->port) return make_error(foreign);
+        // Read the simple way too (the authority ends at the first "/", "?" or "#"), the address
+        // must name the same server: no reader sees another host in it.
+        std::string_view authority = rest.substr(https.size());
+        authority = authority.substr(0, authority.find_first_of("/?#"));
+        if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+        if (https_authority(authority) != https_authority(account_host)) return make_error(foreign);
         return url;
     }
     std::string_view user, host, path;

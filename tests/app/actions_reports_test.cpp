@@ -109,7 +109,7 @@ TEST(ReportActions, RepositoryDetails) {
     repo.tag("v1");
     repo.branch("side");
     repo.stash("wip", "a.txt");
-    repo.add_remote("origin", "https://ana:s3cret@example.com/team/repo.git");
+    repo.add_remote("origin", "https://ana:s3cret'Pw\"@example.com/team/repo.git");  // quotes in the password
     TestApp app;
     RepoTab& tab = app.open(repo.path());
 

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "fixtures/git_repo.h"
 #include "fixtures/temp_dir.h"
+#include "model/bookmarks.h"
 #include "model/config_file.h"
 
 namespace quorvane {
@@ -207,6 +208,69 @@ TEST(AppStart, PreferencesSavedOutsideScreenshotModeOnly) {
     shot->on_exit();
     handle_action(*shot, Action::SaveConfig{});
     EXPECT_TRUE(std::filesystem::is_empty(start.config_dir.path()));
+}
+
+
+TEST(AppStart, AnUnreadableConfigurationIsSaidWithWhereItsCopyIs) {
+    Start start;
+    const std::string typo = "{\"show_bookmarks\": true,}";
+    start.config_dir.write("config.json", typo);
+    auto app = start.run({});
+    ASSERT_TRUE(app->dialog);
+    auto* message = std::get_if<Dialog::Message>(&app->dialog->kind);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->title, "Configuração ilegível");
+    const auto copy = start.config_dir.path() / "config.json.bak";
+    EXPECT_NE(message->text.find("Uma cópia do arquivo foi guardada em " + copy.string() + "."), std::string::npos)
+        << message->text;
+    EXPECT_EQ(start.config_dir.read("config.json.bak"), typo);
+    // Once saved, the next start says nothing.
+    app->on_exit();
+    EXPECT_FALSE(start.run({})->dialog);
+}
+
+// Two windows of the program on one config.json: each keeps the bookmarks the other added.
+TEST(AppSaving, TwoInstancesKeepEachOthersBookmarks) {
+    GitRepo first_repo, second_repo;
+    Start start;
+    auto first = start.run({});
+    auto second = start.run({});
+    add_bookmark(second->config, second_repo.path());
+    handle_action(*second, Action::SaveConfig{});
+    add_bookmark(first->config, first_repo.path());
+    handle_action(*first, Action::SaveConfig{});
+    EXPECT_FALSE(first->dialog);
+    EXPECT_EQ(first->config.bookmarks.size(), 2u);  // the other's bookmark is shown here now
+    second->on_exit();
+    first->on_exit();
+    const Config saved = load_config();
+    ASSERT_EQ(saved.bookmarks.size(), 2u);
+    EXPECT_TRUE(paths_equal(saved.bookmarks[0].path, first_repo.path()) || paths_equal(saved.bookmarks[1].path, first_repo.path()));
+    EXPECT_TRUE(paths_equal(saved.bookmarks[0].path, second_repo.path()) || paths_equal(saved.bookmarks[1].path, second_repo.path()));
+}
+
+// Every write to config.tmp fails as on a full disk: the save says so and the old file stays;
+// at exit, with no window left, the message goes to the standard error.
+TEST(AppSaving, AFailedSaveIsSaid) {
+    Start start;
+    Config old = default_config();
+    old.show_bookmarks = true;
+    start.save(old);
+    const std::string before = start.config_dir.read("config.json");
+    std::filesystem::create_symlink("/dev/full", start.config_dir.path() / "config.tmp");
+    auto app = start.run({});
+    app->config.fetch_minutes = 7;
+    handle_action(*app, Action::SaveConfig{});
+    ASSERT_TRUE(app->dialog);
+    auto* message = std::get_if<Dialog::Message>(&app->dialog->kind);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text, "Não foi possível salvar as preferências: Não há espaço livre no dispositivo (os error 28)");
+    ::testing::internal::CaptureStderr();
+    app->on_exit();
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                  "quorvane: Não foi possível salvar as preferências: Não há espaço livre no dispositivo (os error 28)"),
+              std::string::npos);
+    EXPECT_EQ(start.config_dir.read("config.json"), before);
 }
 
 }  // namespace

@@ -135,6 +135,9 @@ TEST(GitJob, MasksCredentialsInEchoAndOutputEvenWhenSplitAcrossReads) {
     const std::vector<Case> cases = {
         {"url", "see https://al", "ice:s3\\143ret@example.com/r.git done\\n", "see https://***@example.com/r.git done\n",
          "s3cret"},
+        {"quotes in the password", "fatal: unable to access \\047https://al",
+         "ice:s3\\143r\\047et\\042@example.com/r.git/\\047: 403\\n",
+         "fatal: unable to access 'https://***@example.com/r.git/': 403\n", "s3cr"},
         {"multibyte", "caf\\303", "\\251 ok\\n", "café ok\n", "\xEF\xBF\xBD"},
         {"carriage returns", "10%%\\r", "100%%\\r\\n", "10%\n100%\n\n", "\r"},
     };

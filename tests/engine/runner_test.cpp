@@ -138,32 +138,6 @@ TEST(FindToplevel, OnlyForFoldersInsideARepository) {
     EXPECT_FALSE(find_toplevel(outside.path()));
 }
 
-TEST(RedactCredentials, MasksOnlyTheUserInformationOfEachUrl) {
-    struct Case {
-        const char* in;
-        const char* out;
-    };
-    for (const Case& c : std::initializer_list<Case>{
-             {"x://h/p", "x://h/p"},
-             {"x://u@h/p", "x://***@h/p"},
-             {"x://a@b@c/p", "x://***@c/p"},
-             {"x://@h", "x://***@h"},
-             {"x://u@h/p@q", "x://***@h/p@q"},
-             {"fetch https://me:s3cr3t@host/a.git and http://tok@other/b", "fetch https://***@host/a.git and http://***@other/b"},
-             {"https://user:pa:ss@example.com:8443/x", "https://***@example.com:8443/x"},
-             {"git@github.com:me/repo.git", "git@github.com:me/repo.git"},
-             {"https://host a@b", "https://host a@b"},
-             {"'https://host'@x", "'https://host'@x"},
-             {"https://host\xC2\xA0u@x", "https://host\xC2\xA0u@x"},
-             {"https://ü:p@hôst/x", "https://***@hôst/x"},
-             {"no url here", "no url here"},
-             {"x://", "x://"},
-             {"a://b://c@d", "a://b://***@d"},
-         }) {
-        EXPECT_EQ(redact_credentials(c.in), c.out) << c.in;
-    }
-}
-
 TEST(RunGitCut, StopsGitAtTheLineLimit) {
     GitRepo repo;
     std::string big;

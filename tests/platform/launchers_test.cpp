@@ -212,6 +212,8 @@ TEST(Launchers, FilesThatOpeningCouldRunAreKnown) {
         {"script.sh", 0700, true},
         {"group-exec.bin", 0614, true},
         {"app.desktop", 0644, true},
+        {"B.DESKTOP", 0644, true},
+        {"c.Desktop", 0644, true},
         {"readme.md", 0600, false},
     };
     for (const Case& c : cases) {
@@ -221,6 +223,27 @@ TEST(Launchers, FilesThatOpeningCouldRunAreKnown) {
     }
     EXPECT_FALSE(could_run_when_opened(dir.path()));  // a folder opens in the file manager
     EXPECT_FALSE(could_run_when_opened(dir / "missing"));
+}
+
+TEST(Launchers, TheDesktopsTypeOfAFileDecides) {
+    FakeDesktop desktop;
+    desktop.dir_.write("bin/xdg-mime", "#!/bin/sh\n[ \"$1 $2\" = 'query filetype' ] || exit 2\n"
+                                       "case \"$3\" in\n"
+                                       "  */entry.txt) echo application/x-desktop ;;\n"
+                                       "  */program.dat) echo application/x-pie-executable ;;\n"
+                                       "  */lib.png) echo application/x-sharedlib ;;\n"
+                                       "  */fails.txt) exit 4 ;;\n"
+                                       "  *) echo text/plain ;;\n"
+                                       "esac\n");
+    ::chmod((desktop.bin() / "xdg-mime").c_str(), 0755);
+    TempDir dir;
+    const std::pair<const char*, bool> cases[] = {
+        {"entry.txt", true}, {"program.dat", true}, {"lib.png", true}, {"fails.txt", false}, {"notes.txt", false},
+    };
+    for (const auto& [name, risky] : cases) {
+        dir.write(name, "x");
+        EXPECT_EQ(could_run_when_opened(dir / name), risky) << name;
+    }
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ TEST(Account, CheckedCloneAddresses) {
         std::string account_url;
         bool ssh;
         std::string clone_url, ssh_url, expected_error;  // empty error: accepted
+        AuthKind auth = AuthKind::Token;  // public accounts clone the server's address unchanged
     };
     const std::vector<Case> cases = {
         {"https on the host", "https://gl.example.com/", false, "https://gl.example.com/g/app.git", "", ""},
@@ -162,6 +163,22 @@ TEST(Account, CheckedCloneAddresses) {
         {"host as user information", "https://gl.example.com/", false, "https://gl.example.com@evil.example/a", "",
          foreign},
         {"https with a blank", "https://gl.example.com/", false, "https://gl.example.com/a b", "", malformed},
+        // The host git contacts ends at "?" or "#" although an "@" follows; a backslash is part of
+        // the user for git as for curl, so the host is the one after the "@".
+        {"query before the user part", "https://gl.example.com/", false, "https://evil.example?@gl.example.com/a.git",
+         "", malformed, AuthKind::Public},
+        {"fragment before the user part", "https://gl.example.com/", false,
+         "https://evil.example#@gl.example.com/a.git", "", malformed, AuthKind::Public},
+        {"backslash in the user part", "https://gl.example.com/", false,
+         "https://evil.example\\@gl.example.com/a.git", "", "", AuthKind::Public},
+        {"query after the path", "https://gl.example.com/", false, "https://gl.example.com/a.git?x=1", "", malformed,
+         AuthKind::Public},
+        {"public with a user part", "https://gl.example.com/", false, "https://ana@gl.example.com/a.git", "", "",
+         AuthKind::Public},
+        {"an extra slash that curl skips", "https://gl.example.com/", false, "https:///gl.example.com/a.git", "",
+         foreign, AuthKind::Public},
+        {"public elsewhere", "https://gl.example.com/", false, "https://gl.example.com.evil.example/a.git", "",
+         foreign, AuthKind::Public},
         {"https without path", "https://gl.example.com/", false, "https://gl.example.com", "", malformed},
         {"scp form", "https://gl.example.com/", true, "https://gl.example.com/g/a.git", "git@gl.example.com:g/a.git", ""},
         {"ssh scheme with port", "https://bbs.example.com/", true, "https://bbs.example.com/scm/p/a.git",
@@ -192,7 +209,7 @@ TEST(Account, CheckedCloneAddresses) {
         RemoteRepo repo;
         repo.clone_url = test.clone_url;
         repo.ssh_url = test.ssh_url;
-        const Account account{ServiceKind::GitLabServer, test.account_url, test.ssh, AuthKind::Token, "ana"};
+        const Account account{ServiceKind::GitLabServer, test.account_url, test.ssh, test.auth, "ana"};
         const auto checked = checked_clone_url(repo, account);
         if (test.expected_error.empty()) {
             ASSERT_TRUE(checked.ok()) << checked.error();

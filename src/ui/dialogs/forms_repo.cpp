@@ -59,7 +59,7 @@ bool draw(Dialog::EditRemote& form, FormContext& ctx) {
     // The stored address may hold a user and password: the field shows them as "***", and an
     // address left that way keeps the stored one without ever writing it on a command line.
     const auto stored = stored_address(form, *ctx.tab);
-    if (stored && form.url == *stored) form.url = mask_url_credentials(*stored);
+    if (stored && form.url == *stored) form.url = redact_credentials(*stored);
 
     show_labelled_text_row("Nome:", form.name);
     show_labelled_text_row("Endereço (URL ou caminho):", form.url);

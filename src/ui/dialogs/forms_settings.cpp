@@ -85,7 +85,7 @@ bool show_remote_row(const Remote& remote) {
 // The edit-remote dialog for a listed remote. The field shows the address with its user information
 // masked; the edit-remote form keeps the stored address while that part is left as shown.
 Dialog edit_listed_remote(const Remote& remote) {
-    return Dialog::EditRemote{remote.name, mask_url_credentials(remote.url), remote.name};
+    return Dialog::EditRemote{remote.name, redact_credentials(remote.url), remote.name};
 }
 
 }  // namespace

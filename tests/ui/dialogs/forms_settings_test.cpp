@@ -101,9 +101,15 @@ LabelFormDriver settings_driver(Dialog::RepositorySettings settings) {
 
 TEST(RepositorySettingsForm, RemotesShownMaskedAndEditedMasked) {
     LabelFormDriver driver = settings_driver({});
-    driver.refs().remotes = {{"origin", "https://ana:s3cret@git.example.com/app.git"}, {"backup", "/srv/b.git"}};
+    driver.refs().remotes = {{"origin", "https://ana:s3cret@git.example.com/app.git"},
+                             {"backup", "/srv/b.git"},
+                             {"quoted", "https://alice:S3cr'et\"@git.example.com/q.git"}};
     EXPECT_TRUE(driver.shows("https://***@git.example.com/app.git"));
-    for (const auto& text : driver.texts()) EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    EXPECT_TRUE(driver.shows("https://***@git.example.com/q.git"));
+    for (const auto& text : driver.texts()) {
+        EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+        EXPECT_EQ(text.find("S3cr"), std::string::npos) << text;
+    }
     EXPECT_FALSE(driver.shows("Nenhum remoto configurado."));
 
     ASSERT_TRUE(driver.click("Editar", 0));
