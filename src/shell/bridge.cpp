@@ -268,6 +268,13 @@ void Bridge::begin_frame(float pixels_per_point, float width, float height, floa
 void Bridge::add_shape(ImDrawList* list, paint::Shape shape) {
     recorded_.push_back(std::move(shape));
     list->AddCallback(shape_marker, reinterpret_cast<void*>(static_cast<std::uintptr_t>(recorded_.size())));
+    // The toolkit drops an empty command that ends a table's drawing channel, which would leave
+    // the marker last, and then refuses the next clip change; an invisible quad keeps the command.
+    const ImVec2 at = list->_CmdHeader.ClipRect.x < list->_CmdHeader.ClipRect.z
+                          ? ImVec2(list->_CmdHeader.ClipRect.x, list->_CmdHeader.ClipRect.y)
+                          : ImVec2(0, 0);
+    list->PrimReserve(6, 4);
+    list->PrimRect(at, at, 0);
 }
 
 const std::vector<paint::ClippedShape>& Bridge::collect_shapes() {

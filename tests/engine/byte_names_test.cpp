@@ -33,6 +33,13 @@ void run_all(const GitRepo& repo, const CommandList& commands) {
     }
 }
 
+void run_all(const GitRepo& repo, const std::vector<PathsCommand>& commands) {
+    for (const auto& command : commands) {
+        auto ran = run_git_with_input(repo.path(), command.args, command.input);
+        ASSERT_TRUE(ran) << ran.error();
+    }
+}
+
 std::vector<std::string> added_lines(const Diff& diff) {
     std::vector<std::string> lines;
     for (const auto& hunk : diff.hunks)

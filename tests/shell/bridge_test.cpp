@@ -65,6 +65,34 @@ TEST(Bridge, ToolkitTextWithoutGlyphsHasThemInTheNextFrame) {
     ImGui::EndFrame();
 }
 
+// A shape that is the last drawing of a table cell: the table's channels are merged without
+// the toolkit stopping at its marker, and the shape is still painted.
+TEST(Bridge, ShapesEndingATableCellAreKept) {
+    Bridge bridge(4096, 1.0f);
+    bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
+    open_window("janela", {0, 0}, {400, 300});
+    if (ImGui::BeginTable("tabela", 2)) {
+        for (int row = 0; row < 2; ++row) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::Text("texto");
+            ImGui::TableNextColumn();
+            add_shape(red_square({{10, 10}, {20, 20}}));
+        }
+        ImGui::EndTable();
+    }
+    ImGui::PushClipRect({0, 0}, {100, 100}, true);
+    ImGui::Text("depois");
+    ImGui::PopClipRect();
+    ImGui::End();
+    const std::vector<paint::ClippedShape>& shapes = bridge.collect_shapes();
+    std::size_t squares = 0;
+    for (const auto& s : shapes) squares += std::holds_alternative<Shape::Rectangle>(s.shape.value);
+    EXPECT_EQ(squares, 2u);
+    ImGui::NewFrame();
+    ImGui::EndFrame();
+}
+
 TEST(Bridge, OwnShapesLandBetweenToolkitMeshesInDrawOrder) {
     Bridge bridge(4096, 1.0f);
     bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
