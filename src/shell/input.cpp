@@ -44,13 +44,14 @@ std::size_t apply_input_events(ImGuiIO& io, const std::vector<InputEvent>& event
     constexpr int key_count = IM_ARRAYSIZE(io.KeysDown);
     bool key_changed[key_count] = {};
     bool button_changed[3] = {false, false, false};
-    bool any_button = false, wheel = false, editing = false;
+    bool any_button = false, wheel = false, editing = false, moved = false;
     std::optional<Modifiers> press;  // the modifiers of this frame's presses
     std::size_t i = 0;
     for (; i < events.size(); ++i) {
         const InputEvent& event = events[i];
         if (const auto* move = std::get_if<PointerMoved>(&event)) {
             if (any_button || wheel) break;
+            moved = moved || io.MousePos.x != move->x || io.MousePos.y != move->y;
             io.MousePos = ImVec2(move->x, move->y);
         } else if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
             const int b = button_index(button->button);
@@ -58,6 +59,12 @@ std::size_t apply_input_events(ImGuiIO& io, const std::vector<InputEvent>& event
             if (io.MouseDown[b] == button->pressed && same_place) continue;
             if (button_changed[b]) break;
             if ((any_button || wheel) && !same_place) break;
+            // A press goes down where the pointer already was for a frame, so that what shows
+            // under a hovering pointer (a row's buttons) is there to take it.
+            if (button->pressed && (moved || !same_place)) {
+                io.MousePos = ImVec2(button->x, button->y);
+                break;
+            }
             const Modifiers held{button->ctrl, button->shift, button->alt, false};
             if (button->pressed && press && !(*press == held)) break;
             io.MousePos = ImVec2(button->x, button->y);

@@ -37,7 +37,9 @@ using InputEvent = std::variant<PointerMoved, PointerButtonEvent, WheelEvent, Ke
 //   that changes after it waits for the next frame;
 // - typed text waits behind an editing key pressed in the same frame (Backspace, arrows, a chord),
 //   since a text field reads the frame's characters before its keys;
-// - pointer moves after a button change, and after wheel turns, wait (both act where the pointer is).
+// - pointer moves after a button change, and after wheel turns, wait (both act where the pointer is);
+//   a press waits for the frame after the pointer reached its place, as a hand's press comes after
+//   the hover.
 std::size_t apply_input_events(ImGuiIO& io, const std::vector<InputEvent>& events);
 
 // The toolkit's key map over SDL scancodes: io.KeysDown is indexed by SDL_Scancode.

@@ -49,6 +49,7 @@ TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
     for (int i = 0; i < 50 && repo.git({"diff", "--cached", "--name-only"}) != "novo.txt\n"; ++i)
         std::this_thread::sleep_for(100ms);
     EXPECT_EQ(repo.git({"diff", "--cached", "--name-only"}), "novo.txt\n");
+    if (const char* folder = std::getenv("QUORVANE_TEST_CAPTURES")) (void)window.capture().save_png(std::string(folder) + "/staged.png");
 
     window.click(view.min.x + 300, panel_top + 4 + 26 + 12);  // the message editor
     ASSERT_TRUE(window.wait_for([](const auto& p) { return p.text_input; }, 3s)) << "the editor took no focus";
