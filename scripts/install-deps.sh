@@ -9,7 +9,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev
   nlohmann-json3-dev libpng-dev libfmt-dev
   libgl-dev libgl1-mesa-dri xvfb xauth xdotool x11-apps
-  fonts-dejavu-core fonts-symbola fonts-font-awesome
+  fonts-dejavu-core fonts-symbola fonts-font-awesome fonts-noto-core
   zenity xdg-utils
   g++-mingw-w64-x86-64-posix
 )

@@ -103,8 +103,11 @@ void perform(App& app, Action::OpenRepository& action) {
 }
 
 void perform(App& app, Action::BrowseForRepository&) {
-    if (auto folder = platform::pick_folder(app.config.projects_dir))
-        handle_action(app, Action::OpenRepository{*folder});
+    auto folder = platform::pick_folder(app.config.projects_dir);
+    if (!folder)
+        show_error(app, folder.error());
+    else if (*folder)
+        handle_action(app, Action::OpenRepository{**folder});
 }
 
 void perform(App& app, Action::ImportSourceTree&) {

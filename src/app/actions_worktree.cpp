@@ -61,8 +61,9 @@ void save_git_output_to_file(App& app, const std::string& default_name, const st
         return;
     }
     auto chosen = platform::pick_save_file(default_name);
-    if (!chosen) return;
-    auto written = write_file(*chosen, output.value());
+    if (!chosen) show_error(app, chosen.error());
+    if (!chosen || !*chosen) return;
+    auto written = write_file(**chosen, output.value());
     if (!written) show_error(app, written.error());
 }
 
@@ -213,9 +214,10 @@ void perform(App& app, Action::ExportZip& action) {
     RepoTab* tab = active_repo_tab(app);
     if (!tab) return;
     auto chosen = platform::pick_save_file(path_display_name(tab->path) + ".zip");
-    if (!chosen) return;
+    if (!chosen) show_error(app, chosen.error());
+    if (!chosen || !*chosen) return;
     start_job(app,
-              RunGit{"Exportando", tab->path, {{"archive", "--format=zip", "-o", chosen->string(), action.revision}}},
+              RunGit{"Exportando", tab->path, {{"archive", "--format=zip", "-o", (*chosen)->string(), action.revision}}},
               JobFollowUp{JobFollowUp::None{}});
 }
 
@@ -223,8 +225,9 @@ void perform(App& app, Action::ApplyPatch&) {
     RepoTab* tab = active_repo_tab(app);
     if (!tab) return;
     auto chosen = platform::pick_open_file("Patch", {"patch", "diff"});
-    if (!chosen) return;
-    start_job(app, RunGit{"Aplicando patch", tab->path, {{"apply", "--whitespace=nowarn", "--", chosen->string()}}},
+    if (!chosen) show_error(app, chosen.error());
+    if (!chosen || !*chosen) return;
+    start_job(app, RunGit{"Aplicando patch", tab->path, {{"apply", "--whitespace=nowarn", "--", (*chosen)->string()}}},
               JobFollowUp{JobFollowUp::None{}});
 }
 

@@ -17,6 +17,9 @@
 #include "app/shortcuts.h"
 #include "app/start_dialogs.h"
 #include "ui/menus/menu_rects.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/clicks.h"
+#include "ui/kit/popups.h"
 #include "ui/kit/probe.h"
 #include "ui/kit/style.h"
 #include "platform/files.h"
@@ -208,6 +211,7 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
     App& app = *this;
     control = &shell_control;
     if (probe_path) ui::begin_probe_frame();
+    ui::ensure_interface_glyphs();  // a few set look-ups once they are in
 
     // 1. Tab loads.
     for (auto& entry : tabs)
@@ -239,6 +243,8 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
     // 10. Dropped files.
     for (const auto& path : input.dropped_files)
         if (!path.empty()) actions.push_back(Action::OpenRepository{std::filesystem::path(path)});
+    // Escape closes the open menus and popups (a dialog has its own rule).
+    ui::close_popups_on_escape();
     // 11. Main layout.
     {
         const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -256,6 +262,10 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
         show_central_layout(app, actions);
         ImGui::End();
     }
+    // A scroll request the history list could not take yet is taken in a coming frame.
+    if (const RepoTab* tab = active_repo_tab(app);
+        tab && tab->view == ViewMode::History && tab->snapshot && tab->scroll_to_row)
+        control->request_repaint_after(std::chrono::milliseconds(0));
     // 12. File-history window.
     if (file_log) {
         FileLogState window = std::move(*file_log);
@@ -301,6 +311,8 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
     // 16. Actions; what they open or change is drawn in the next frame.
     if (!actions.empty()) control->request_repaint();
     for (auto& action : actions) handle_action(app, std::move(action));
+    // A later frame the interface asked for (a click that waits for a double click).
+    if (const auto wait = ui::take_frame_wish()) control->request_repaint_after(*wait);
     // 17. Screenshot mode.
     if (screenshot_path) screenshot_step(app, input);
     // 18. The probe report, when it changed.

@@ -132,10 +132,10 @@ Result<std::vector<ChangedFile>> load_commit_files(const fs::path& repo_folder, 
     args.push_back(info.id);
     auto output = run_git(repo_folder, args);
     if (!output) return make_error(output.error());
-    std::string text = decode_utf8_lossy(std::string_view(*output));
 
+    // Paths keep git's bytes, so that the diff of a file whose name is not UTF-8 finds it.
     std::vector<std::string_view> pieces;
-    std::string_view rest = text;
+    std::string_view rest = *output;
     while (true) {
         std::size_t at = rest.find('\0');
         pieces.push_back(rest.substr(0, at));

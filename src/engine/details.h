@@ -28,7 +28,7 @@ struct CommitInfo {
 };
 
 struct ChangedFile {
-    std::string path;                     // the path after the commit
+    std::string path;                     // the path after the commit, git's bytes
     std::optional<std::string> old_path;  // renames and copies only
     char status = 'M';                    // A, C, D, M, R, T, U or X
     bool operator==(const ChangedFile&) const = default;

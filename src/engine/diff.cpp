@@ -91,9 +91,16 @@ DiffResult run_diff(const std::filesystem::path& repo_folder, std::vector<std::s
     // Headers and hunk lines beyond what parse_diff keeps are never read.
     auto output = run_git_cut(repo_folder, args, DIFF_LINE_LIMIT + kDiffHeaderAllowance);
     if (!output) return make_error(output.error());
-    const bool lossy = !is_valid_utf8(output->text);
-    Diff diff = lossy ? parse_diff(decode_utf8_lossy(std::move(output->text))) : parse_diff(output->text);
-    diff.lossy = lossy;
+    // The header keeps git's bytes, as patches built from it must name the file's own path; only
+    // the lines shown are decoded.
+    Diff diff = parse_diff(output->text);
+    for (DiffHunk& hunk : diff.hunks) {
+        for (DiffLine& line : hunk.lines) {
+            if (is_valid_utf8(line.text)) continue;
+            line.text = decode_utf8_lossy(std::move(line.text));
+            diff.lossy = true;
+        }
+    }
     diff.whitespace_ignored = whitespace_ignored;
     if (output->cut) diff.truncated = true;
     return diff;

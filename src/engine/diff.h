@@ -30,10 +30,10 @@ struct DiffHunk {
 };
 
 struct Diff {
-    std::vector<std::string> header;  // the non-empty lines before the first hunk
+    std::vector<std::string> header;  // the non-empty lines before the first hunk, git's bytes
     std::vector<DiffHunk> hunks;
     bool binary = false;
-    bool lossy = false;      // git's output was not UTF-8 and was decoded with U+FFFD
+    bool lossy = false;      // a hunk line was not UTF-8 and was decoded with U+FFFD
     bool truncated = false;  // DIFF_LINE_LIMIT hunk lines were stored and the rest dropped
     // Made with white space ignored: its context lines need not be the file's lines, so no patch
     // may be built from it.
@@ -55,8 +55,9 @@ inline constexpr std::size_t DIFF_LINE_LIMIT = 20000;
 // "b/" prefixes, and "-w" when asked; callers append revisions or "--cached".
 std::vector<std::string> build_diff_args(const DiffOptions& options);
 
-// Runs `args` followed by "--" and the paths in the repository and parses git's output;
-// output that is not UTF-8 is decoded with replacement characters and marked lossy; a diff made
+// Runs `args` followed by "--" and the paths in the repository and parses git's output; hunk
+// lines that are not UTF-8 are decoded with replacement characters and the diff marked lossy (the
+// header keeps git's bytes); a diff made
 // with one of git's options that ignore white space is marked whitespace_ignored.
 DiffResult run_diff(const std::filesystem::path& repo_folder, std::vector<std::string> args,
                     const std::vector<std::string>& paths);

@@ -55,7 +55,8 @@ Result<std::vector<FileLogEntry>> load_file_log(const std::filesystem::path& rep
     if (follow) args.push_back("--follow");
     args.push_back("--");
     args.push_back(path);
-    auto output = run_git_capture(repo_folder, args);
+    // Paths keep git's bytes; the commit lines are decoded.
+    auto output = run_git(repo_folder, args);
     if (!output) return make_error(output.error());
 
     std::vector<FileLogEntry> entries;
@@ -68,7 +69,7 @@ Result<std::vector<FileLogEntry>> load_file_log(const std::filesystem::path& rep
         std::string_view record = rest.substr(0, next);
 
         std::size_t feed = record.find('\n');
-        auto commits = parse_commit_lines(std::string(record.substr(0, feed)));
+        auto commits = parse_commit_lines(decode_utf8_lossy(record.substr(0, feed)));
         if (commits.size() == 1 && feed != std::string_view::npos) {
             std::string_view lines = record.substr(feed + 1);
             bool found = false;

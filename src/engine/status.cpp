@@ -71,16 +71,17 @@ std::vector<StatusEntry> parse_status_records(std::string_view text) {
 }
 
 Result<std::vector<StatusEntry>> load_status(const std::filesystem::path& folder) {
-    auto output = run_git_capture(folder, {"status", "--porcelain", "-z", "--ignore-submodules=dirty",
+    // The bytes as git gives them: a path that is not UTF-8 names its file only so.
+    auto output = run_git(folder, {"status", "--porcelain", "-z", "--ignore-submodules=dirty",
                                            "--untracked-files=all", "--no-ahead-behind"});
     if (!output) return make_error(output.error());
     return parse_status_records(*output);
 }
 
 std::optional<std::filesystem::path> find_git_dir(const std::filesystem::path& folder) {
-    auto output = run_git_capture(folder, {"rev-parse", "--git-dir"});
+    auto output = run_git(folder, {"rev-parse", "--git-dir"});
     if (!output) return std::nullopt;
-    return folder / std::string(trim_whitespace(*output));
+    return folder / std::string(trim_end_whitespace(*output));
 }
 
 OperationState read_operation_state(const std::filesystem::path& folder) {

@@ -12,7 +12,8 @@
 namespace quorvane {
 
 struct StatusEntry {
-    std::string path;  // relative to the top level, "/" separators, as git prints it
+    // Relative to the top level, "/" separators, the bytes as git prints them (not always UTF-8).
+    std::string path;
     std::optional<std::string> orig_path;  // source of a rename or copy
     char32_t index_status = U' ';     // X
     char32_t worktree_status = U' ';  // Y; "??" marks an untracked path

@@ -13,7 +13,7 @@
 
 namespace quorvane::platform {
 
-// "{system message} (os error {code})".
+// "{message} (os error {code})": the message in Portuguese for the errors a person meets.
 std::string os_error_text(const std::error_code& error);
 std::string os_error_text(int errno_value);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Hands folders, files, terminals and web addresses to the desktop. Every program is started
 // with an argument vector (never through a shell), is not waited for and leaves no zombie. Each
-// launcher fails only with the system's reason for a program that could not start.
+// launcher fails with a message naming the program to install when the desktop's helper is not
+// on the search path, else only with the system's reason for a program that could not start.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,5 +28,14 @@ bool could_run_when_opened(const std::filesystem::path& path);
 
 // The address's scheme check of open_url.
 bool is_web_address(std::string_view address);
+
+// Whether a program of that name can be started: a path to an executable file, or a name found
+// as one in a folder of the search path.
+bool program_on_path(std::string_view name);
+
+// "O programa {program} não está instalado; instale-o para {purpose}."
+std::string missing_program_message(std::string_view program, std::string_view purpose);
+// What open_terminal_in says when no terminal program is installed.
+extern const char* const kNoTerminalMessage;
 
 }  // namespace quorvane::platform

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -27,9 +28,39 @@ std::string file_uri(const fs::path& path) {
     return "file://" + percent_encode(fs::absolute(path).lexically_normal().native(), "-._~/");
 }
 
+// xdg-open, or why it cannot be used.
+Result<void> desktop_open(std::string argument) {
+    if (!program_on_path("xdg-open"))
+        return make_error(missing_program_message("xdg-open (pacote xdg-utils)", "abrir pastas, arquivos e endereços da web"));
+    return spawn("xdg-open", {std::move(argument)});
+}
+
+bool is_executable_file(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
 }  // namespace
 
-Result<void> open_in_file_manager(const fs::path& path) { return spawn("xdg-open", {path.native()}); }
+bool program_on_path(std::string_view name) {
+    if (name.empty()) return false;
+    if (name.find('/') != std::string_view::npos) return is_executable_file(std::string(name));
+    const char* path = std::getenv("PATH");
+    // An unset search path is the system's default one.
+    const std::string folders = path ? path : "/bin:/usr/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        if (folder.empty()) folder = ".";  // an empty entry is the current folder
+        if (is_executable_file(folder + "/" + std::string(name))) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+Result<void> open_in_file_manager(const fs::path& path) { return desktop_open(path.native()); }
 
 Result<void> reveal_in_file_manager(const fs::path& path) {
     // The desktop's file-manager interface selects the item; without one, the folder opens.
@@ -55,8 +86,9 @@ Result<void> open_terminal_in(const fs::path& folder) {
     for (const char* name : {"x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal", "mate-terminal",
                              "lxterminal", "alacritty", "kitty", "foot", "xterm"})
         candidates.emplace_back(name);
-    Result<void> last = make_error("nenhum terminal encontrado");
+    Result<void> last = make_error(kNoTerminalMessage);
     for (const auto& program : candidates) {
+        if (!program_on_path(program)) continue;
         last = spawn(program, {}, folder);
         if (last) return last;
     }
@@ -65,7 +97,7 @@ Result<void> open_terminal_in(const fs::path& folder) {
 
 Result<void> open_url(std::string_view address) {
     if (!is_web_address(address)) return make_error("endereço não suportado");
-    return spawn("xdg-open", {std::string(address)});
+    return desktop_open(std::string(address));
 }
 
 bool could_run_when_opened(const fs::path& path) {

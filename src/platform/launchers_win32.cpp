@@ -81,6 +81,13 @@ Result<void> open_url(std::string_view address) {
     return start_line(L"rundll32.exe url.dll,FileProtocolHandler " + quoted(widen(address)));
 }
 
+bool program_on_path(std::string_view name) {
+    if (name.empty()) return false;
+    const std::wstring wide = widen(name);
+    wchar_t found[MAX_PATH];
+    return SearchPathW(nullptr, wide.c_str(), L".exe", MAX_PATH, found, nullptr) > 0;
+}
+
 bool could_run_when_opened(const fs::path& path) {
     std::wstring extension = path.extension().wstring();
     for (auto& c : extension) c = static_cast<wchar_t>(std::towlower(c));

@@ -61,7 +61,7 @@ bool add_options(IFileDialog& dialog, FILEOPENDIALOGOPTIONS more) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> pick_folder(const std::filesystem::path& start_folder) {
+Picked pick_folder(const std::filesystem::path& start_folder) {
     return run_dialog(CLSID_FileOpenDialog, [&](IFileDialog& dialog) {
         if (!add_options(dialog, FOS_PICKFOLDERS)) return false;
         if (!start_folder.empty()) {
@@ -77,8 +77,7 @@ std::optional<std::filesystem::path> pick_folder(const std::filesystem::path& st
     });
 }
 
-std::optional<std::filesystem::path> pick_open_file(const std::string& filter_name,
-                                                    const std::vector<std::string>& extensions) {
+Picked pick_open_file(const std::string& filter_name, const std::vector<std::string>& extensions) {
     std::wstring name = widen(filter_name);
     std::wstring pattern;
     for (const auto& ext : extensions) {
@@ -95,7 +94,7 @@ std::optional<std::filesystem::path> pick_open_file(const std::string& filter_na
     });
 }
 
-std::optional<std::filesystem::path> pick_save_file(const std::string& default_name) {
+Picked pick_save_file(const std::string& default_name) {
     std::wstring name = widen(default_name);
     return run_dialog(CLSID_FileSaveDialog, [&](IFileDialog& dialog) {
         if (!add_options(dialog, FOS_OVERWRITEPROMPT)) return false;

@@ -52,7 +52,7 @@ private:
     long long handle_ = -1;
 };
 
-// The system's message for an error code, followed by " (os error N)".
+// os_error_text of an error code: its message, followed by " (os error N)".
 std::string describe_os_error(int code);
 
 // The reading end of a child's output pipe; owned by one thread at a time.

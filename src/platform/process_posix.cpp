@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,11 +19,7 @@ extern char** environ;
 
 namespace quorvane::platform {
 
-std::string describe_os_error(int code) {
-    char buffer[256];
-    const char* message = strerror_r(code, buffer, sizeof buffer);
-    return std::string(message) + " (os error " + std::to_string(code) + ")";
-}
+std::string describe_os_error(int code) { return os_error_text(code); }
 
 namespace {
 

@@ -70,6 +70,38 @@ std::u32string common_characters() {
     return text;
 }
 
+// A character a toolkit font lacks is drawn with the placeholder of its group of 16: an invisible
+// quad whose texture coordinates, below zero, name the group, so that the bridge adds the group's
+// glyphs for the next frame. Toolkit text then falls back to the font store's other fonts, as the
+// painting layer's text does, whatever screen first shows the character.
+constexpr int kGroupSize = 16;
+constexpr int kGroups = 0x10000 / kGroupSize;
+
+void add_placeholders(ImFont& font) {
+    const int fallback = font.FallbackGlyph ? static_cast<int>(font.FallbackGlyph - font.Glyphs.Data) : -1;
+    ImFontGlyph base{};
+    if (fallback >= 0) base = font.Glyphs[fallback];
+    if (base.X1 <= base.X0) base.X1 = base.X0 + 1;
+    if (base.Y1 <= base.Y0) base.Y1 = base.Y0 + 1;
+    base.Visible = 1;
+    const int first = font.Glyphs.Size;
+    if (first + kGroups > 0xFFFF) return;  // the lookup holds 16-bit glyph indices
+    font.Glyphs.reserve(first + kGroups);
+    for (int g = 0; g < kGroups; ++g) {
+        ImFontGlyph placeholder = base;
+        placeholder.Codepoint = static_cast<unsigned>(g * kGroupSize);
+        placeholder.U0 = placeholder.U1 = -1.0f - static_cast<float>(g);
+        placeholder.V0 = placeholder.V1 = -1.0f;
+        font.Glyphs.push_back(placeholder);
+    }
+    if (fallback >= 0) font.FallbackGlyph = &font.Glyphs[fallback];
+    const int size = font.IndexLookup.Size;
+    font.IndexLookup.resize(0x10000);
+    for (int c = size; c < 0x10000; ++c) font.IndexLookup[c] = static_cast<ImWchar>(-1);
+    for (int c = 0x20; c < 0x10000; ++c)
+        if (font.IndexLookup[c] == static_cast<ImWchar>(-1)) font.IndexLookup[c] = static_cast<ImWchar>(first + c / kGroupSize);
+}
+
 // The code points of UTF-8 text, decoded as the layout decodes them.
 std::u32string decode_utf8(std::string_view s) {
     std::u32string out;
@@ -207,6 +239,7 @@ void Bridge::fill_view(FontView& view) {
                       g.texel_max[1], g.advance);
     }
     font.BuildLookupTable();
+    add_placeholders(font);
 }
 
 void Bridge::refresh_font_views() {
@@ -284,6 +317,14 @@ void Bridge::convert_draw_data(ImDrawData* data) {
             mesh->vertices.reserve(static_cast<std::size_t>(high - low) + 1);
             for (unsigned v = low; v <= high; ++v) {
                 const ImDrawVert& in = vertices[v];
+                if (on_atlas && in.uv.x < 0) {
+                    // A placeholder: nothing shows, its group comes in for the next frame.
+                    const auto group = static_cast<std::size_t>(-in.uv.x) - 1;
+                    if (group < missing_groups_.size()) missing_groups_[group] = true;
+                    any_missing_ = true;
+                    mesh->vertices.push_back({{in.pos.x - origin.x, in.pos.y - origin.y}, {}, {}});
+                    continue;
+                }
                 paint::Point2 uv = on_atlas ? paint::Point2{in.uv.x * inv_w, in.uv.y * inv_h}
                                             : paint::Point2{in.uv.x, in.uv.y};
                 mesh->vertices.push_back({{in.pos.x - origin.x, in.pos.y - origin.y}, uv, premultiplied(in.col)});
@@ -295,11 +336,27 @@ void Bridge::convert_draw_data(ImDrawData* data) {
         }
     }
     recorded_.clear();
+    add_missing_groups();
+}
+
+void Bridge::add_missing_groups() {
+    if (!any_missing_) return;
+    std::u32string text;
+    for (std::size_t g = 0; g < missing_groups_.size(); ++g) {
+        if (!missing_groups_[g]) continue;
+        missing_groups_[g] = false;
+        for (std::size_t c = g * kGroupSize; c < (g + 1) * kGroupSize; ++c)
+            if (c >= 0x20) text.push_back(static_cast<char32_t>(c));
+    }
+    ensure_glyphs(text);
+    any_missing_ = false;
+    glyphs_added_ = true;
 }
 
 bool Bridge::settling() {
     ImGuiContext& g = *context_;
-    bool settling = false;
+    // Text drawn with placeholders shows its real glyphs in the next frame.
+    bool settling = std::exchange(glyphs_added_, false);
     if (static_cast<std::size_t>(g.OpenPopupStack.Size) != open_popups_.size()) settling = true;
     open_popups_.resize(static_cast<std::size_t>(g.OpenPopupStack.Size));
     for (int i = 0; i < g.OpenPopupStack.Size; ++i) {

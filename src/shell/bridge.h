@@ -36,7 +36,9 @@ ImFont* imgui_font(const paint::FontSpec& spec);
 // The toolkit's font when none is pushed; 12.4 points proportional unless changed.
 void set_default_font(const paint::FontSpec& spec);
 // Makes the toolkit fonts able to draw every character of a UTF-8 text (Latin-1, Latin
-// Extended-A and common punctuation are always there; typed and pasted text is added by itself).
+// Extended-A and common punctuation are always there). Text the toolkit draws with characters it
+// lacks gets them by itself for the next frame, which the shell then draws; this call only saves
+// that frame.
 void ensure_glyphs(std::string_view utf8);
 // Records one of the program's own shapes (laid-out text, graph, icons, badges) in `list` at the
 // current drawing position and clip rectangle: it is painted after what the list holds so far and
@@ -97,6 +99,7 @@ private:
     void add_glyphs(FontView& view, std::u32string_view text, bool rebuild);
     void fill_view(FontView& view);
     void convert_draw_data(ImDrawData* data);
+    void add_missing_groups();
 
     ImGuiContext* context_ = nullptr;
     ImGuiContext* previous_context_ = nullptr;
@@ -118,6 +121,10 @@ private:
     paint::Tessellator tessellator_;
     std::optional<paint::AtlasState> tessellator_atlas_;  // what tessellator_ was made for
     std::vector<ImGuiID> open_popups_;  // at the end of the last frame
+    // Groups of 16 characters that toolkit text drew without glyphs this frame.
+    std::vector<bool> missing_groups_ = std::vector<bool>(0x10000 / 16);
+    bool any_missing_ = false;
+    bool glyphs_added_ = false;
 };
 
 }  // namespace quorvane::shell

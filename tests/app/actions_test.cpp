@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/test_app.h"
 #include "fixtures/git_repo.h"
+#include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
 #include "platform/process.h"
 #include "engine/sourcetree_import.h"
@@ -550,6 +551,57 @@ TEST(BrowseForRepository, CancelledPickerDoesNothingAndAChosenFolderOpens) {
     EXPECT_TRUE(paths_equal(app.tab(0).path, repo.path()));
     EXPECT_EQ(load_config().bookmarks.size(), 1u);  // saved
     app.settle();
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST(MissingHelpers, ChoosersAndLaunchersSayWhichProgramToInstall) {
+    GitRepo repo;
+    repo.commit("first");
+    TestApp app;
+    app.open(repo.path());
+    // Only git is on the search path.
+    TempDir bin;
+    std::filesystem::create_directories(bin / "bin");
+    std::filesystem::path git;
+    const std::string search = std::getenv("PATH");
+    for (std::size_t start = 0; git.empty() && start <= search.size();) {
+        std::size_t end = std::min(search.find(':', start), search.size());
+        const auto candidate = std::filesystem::path(search.substr(start, end - start)) / "git";
+        if (!candidate.parent_path().empty() && std::filesystem::exists(candidate)) git = candidate;
+        start = end + 1;
+    }
+    ASSERT_FALSE(git.empty());
+    std::filesystem::create_symlink(git, bin / "bin" / "git");
+    testing::ScopedEnv path("PATH", (bin / "bin").c_str());
+    testing::ScopedEnv terminal("TERMINAL", nullptr);
+    const std::string zenity = "O programa zenity não está instalado; instale-o para escolher pastas e arquivos.";
+    const std::string xdg_open = "O programa xdg-open (pacote xdg-utils) não está instalado";
+    struct Case {
+        Action action;
+        std::string says;
+    };
+    const Case cases[] = {
+        {Action::ApplyPatch{}, zenity},
+        {Action::CreatePatch{}, zenity},
+        {Action::ExportZip{"HEAD"}, zenity},
+        {Action::BrowseForRepository{}, zenity},
+        {Action::ShowRepoFolder{}, xdg_open},
+        {Action::OpenUrl{"https://example.com/"}, xdg_open},
+        {Action::OpenRepoTerminal{}, "Nenhum programa de terminal está instalado"},
+    };
+    for (const Case& c : cases) {
+        app->dialog.reset();
+        handle_action(*app, c.action);
+        ASSERT_TRUE(app.message()) << c.says;
+        EXPECT_NE(app.message()->find(c.says), std::string::npos) << *app.message();
+        EXPECT_EQ(app.message()->find("os error"), std::string::npos) << *app.message();
+    }
+    EXPECT_FALSE(app->job);  // nothing was started
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "app/layout.h"
@@ -19,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::GitRepo;
+using testing::ProbeRect;
 using testing::WindowDriver;
 
 TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
@@ -76,6 +78,53 @@ TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
     EXPECT_EQ(subject, message);
     EXPECT_EQ(repo.git({"show", "--name-only", "--format=", "HEAD"}), "novo.txt\n");
     EXPECT_EQ(repo.git({"status", "--porcelain"}), "");
+    EXPECT_TRUE(window.alive());
+}
+
+// A file whose name is not UTF-8: its diff shows in the window, and its plus and minus stage and
+// unstage that very file.
+TEST(StatusEndToEnd, NameThatIsNotUtf8IsDiffedStagedAndUnstaged) {
+    GitRepo repo;
+    const std::string name = "caf\xe9.txt";
+    repo.commit("base", {{name, "primeira\n"}});
+    repo.write(name, "primeira\nsegunda linha nova\n");
+    auto started = WindowDriver::start({"--view", "status", repo.path().string()});
+    if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+    ASSERT_TRUE(started.driver) << started.error;
+    WindowDriver& window = *started.driver;
+    ASSERT_TRUE(window.wait_for([](const auto& p) { return p.window("unstaged") != nullptr; }, 10s));
+    window.settled();
+
+    const auto frame = window.probe().window("central-panel");
+    ASSERT_TRUE(frame);
+    const MainLayout layout = compute_main_layout({{0, 0}, {frame->rect.x1, frame->rect.y1}}, false,
+                                                  default_config().sidebar_width);
+    const LayoutRect view = layout.view;
+    const float lists_top = view.min.y + 27, panel_top = view.max.y - ui::kCommitPanelHeight;
+    const float split = std::round(view.min.x + default_config().details_fraction * view.width());
+    const float unstaged_top = lists_top + std::round((panel_top - lists_top) / 2);
+    const float row_offset = ui::kListHeaderHeight + 1 + ui::kFileRowHeight / 2;
+    const ProbeRect diff_body{split + 1, view.min.y + 60, view.max.x - 1, view.min.y + 200};
+
+    const auto before = window.capture();
+    window.click(view.min.x + 120, unstaged_top + row_offset);
+    window.settled();
+    const auto shown = window.capture();
+    // The diff's lines are drawn where an empty panel or a notice would leave the body blank.
+    EXPECT_GT(shown.differing(before, diff_body), 200u);
+    if (const char* folder = std::getenv("QUORVANE_TEST_CAPTURES")) (void)shown.save_png(std::string(folder) + "/byte-name-diff.png");
+
+    const auto staged_is = [&](const std::string& expected) {
+        for (int i = 0; i < 50 && repo.git({"diff", "--cached", "--name-only", "-z"}) != expected; ++i)
+            std::this_thread::sleep_for(100ms);
+        return repo.git({"diff", "--cached", "--name-only", "-z"});
+    };
+    window.click(split - 15, unstaged_top + row_offset);  // its plus
+    EXPECT_EQ(staged_is(name + '\0'), name + '\0');
+    window.settled();
+    window.click(split - 15, lists_top + row_offset);  // its minus in "No commit"
+    EXPECT_EQ(staged_is(""), "");
+    EXPECT_EQ(repo.git({"status", "--porcelain", "-z"}), " M " + name + '\0');
     EXPECT_TRUE(window.alive());
 }
 

@@ -1,6 +1,8 @@
 // The Status view drawn on a real repository's tab, its Actions performed by the dispatcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/test_app.h"
 #include "fixtures/git_repo.h"
 #include "ui/chrome_frames.h"
@@ -85,6 +87,34 @@ TEST(StatusFlow, StageAndUnstageFromTheLists) {
     flow.click(flow.at("Retirar tudo"));
     flow.perform();
     EXPECT_EQ(repo.git({"diff", "--cached", "--name-only"}), "");
+}
+
+// A name that is not UTF-8 shows with the replacement character while its bytes reach git.
+TEST(StatusFlow, NameThatIsNotUtf8IsShownDiffedStagedAndUnstaged) {
+    GitRepo repo;
+    repo.commit("base", {{"a.txt", "a\n"}});
+    const std::string name = "caf\xe9.txt";
+    repo.write(name, "conteúdo\n");
+    StatusFlow flow(repo);
+
+    const ImVec2 row = flow.at("caf\uFFFD.txt");
+    flow.click(row);
+    flow.perform();
+    EXPECT_EQ(flow.tab().selected_file, (StatusFileChoice{name, false}));
+    const auto& shown = flow.tab().file_diff.diff;
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_TRUE(shown->ok()) << shown->error();
+    ASSERT_EQ((*shown)->hunks.size(), 1u);
+    EXPECT_EQ((*shown)->hunks[0].lines[0].text, "conteúdo");
+    const auto texts = ui::testing::texts_of(flow.frame());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "caf\uFFFD.txt"), 2) << "the row and the diff's header";
+
+    flow.click({585, row.y});
+    flow.perform();
+    EXPECT_EQ(repo.git({"diff", "--cached", "--name-only", "-z"}), name + '\0');
+    flow.click({585, flow.at("caf\uFFFD.txt").y});
+    flow.perform();
+    EXPECT_EQ(repo.git({"status", "--porcelain", "-z"}), "?? " + name + '\0');
 }
 
 TEST(StatusFlow, TypeAMessageCommitThenAmend) {

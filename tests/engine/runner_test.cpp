@@ -86,7 +86,7 @@ TEST(RunGit, StartFailuresNameTheSystemMessage) {
     auto no_git = run_git_capture("/", {"--version"});
     setenv("PATH", saved.c_str(), 1);
     ASSERT_FALSE(no_git);
-    EXPECT_EQ(no_git.error(), "Não foi possível executar o git: No such file or directory (os error 2)");
+    EXPECT_EQ(no_git.error(), "Não foi possível executar o git: Arquivo ou pasta não encontrado (os error 2)");
 }
 
 TEST(RunGit, InvalidUtf8IsKeptInBytesAndReplacedInText) {

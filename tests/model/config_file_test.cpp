@@ -140,7 +140,7 @@ TEST(ConfigWriting, FailuresLeaveTheOldFile) {
         {"bookmark path not UTF-8", [](ConfigFile&, Config& c) { c.bookmarks = {{"x", "/src/\xC3", ""}}; },
          "path contains invalid UTF-8 characters"},
         {"config.tmp is a folder", [](ConfigFile& f, Config&) { fs::create_directory(f.dir / "config.tmp"); },
-         "Is a directory (os error 21)"},
+         "É uma pasta (os error 21)"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -164,7 +164,7 @@ TEST(ConfigWriting, FolderThatCannotBeCreated) {
     dir.write("file", "x");
     auto saved = save_config_file(default_config(), dir / "file" / "config.json");
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error(), "Not a directory (os error 20)");
+    EXPECT_EQ(saved.error(), "Não é uma pasta (os error 20)");
     EXPECT_EQ(dir.read("file"), "x");
 }
 
@@ -177,7 +177,7 @@ TEST(ConfigWriting, UnwritableFolder) {
     auto saved = save_config_file(default_config(), f.file);
     fs::permissions(f.dir.path(), fs::perms::owner_all);
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error(), "Permission denied (os error 13)");
+    EXPECT_EQ(saved.error(), "Permissão negada (os error 13)");
     EXPECT_EQ(f.read(), old);
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
+#include <system_error>
 
 #include "fixtures/temp_dir.h"
 #include "platform/process.h"
@@ -82,6 +84,24 @@ TEST(Files, FailuresCarryTheSystemsMessage) {
     std::filesystem::create_directory(dir / "folder");
     EXPECT_FALSE(read_file(dir / "folder"));
     EXPECT_FALSE(append_file(dir / "folder", "x"));
+}
+
+// The interface speaks Portuguese, also where the system's own words would be English.
+TEST(Files, ErrorTextsArePortuguese) {
+    struct Case {
+        std::error_code code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {std::error_code(ENOENT, std::generic_category()), "Arquivo ou pasta não encontrado (os error 2)"},
+        {std::error_code(EACCES, std::system_category()), "Permissão negada (os error 13)"},
+        {std::make_error_code(std::errc::no_space_on_device), "Não há espaço livre no dispositivo (os error 28)"},
+        {std::error_code(EILSEQ, std::generic_category()), "Sequência de bytes inválida (os error 84)"},
+        {std::error_code(EHWPOISON, std::generic_category()), "Erro do sistema (os error 133)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(os_error_text(c.code), c.text);
+    EXPECT_EQ(describe_os_error(ENOTDIR), "Não é uma pasta (os error 20)");
+    EXPECT_EQ(read_file(TempDir().path() / "absent").error(), "Arquivo ou pasta não encontrado (os error 2)");
 }
 
 // A child started while a file is open must not hold it: it would keep the file busy (and on

@@ -117,6 +117,75 @@ TEST(Launchers, TerminalStartsInTheFolderAndSaysWhyItCannot) {
     unsetenv("TERMINAL");
 }
 
+// A search path of one empty folder: no desktop helper is installed.
+class BarePath {
+public:
+    BarePath() : old_path_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        setenv("PATH", dir_.path().c_str(), 1);
+        if (const char* t = std::getenv("TERMINAL")) old_terminal_ = t;
+        unsetenv("TERMINAL");
+    }
+    ~BarePath() {
+        setenv("PATH", old_path_.c_str(), 1);
+        if (old_terminal_) setenv("TERMINAL", old_terminal_->c_str(), 1);
+    }
+
+    TempDir dir_;
+
+private:
+    std::string old_path_;
+    std::optional<std::string> old_terminal_;
+};
+
+TEST(Launchers, MissingHelpersAreNamedInTheMessage) {
+    BarePath bare;
+    const std::string xdg_open =
+        "O programa xdg-open (pacote xdg-utils) não está instalado; instale-o para abrir pastas, arquivos e "
+        "endereços da web.";
+    const Result<void> results[] = {open_in_file_manager(bare.dir_.path()), reveal_in_file_manager("/tmp/x"),
+                                    open_url("https://example.com")};
+    for (const Result<void>& r : results) {
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), xdg_open);
+    }
+    auto terminal = open_terminal_in(bare.dir_.path());
+    ASSERT_FALSE(terminal);
+    EXPECT_EQ(terminal.error(), kNoTerminalMessage);
+    // A chosen terminal that is not installed is passed over as well.
+    setenv("TERMINAL", "no-such-terminal", 1);
+    terminal = open_terminal_in(bare.dir_.path());
+    unsetenv("TERMINAL");
+    ASSERT_FALSE(terminal);
+    EXPECT_EQ(terminal.error(), kNoTerminalMessage);
+}
+
+TEST(Launchers, ProgramsAreFoundOnlyAsExecutableFiles) {
+    TempDir dir;
+    dir.write("bin/tool", "#!/bin/sh\n");
+    ::chmod((dir / "bin/tool").c_str(), 0755);
+    dir.write("bin/plain", "");
+    fs::create_directories(dir / "bin/folder");
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", ("/nowhere::" + (dir / "bin").string()).c_str(), 1);
+    struct Case {
+        std::string name;
+        bool found;
+    };
+    const Case cases[] = {
+        {"tool", true},   {"plain", false},  // not executable
+        {"folder", false}, {"missing", false}, {"", false},
+        {(dir / "bin/tool").string(), true},  // a path is taken as it is
+        {(dir / "bin/plain").string(), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(program_on_path(c.name), c.found) << c.name;
+    // An empty entry of the search path is the current folder.
+    const fs::path here = fs::current_path();
+    fs::current_path(dir / "bin");
+    EXPECT_TRUE(program_on_path("tool"));
+    fs::current_path(here);
+    setenv("PATH", old_path.c_str(), 1);
+}
+
 TEST(Launchers, OnlyWebAddressesAreOpened) {
     FakeDesktop desktop;
     desktop.add("xdg-open");

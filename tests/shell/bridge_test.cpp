@@ -25,6 +25,46 @@ void open_window(const char* name, ImVec2 pos, ImVec2 size, ImGuiWindowFlags fla
     ImGui::Begin(name, nullptr, flags | ImGuiWindowFlags_NoCollapse);
 }
 
+// A glyph of the store, not the placeholder that stands for characters still missing.
+bool has_glyph(ImFont* font, ImWchar c) {
+    const ImFontGlyph* glyph = font->FindGlyphNoFallback(c);
+    return glyph && glyph->U0 >= 0;
+}
+
+TEST(Bridge, ToolkitTextWithoutGlyphsHasThemInTheNextFrame) {
+    Bridge bridge(4096, 1.0f);
+    ImFont* font = imgui_font({12.4f, paint::FontFamily::proportional()});
+    ImFont* large = imgui_font({19.0f, paint::FontFamily::proportional()});
+    const char32_t stars[] = {U'\u2605', U'\u2714', U'\u6F22', U'\u03A9'};  // ★ ✔ 漢 Ω
+    for (char32_t c : stars) EXPECT_FALSE(has_glyph(font, static_cast<ImWchar>(c)));
+    float widths[2] = {};
+    for (int frame = 0; frame < 2; ++frame) {
+        bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
+        open_window("janela", {0, 0}, {400, 300});
+        ImGui::TextUnformatted("\u2605 Acesso \u2714 \u6F22 \u03A9");
+        widths[frame] = ImGui::GetItemRectSize().x;
+        ImGui::End();
+        FrameOutput out = bridge.end_frame();
+        // Placeholders draw nothing: no vertex samples outside the atlas.
+        for (const paint::ClippedMesh& m : out.meshes) {
+            if (const auto* mesh = std::get_if<paint::Mesh>(&m.content)) {
+                for (const paint::Vertex& v : mesh->vertices) ASSERT_GE(v.uv.x, 0.0f);
+            }
+        }
+        if (frame == 0) {
+            EXPECT_TRUE(bridge.settling()) << "the next frame must come";
+        }
+    }
+    // Every toolkit font has them now, as the store draws them (its fallback fonts included).
+    for (char32_t c : stars) {
+        EXPECT_TRUE(has_glyph(font, static_cast<ImWchar>(c)));
+        EXPECT_TRUE(has_glyph(large, static_cast<ImWchar>(c)));
+    }
+    EXPECT_NE(widths[0], widths[1]);
+    ImGui::NewFrame();
+    ImGui::EndFrame();
+}
+
 TEST(Bridge, OwnShapesLandBetweenToolkitMeshesInDrawOrder) {
     Bridge bridge(4096, 1.0f);
     bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
@@ -88,12 +128,12 @@ TEST(Bridge, ToolkitFontsAreViewsOverTheFontStore) {
     EXPECT_TRUE(font->FindGlyphNoFallback(0x2026));  // and the ellipsis
     EXPECT_EQ(font->EllipsisChar, 0x2026);
 
-    EXPECT_FALSE(font->FindGlyphNoFallback(0x03A9));
+    EXPECT_FALSE(has_glyph(font, 0x03A9));
     ensure_glyphs("Ω");
-    EXPECT_TRUE(font->FindGlyphNoFallback(0x03A9));
+    EXPECT_TRUE(has_glyph(font, 0x03A9));
     // A font made later has it too.
     ImFont* bold = imgui_font({19.0f, paint::FontFamily::proportional()});
-    EXPECT_TRUE(bold->FindGlyphNoFallback(0x03A9));
+    EXPECT_TRUE(has_glyph(bold, 0x03A9));
     EXPECT_GT(bold->FontSize, font->FontSize);
 }
 

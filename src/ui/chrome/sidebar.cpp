@@ -11,9 +11,12 @@
 #include "model/dialog_constructors.h"
 #include "base/text.h"
 #include "model/repo_tab.h"
+#include "model/tab_details.h"
 #include "ui/chrome/branch_tree.h"
+#include "ui/kit/clicks.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/paint_util.h"
+#include "ui/kit/probe.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/menus/ref_menus.h"
@@ -78,6 +81,7 @@ void show_branch_leaf_row(const BranchLeafData& data, int depth, const std::stri
     const bool is_head = data.refs.head_branch && *data.refs.head_branch == full_name;
     ImGui::PushID(full_name.c_str());
     const SidebarRow row = show_sidebar_row(depth, name, is_head, is_head);
+    if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max))) probe_rect("sidebar/branch/" + full_name, im(row.rect.min), im(row.rect.max));
     if (ImGui::BeginPopupContextItem()) {
         show_branch_menu(data.actions, *branch, data.refs.head_branch, data.tab);
         ImGui::EndPopup();
@@ -88,10 +92,17 @@ void show_branch_leaf_row(const BranchLeafData& data, int depth, const std::stri
     if (is_head) paint_ring(list, {row.rect.min.x + 37 + kSidebarDepthIndent * depth, cy});
     const float x = paint_ahead_behind(row.rect.max.x - 11, cy, branch->ahead, branch->behind);
     if (find_worktree_of_branch(data.refs, full_name)) paint_icon(list, IconKind::Worktrees, x - 7, cy, 12, kSidebarIcon);
-    if (row.double_clicked && !is_head) {
-        data.actions.push_back(make_checkout_branch_action(data.refs.worktrees, full_name));
-    } else if (row.clicked) {
-        data.actions.push_back(Action::ShowCommit{branch->commit_id});
+    // The head's double click only shows its commit; another branch's single click waits when
+    // its tip is not listed (the notice about that is modal).
+    if (is_head) {
+        if (row.clicked) data.actions.push_back(Action::ShowCommit{branch->commit_id});
+        return;
+    }
+    switch (take_row_click(row.id, row.clicked, row.double_clicked,
+                           row.clicked && !tab_has_commit(data.tab, branch->commit_id))) {
+        case RowClick::Double: data.actions.push_back(make_checkout_branch_action(data.refs.worktrees, full_name)); break;
+        case RowClick::Single: data.actions.push_back(Action::ShowCommit{branch->commit_id}); break;
+        case RowClick::None: break;
     }
 }
 
@@ -99,6 +110,7 @@ void show_tag_leaf_row(const RepoRefs& refs, std::vector<Action>& actions, int d
                        const std::string& full_name) {
     ImGui::PushID(full_name.c_str());
     const SidebarRow row = show_sidebar_row(depth, name, false, false);
+    if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max))) probe_rect("sidebar/tag/" + full_name, im(row.rect.min), im(row.rect.max));
     if (ImGui::BeginPopupContextItem()) {
         show_tag_menu(actions, full_name, refs);
         ImGui::EndPopup();
@@ -112,13 +124,22 @@ void show_remote_branch_leaf_row(const Remote& remote, std::vector<Action>& acti
     const std::string remote_branch = remote.name + "/" + full_name;
     ImGui::PushID(full_name.c_str());
     const SidebarRow row = show_sidebar_row(depth, name, false, false);
+    if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max))) probe_rect("sidebar/remote-branch/" + remote_branch, im(row.rect.min), im(row.rect.max));
     if (ImGui::BeginPopupContextItem()) {
         show_remote_branch_menu(actions, remote_branch, full_name, remote);
         ImGui::EndPopup();
     }
     ImGui::PopID();
-    if (row.clicked) actions.push_back(Action::ShowRevision{"refs/remotes/" + remote_branch});
-    if (row.double_clicked) actions.push_back(open_dialog_action(new_track_remote_branch_dialog(remote_branch, full_name)));
+    // Showing the revision may tell that its commit is not listed, in a modal notice: the single
+    // click waits.
+    switch (take_row_click(row.id, row.clicked, row.double_clicked, true)) {
+        case RowClick::Double:
+            actions.push_back(Action::ShowRevision{"refs/remotes/" + remote_branch});
+            actions.push_back(open_dialog_action(new_track_remote_branch_dialog(remote_branch, full_name)));
+            break;
+        case RowClick::Single: actions.push_back(Action::ShowRevision{"refs/remotes/" + remote_branch}); break;
+        case RowClick::None: break;
+    }
 }
 
 std::string folder_name(const Worktree& worktree) { return path_display_name(worktree.path); }
@@ -165,6 +186,8 @@ SidebarRow show_sidebar_row(int depth, std::string_view text, bool bold, bool se
     row.hovered = hit.hovered;
     row.clicked = hit.clicked;
     row.double_clicked = hit.double_clicked;
+    row.id = hit.id;
+    if (probing()) probe_rect("sidebar/" + std::string(text), im(row.rect.min), im(row.rect.max));
     ImDrawList* list = ImGui::GetWindowDrawList();
     const Rect background{{row.rect.min.x + kSidebarRowInset, row.rect.min.y},
                           {row.rect.max.x - kSidebarRowInset, row.rect.max.y}};
@@ -182,6 +205,8 @@ bool show_section_header(std::set<std::string>& open_sections, const std::string
                          IconKind icon, bool filtering) {
     const Rect rect = take_row(35);
     const Hit hit = interact(rect, id_of("section:" + id));
+    if (hit.visible && probing()) probe_item("sidebar/section/" + id);
+    if (probing()) probe_rect("sidebar-section/" + std::string(title), im(rect.min), im(rect.max));
     const bool open = filtering || open_sections.contains(id);
     ImDrawList* list = ImGui::GetWindowDrawList();
     const float cy = rect.center().y + 3;
@@ -216,9 +241,11 @@ float paint_ahead_behind(float right_x, float centre_y, std::uint32_t ahead, std
     return pill.min.x - 4;
 }
 
-void show_worktree_row(const Worktree& worktree, std::vector<Action>& actions) {
+void show_worktree_row(const Worktree& worktree, const RepoTab& tab, std::vector<Action>& actions) {
     ImGui::PushID(worktree.path.string().c_str());
     const SidebarRow row = show_sidebar_row(0, "", false, worktree.is_current);
+    if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max)))
+        probe_rect("sidebar/worktree/" + worktree.path.filename().string(), im(row.rect.min), im(row.rect.max));
     const bool can_open = !worktree.is_current && !worktree.prunable;
     if (ImGui::BeginPopupContextItem()) {
         show_worktree_menu(actions, can_open, worktree);
@@ -246,10 +273,19 @@ void show_worktree_row(const Worktree& worktree, std::vector<Action>& actions) {
     paint_text(list, left, cy, room - o - 8, folder_name(worktree), worktree.is_current ? bold_font(kStrongTextSize) : body,
                worktree.prunable ? kTextMuted : kText);
 
-    if (row.double_clicked && can_open) {
-        actions.push_back(Action::OpenRepository{worktree.path});
-    } else if (row.clicked && worktree.head && !worktree.head->empty()) {
-        actions.push_back(Action::ShowCommit{*worktree.head});
+    const bool shows_commit = worktree.head && !worktree.head->empty();
+    if (!can_open) {
+        if (row.clicked && shows_commit) actions.push_back(Action::ShowCommit{*worktree.head});
+    } else {
+        // The single click waits when the head is not listed (the notice about that is modal).
+        switch (take_row_click(row.id, row.clicked, row.double_clicked,
+                               row.clicked && shows_commit && !tab_has_commit(tab, *worktree.head))) {
+            case RowClick::Double: actions.push_back(Action::OpenRepository{worktree.path}); break;
+            case RowClick::Single:
+                if (shows_commit) actions.push_back(Action::ShowCommit{*worktree.head});
+                break;
+            case RowClick::None: break;
+        }
     }
     if (row.hovered) {
         const std::string tip = worktree.path.string() + "\n" + right_text;
@@ -306,7 +342,7 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
         if (show_section_header(open_sections, "worktrees", "WORKTREES", IconKind::Worktrees, filtering)) {
             for (const Worktree& w : refs.worktrees) {
                 if (matches_filter(f, folder_name(w)) || (w.branch && matches_filter(f, *w.branch)))
-                    show_worktree_row(w, actions);
+                    show_worktree_row(w, tab, actions);
             }
             if (show_sidebar_row(0, "+ Nova worktree\u2026", false, false).clicked)
                 actions.push_back(open_dialog_action(new_worktree_dialog(tab, std::nullopt)));
@@ -331,6 +367,7 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
             const bool expanded = filtering || open_sections.contains(open_key);
             ImGui::PushID(open_key.c_str());
             const SidebarRow row = show_sidebar_row(0, remote.name, false, false);
+            if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max))) probe_rect("sidebar/remote/" + remote.name, im(row.rect.min), im(row.rect.max));
             if (ImGui::BeginPopupContextItem()) {
                 show_remote_menu(actions, remote, tab);
                 ImGui::EndPopup();
@@ -358,15 +395,18 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
             if (!stash_matches_filter(f, stash)) continue;
             ImGui::PushID(stash.selector.c_str());
             const SidebarRow row = show_sidebar_row(0, stash.subject, false, false);
+            if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max))) probe_rect("sidebar/stash/" + stash.selector, im(row.rect.min), im(row.rect.max));
             if (ImGui::BeginPopupContextItem()) {
                 show_stash_menu(actions, stash);
                 ImGui::EndPopup();
             }
             ImGui::PopID();
-            if (row.double_clicked)
-                actions.push_back(open_dialog_action(new_apply_stash_dialog(stash)));
-            else if (row.clicked)
-                actions.push_back(Action::ShowStash{stash.selector});
+            // The single click shows the changes in a modal viewer: it waits.
+            switch (take_row_click(row.id, row.clicked, row.double_clicked, true)) {
+                case RowClick::Double: actions.push_back(open_dialog_action(new_apply_stash_dialog(stash))); break;
+                case RowClick::Single: actions.push_back(Action::ShowStash{stash.selector}); break;
+                case RowClick::None: break;
+            }
         }
     }
     ImGui::PopID();
@@ -377,6 +417,7 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
             for (const std::string& path : refs.submodules) {
                 if (!submodule_matches_filter(f, path)) continue;
                 const SidebarRow row = show_sidebar_row(0, path, false, false);
+                if (probing() && ImGui::IsRectVisible(im(row.rect.min), im(row.rect.max))) probe_rect("sidebar/submodule/" + path, im(row.rect.min), im(row.rect.max));
                 if (ImGui::BeginPopupContextItem()) {
                     show_submodule_menu(actions, tab, path);
                     ImGui::EndPopup();
@@ -428,8 +469,10 @@ void show_sidebar(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) 
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
     // The scroll area's id holds the repository's folder: each repository keeps its own offset.
     ImGui::PushID(("sidebar" + tab.path.string()).c_str());
-    if (ImGui::BeginChild("sidebar-tree", {std::max(tree.width(), 1.0f), std::max(tree.height(), 1.0f)}, false,
-                          ImGuiWindowFlags_NoBackground)) {
+    const bool tree_open = ImGui::BeginChild("sidebar-tree", {std::max(tree.width(), 1.0f), std::max(tree.height(), 1.0f)},
+                                             false, ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar();  // the rows' context menus keep the popup margin
+    if (tree_open) {
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
         std::set<std::string> open = std::move(tab.open_sections);
         show_sidebar_sections(tab, open, actions);
@@ -438,7 +481,6 @@ void show_sidebar(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) 
     }
     ImGui::EndChild();
     ImGui::PopID();
-    ImGui::PopStyleVar();
 }
 
 void show_repo_error_page(const Rect& rect, const std::string& error_text, std::vector<Action>& actions) {

@@ -30,6 +30,7 @@ struct SidebarRow {
     bool hovered = false;
     bool clicked = false;         // primary click or keyboard activation
     bool double_clicked = false;  // the second click of a double click (also a click)
+    unsigned int id = 0;          // of its click area
 };
 
 void show_sidebar(const paint::Rect& rect, RepoTab& tab, std::vector<Action>& actions);
@@ -44,7 +45,7 @@ bool show_section_header(std::set<std::string>& open_sections, const std::string
 // A 25-point row across the available width with its text indented by depth.
 SidebarRow show_sidebar_row(int depth, std::string_view text, bool bold, bool selected);
 
-void show_worktree_row(const Worktree& worktree, std::vector<Action>& actions);
+void show_worktree_row(const Worktree& worktree, const RepoTab& tab, std::vector<Action>& actions);
 
 // The "3↓ 2↑" pill ending at right_x; returns where the next thing to its left may end.
 float paint_ahead_behind(float right_x, float centre_y, std::uint32_t ahead, std::uint32_t behind);

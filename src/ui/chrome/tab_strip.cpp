@@ -7,6 +7,7 @@
 
 #include "ui/kit/icons.h"
 #include "ui/kit/paint_util.h"
+#include "ui/kit/popups.h"
 #include "ui/kit/widgets.h"
 #include "ui/kit/probe.h"
 
@@ -47,6 +48,8 @@ void show_tab_list_button(const std::vector<TabInfo>& infos, std::size_t active,
     static const char* arrow = "\u23f7";
     shell::ensure_glyphs(arrow);
     const ImVec2 size = ImGui::GetContentRegionAvail();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    place_popup_below({{at.x, at.y}, {at.x + size.x, at.y + size.y}}, ImGui::GetID("tab-list-menu"));
     if (ImGui::Button(arrow, {std::max(size.x, 1.0f), std::max(size.y, 1.0f)})) ImGui::OpenPopup("tab-list-menu");
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(4);

@@ -1,8 +1,10 @@
 #include "ui/chrome/toolbar.h"
+#include "ui/kit/check_box.h"
 
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -76,6 +78,10 @@ ToolbarCounts toolbar_counts(const RepoTab* tab) {
 
 float toolbar_right_group_offset(float width) { return std::max(width - 283.0f, 625.0f); }
 
+float toolbar_label_width(std::string_view label) {
+    return std::ceil(text_width(label, body)) + kToolbarLabelGap;
+}
+
 bool show_toolbar_button(float x, float y, float width, IconKind icon, std::string_view label, std::uint32_t badge,
                          bool enabled, std::string_view tooltip) {
     ImDrawList* list = ImGui::GetWindowDrawList();
@@ -94,7 +100,8 @@ bool show_toolbar_button(float x, float y, float width, IconKind icon, std::stri
                   paint::Shape::CornerRadii::same(kHoverCornerRadius));
     const float cx = x + width / 2;
     paint_icon(list, icon, cx, y + 22, 20, enabled ? kToolbarIcon : kToolbarIconDisabled);
-    paint_centered_text(list, cx, y + 45, label, body, enabled ? kText : kTextDisabled);
+    const Rect text = paint_centered_text(list, cx, y + 45, label, body, enabled ? kText : kTextDisabled);
+    probe_rect(std::string("toolbar-label/") + std::string(label), im(text.min), im(text.max));
     if (badge != 0) {
         const std::string text = std::to_string(badge);
         const float w = std::max(text_width(text, bold_font(kCountTextSize)) + 8, 15.0f);
@@ -145,8 +152,21 @@ void show_toolbar(const Rect& rect, const RepoTab* tab, std::vector<Action>& act
         {497, {59, Command::Discard, IconKind::Discard, "Descartar", 0, "Jogar fora mudanças"}},
         {556, {55, Command::Tag, IconKind::Tag, "Etiqueta", 0, "Criar ou remover etiquetas"}},
     };
-    for (const float x : {68.0f, 258.0f, 401.0f, 484.0f}) separator(x);
-    for (const Placed& p : left) press(x0 + p.x, p.button);
+    // A label wider than its button widens it and moves what follows: labels never touch.
+    const auto width_of = [](const Button& b) { return std::max(b.width, toolbar_label_width(b.label)); };
+    float shift = 0;
+    std::size_t next = 0;
+    for (const float x : {68.0f, 258.0f, 401.0f, 484.0f}) {
+        for (; next < std::size(left) && left[next].x < x; ++next) {
+            press(x0 + left[next].x + shift, left[next].button);
+            shift += width_of(left[next].button) - left[next].button.width;
+        }
+        separator(x + shift);
+    }
+    for (; next < std::size(left); ++next) {
+        press(x0 + left[next].x + shift, left[next].button);
+        shift += width_of(left[next].button) - left[next].button.width;
+    }
 
     const Button right[] = {
         {55, Command::GitFlow, IconKind::GitFlow, "Git Flow", 0, "Fluxo de features, releases e hotfixes"},
@@ -155,23 +175,27 @@ void show_toolbar(const Rect& rect, const RepoTab* tab, std::vector<Action>& act
         {55, Command::Folder, IconKind::Folder, "Arquivos", 0, "Abrir a pasta do repositório"},
         {59, Command::Settings, IconKind::Gear, "Ajustes", 0, "Ajustes do repositório"},
     };
-    float x = x0 + toolbar_right_group_offset(rect.width());
+    float extra = 0;
+    for (const Button& b : right) extra += width_of(b) - b.width;
+    float x = x0 + std::max(toolbar_right_group_offset(rect.width()) - extra, 625.0f + shift);
     for (const Button& b : right) {
-        press(x, b);
-        x += b.width;
+        Button widened = b;
+        widened.width = width_of(b);
+        press(x, widened);
+        x += widened.width;
     }
 }
 
 void show_diff_options_menu(bool& changed, Config& config) {
-    changed |= ImGui::Checkbox("Ignorar diferenças de espaço", &config.ignore_whitespace);
-    changed |= ImGui::Checkbox("Mostrar espaços como pontos", &config.show_whitespace);
+    changed |= check_box("Ignorar diferenças de espaço", &config.ignore_whitespace);
+    changed |= check_box("Mostrar espaços como pontos", &config.show_whitespace);
     // A separator 6 points high.
     ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 1.0f), 6.0f});
     const float y = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2;
     paint_hline(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().x, y, kRule);
     for (const std::uint32_t lines : {1u, 3u, 6u, 12u, 25u, 50u, 100u}) {
         const std::string label = lines == 1 ? "1 linha de contexto" : std::to_string(lines) + " linhas de contexto";
-        if (ImGui::RadioButton(label.c_str(), config.diff_context == lines) && config.diff_context != lines) {
+        if (radio_box(label.c_str(), config.diff_context == lines) && config.diff_context != lines) {
             config.diff_context = lines;
             changed = true;
             ImGui::CloseCurrentPopup();

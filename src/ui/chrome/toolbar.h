@@ -33,8 +33,14 @@ void show_toolbar(const paint::Rect& rect, const RepoTab* tab, std::vector<Actio
 bool show_toolbar_button(float x, float y, float width, IconKind icon, std::string_view label, std::uint32_t badge,
                          bool enabled, std::string_view tooltip);
 
-// Where the right group of buttons starts for a toolbar of this width, from its left edge.
+// Where the right group of buttons starts for a toolbar of this width, from its left edge, while
+// every label fits its button.
 float toolbar_right_group_offset(float width);
+
+// The width a button needs for its label in the font in use: the label and a gap of
+// kToolbarLabelGap shared by its two sides, so neighbouring labels never touch.
+inline constexpr float kToolbarLabelGap = 8.0f;
+float toolbar_label_width(std::string_view label);
 
 // The "Opções ⏷" drop-down of the diff settings for the diff panel's header; appends
 // Action::DiffOptionsChanged once when a setting changed.

@@ -89,6 +89,16 @@ bool needs_repository(const Dialog& dialog) {
     }
 }
 
+// In a dialog's frame, before its fields: when the dialog has just opened (or another kind took its
+// place), its first text field takes the keyboard.
+void focus_first_field_when_opened(int kind) {
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID shown = ImGui::GetID("shown-kind");
+    const bool opened = ImGui::IsWindowAppearing() || storage->GetInt(shown, -1) != kind;
+    storage->SetInt(shown, kind);
+    ui::give_next_field_the_keyboard(opened);
+}
+
 bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 
 void show_dialog_header(std::uint8_t icon, const std::string& title) {
@@ -152,7 +162,9 @@ bool show_account_editor_window(Dialog::AccountEditor& form, std::vector<Action>
                       ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
                           ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
     ImGui::PushItemWidth(kAccountBodyWidth);
+    focus_first_field_when_opened(0);  // the layer shows no other kind
     if (keep) keep = ui::show_account_editor(*form.editor, actions);
+    ui::give_next_field_the_keyboard(false);
     ImGui::PopItemWidth();
     const float content = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + kFrameMargin;
     ImGui::EndChild();
@@ -218,9 +230,11 @@ bool show_dialog(Dialog& dialog, RepoTab* active_tab, Config& config, std::vecto
         return show_account_editor_window(*editor, actions);
     const float width = dialog_min_width(dialog.index(), ImGui::GetIO().DisplaySize.x);
     if (!begin_modal_layer(kDialogLayer, width, kFrameMargin)) return true;
+    focus_first_field_when_opened(static_cast<int>(dialog.index()));
     show_dialog_header(header_icon(dialog.index()), dialog_title(dialog));
     ui::add_gap(8.f);
     bool keep = show_dialog_body(dialog, active_tab, config, actions);
+    ui::give_next_field_the_keyboard(false);  // a form without fields
     if (escape_pressed()) keep = false;
     end_modal_layer(keep);
     return keep;

@@ -1,4 +1,5 @@
 #include "ui/dialogs/form_parts.h"
+#include "ui/kit/check_box.h"
 
 #include <imgui.h>
 
@@ -60,12 +61,12 @@ void show_label_row(std::string_view label, std::string_view text) {
 
 void show_check_row(const char* label, bool& value) {
     begin_form_row("");
-    ImGui::Checkbox(label, &value);
+    check_box(label, &value);
     end_form_row();
 }
 
 void show_data_checkbox(std::string_view text, bool& value) {
-    ImGui::Checkbox("##data", &value);
+    check_box("##data", &value);
     ImGui::SameLine(0.f, ImGui::GetStyle().ItemInnerSpacing.x);
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text.data(), text.data() + text.size());

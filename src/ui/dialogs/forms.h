@@ -69,7 +69,8 @@ bool draw_form(Dialog& dialog, FormContext& ctx);
 
 // --- The common ending of a form ------------------------------------------------------------------
 
-// The OK row: 0 Cancel clicked, 1 OK clicked, 2 neither. An empty ok_label shows no OK button.
+// The OK row: 0 Cancel clicked, 1 OK clicked or Enter pressed while OK is enabled, 2 neither. An
+// empty ok_label shows no OK button (and Enter does nothing).
 std::uint8_t show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std::string_view cancel_label);
 
 // Applies the answer of the OK row: 2 keeps the dialog open and drops `prepared`; 0 closes it; 1
@@ -83,6 +84,11 @@ bool remember_dialog_options(const Dialog& dialog, Config& config);
 Action make_dialog_run_git(const RepoTab& tab, std::string_view title, std::vector<std::vector<std::string>> commands);
 
 // --- Form widgets ------------------------------------------------------------------------------
+
+// The first text field drawn after give_next_field_the_keyboard(true) takes the keyboard: each
+// field calls take_keyboard_if_first() just before its toolkit text field. False drops the wish.
+void give_next_field_the_keyboard(bool give);
+void take_keyboard_if_first();
 
 // Vertical space of `points` between the item before and the next one.
 void add_gap(float points);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/args.h"
+#include "ui/kit/check_box.h"
 #include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/forms.h"
 
@@ -60,7 +61,7 @@ bool draw_new_branch_tab(Dialog::Branch& form, FormContext& ctx) {
 bool draw_delete_tab(Dialog::Branch& form, FormContext& ctx) {
     ImGui::TextUnformatted("Marque os ramos que devem ser apagados");
     show_delete_list(form.delete_list);
-    ImGui::Checkbox("Apagar mesmo que tenha commits não mesclados", &form.force_delete);
+    check_box("Apagar mesmo que tenha commits não mesclados", &form.force_delete);
     CommandList commands;
     bool on_server = false;
     for (const auto& item : form.delete_list) {
@@ -111,7 +112,7 @@ bool draw(Dialog::CheckoutCommit& form, FormContext& ctx) {
     show_wrapped_text("Mudar a cópia de trabalho para " + make_short_commit_id(form.commit) + "?");
     if (form.warn_detached)
         show_wrapped_text("Você ficará fora de qualquer ramo. Crie um ramo antes de fazer commits aqui.", kTextMuted);
-    ImGui::Checkbox("Descartar todas as mudanças locais", &form.force);
+    check_box("Descartar todas as mudanças locais", &form.force);
     show_leading_dash_refusal(form.commit, false);
     const bool ok = is_valid_path_argument(form.commit);
     const auto answer = show_dialog_buttons("Mudar", ok, "Cancelar");

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "engine/args.h"
+#include "ui/kit/check_box.h"
 #include "shell/bridge.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/paint_util.h"
+#include "ui/kit/probe.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 
@@ -29,7 +32,30 @@ void separator_with_spacing() {
     ImGui::PopStyleVar();
 }
 
+// Enter or keypad Enter went down this frame for the dialog itself: not for a multi-line text field
+// being edited, nor for a popup open over the dialog (a combo list).
+bool enter_pressed_for_dialog() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.OpenPopupStack.Size > g.BeginPopupStack.Size) return false;
+    if (g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId && (g.InputTextState.Flags & ImGuiInputTextFlags_Multiline))
+        return false;
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+}
+
+bool& field_focus_wish() {
+    static bool wish = false;  // UI thread only
+    return wish;
+}
+
 }  // namespace
+
+void give_next_field_the_keyboard(bool give) { field_focus_wish() = give; }
+
+void take_keyboard_if_first() {
+    if (!std::exchange(field_focus_wish(), false)) return;
+    ImGui::SetKeyboardFocusHere();
+}
 
 void add_gap(float points) { ImGui::Dummy({0.f, std::max(0.f, points - ImGui::GetStyle().ItemSpacing.y)}); }
 
@@ -56,12 +82,16 @@ std::uint8_t show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std
         ImGui::BeginDisabled(!ok_enabled);
         if (ok_font) ImGui::PushFont(ok_font);
         if (ImGui::Button((ok + "##dialog-ok").c_str(), {ok_width, 23.f})) answer = 1;
+        probe_item("dialog-ok/" + ok);
         if (ok_font) ImGui::PopFont();
         ImGui::EndDisabled();
         ImGui::SameLine();
     }
     ImGui::SetCursorPosX(x);
     if (ImGui::Button((cancel + "##dialog-cancel").c_str(), {cancel_width, 23.f})) answer = 0;
+    probe_item("dialog-cancel/" + cancel);
+    // Enter presses an enabled OK, also from a one-line field (which the key has just left).
+    if (answer == 2 && !ok.empty() && ok_enabled && enter_pressed_for_dialog()) answer = 1;
     return answer;
 }
 
@@ -136,6 +166,7 @@ bool show_labelled_text_row(std::string_view label, std::string& text) {
     begin_form_row(label);
     ImGui::SetNextItemWidth(-1.f);
     const std::string id = "##" + std::string(label);
+    take_keyboard_if_first();
     const bool changed = ImGui::InputText(id.c_str(), &text);
     end_form_row();
     return changed;
@@ -143,13 +174,14 @@ bool show_labelled_text_row(std::string_view label, std::string& text) {
 
 void show_start_point(bool& from_other_commit, std::string& commit) {
     begin_form_row("Ponto de partida:");
-    if (ImGui::RadioButton("Versão atual", !from_other_commit)) from_other_commit = false;
+    if (radio_box("Versão atual", !from_other_commit)) from_other_commit = false;
     end_form_row();
     begin_form_row("");
-    if (ImGui::RadioButton("Outro commit:", from_other_commit)) from_other_commit = true;
+    if (radio_box("Outro commit:", from_other_commit)) from_other_commit = true;
     ImGui::SameLine();
     ImGui::BeginDisabled(!from_other_commit);
     ImGui::SetNextItemWidth(-1.f);
+    if (from_other_commit) take_keyboard_if_first();
     ImGui::InputTextWithHint("##start-commit", "SHA, ramo ou etiqueta", &commit);
     ImGui::EndDisabled();
     end_form_row();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/args.h"
+#include "ui/kit/check_box.h"
 #include "ui/dialogs/form_text.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
@@ -73,7 +74,7 @@ bool draw_work(Dialog::GitFlow& form, FormContext& ctx) {
     static constexpr const char* kKindLabels[3] = {"Feature", "Release", "Hotfix"};
     for (std::uint8_t kind = 0; kind < 3; ++kind) {
         if (kind > 0) ImGui::SameLine();
-        if (ImGui::RadioButton(kKindLabels[kind], form.new_kind == kind)) form.new_kind = kind;
+        if (radio_box(kKindLabels[kind], form.new_kind == kind)) form.new_kind = kind;
     }
     show_labelled_text_row("Nome:", form.new_name);
 

@@ -1,6 +1,7 @@
 #include <imgui.h>
 
 #include "engine/args.h"
+#include "ui/kit/check_box.h"
 #include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/forms.h"
 
@@ -20,9 +21,9 @@ std::vector<std::string> merge_candidates(const FormContext& ctx) {
 void show_merge_options(bool& commit_now, bool& log, bool& no_ff) {
     ImGui::BeginGroup();
     ImGui::Dummy({ImGui::GetContentRegionAvail().x, 0.f});
-    ImGui::Checkbox("Registrar a mesclagem na hora (se não houver conflitos)", &commit_now);
-    ImGui::Checkbox("Listar na mensagem os commits mesclados", &log);
-    ImGui::Checkbox("Criar commit de mesclagem mesmo podendo avançar direto", &no_ff);
+    check_box("Registrar a mesclagem na hora (se não houver conflitos)", &commit_now);
+    check_box("Listar na mensagem os commits mesclados", &log);
+    check_box("Criar commit de mesclagem mesmo podendo avançar direto", &no_ff);
     ImGui::EndGroup();
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/paths.h"
+#include "ui/kit/check_box.h"
 #include "base/text.h"
 #include "engine/args.h"
 #include "engine/url_credentials.h"
@@ -42,7 +43,7 @@ bool draw(Dialog::IgnoreFiles& form, FormContext& ctx) {
     ImGui::TextUnformatted("O que o Git deve ignorar neste repositório?");
     for (std::size_t i = 0; i < form.candidates.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        if (ImGui::RadioButton(form.candidates[i].c_str(), form.pattern == form.candidates[i]))
+        if (radio_box(form.candidates[i].c_str(), form.pattern == form.candidates[i]))
             form.pattern = form.candidates[i];
         ImGui::PopID();
     }
@@ -102,7 +103,7 @@ bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
     const RepoRefs& refs = ctx.tab->snapshot->refs;
 
     begin_form_row("Ramo:");
-    if (ImGui::RadioButton("Existente", !form.new_branch_mode)) form.new_branch_mode = false;
+    if (radio_box("Existente", !form.new_branch_mode)) form.new_branch_mode = false;
     ImGui::SameLine();
     ImGui::BeginDisabled(form.new_branch_mode);
     ImGui::SetNextItemWidth(260.f);
@@ -114,10 +115,11 @@ bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
     end_form_row();
 
     begin_form_row("");
-    if (ImGui::RadioButton("Novo, a partir do commit atual:", form.new_branch_mode)) form.new_branch_mode = true;
+    if (radio_box("Novo, a partir do commit atual:", form.new_branch_mode)) form.new_branch_mode = true;
     ImGui::SameLine();
     ImGui::BeginDisabled(!form.new_branch_mode);
     ImGui::SetNextItemWidth(-1.f);
+    if (form.new_branch_mode) take_keyboard_if_first();
     ImGui::InputText("##worktree-new-branch", &form.new_branch);
     ImGui::EndDisabled();
     end_form_row();
@@ -132,16 +134,21 @@ bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
 
     begin_form_row("Pasta:");
     if (ImGui::Button("…##worktree-pick")) {
-        if (auto picked = platform::pick_folder(ctx.tab->path.parent_path())) form.folder = path_lossy_text(*picked);
+        auto picked = platform::pick_folder(ctx.tab->path.parent_path());
+        if (!picked)
+            ctx.actions.push_back(Action::ShowError{picked.error()});
+        else if (*picked)
+            form.folder = path_lossy_text(**picked);
     }
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Escolher uma pasta vazia");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.f);
+    take_keyboard_if_first();
     ImGui::InputText("##worktree-folder", &form.folder);
     end_form_row();
 
     begin_form_row("");
-    ImGui::Checkbox("Abrir em nova aba", &form.open_in_new_tab);
+    check_box("Abrir em nova aba", &form.open_in_new_tab);
     end_form_row();
 
     const auto problem = validate_worktree_form(refs, branch, form.folder, form.new_branch_mode);

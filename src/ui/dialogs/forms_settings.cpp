@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "ui/kit/check_box.h"
 #include "engine/args.h"
 #include "engine/runner.h"
 #include "engine/url_credentials.h"
@@ -48,7 +49,7 @@ void show_count_row(std::string_view label, std::size_t& value, int low, int hig
 
 void show_check_row(const char* label, bool& value) {
     begin_form_row("");
-    ImGui::Checkbox(label, &value);
+    check_box(label, &value);
     end_form_row();
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "engine/args.h"
+#include "ui/kit/check_box.h"
 #include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/forms.h"
 
@@ -22,7 +24,7 @@ void show_discard_list(std::vector<DiscardEntry>& entries) {
                       ImGuiWindowFlags_AlwaysUseWindowPadding);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        show_data_checkbox(entries[i].entry.path, entries[i].chosen);
+        show_data_checkbox(decode_utf8_lossy(entries[i].entry.path), entries[i].chosen);
         ImGui::PopID();
     }
     ImGui::EndChild();
@@ -99,8 +101,8 @@ bool draw(Dialog::Stash& form, FormContext& ctx) {
 
 bool draw(Dialog::ApplyStash& form, FormContext& ctx) {
     show_wrapped_text("Trazer de volta \"" + form.description + "\"?");
-    ImGui::Checkbox("Apagar da lista depois de aplicar", &form.pop);
-    ImGui::Checkbox("Preparar de novo o que estava preparado", &form.restore_index);
+    check_box("Apagar da lista depois de aplicar", &form.pop);
+    check_box("Preparar de novo o que estava preparado", &form.restore_index);
     const auto answer = show_dialog_buttons("Aplicar", true, "Cancelar");
     std::vector<Action> prepared;
     prepared.push_back(make_dialog_run_git(*ctx.tab, "Aplicando",

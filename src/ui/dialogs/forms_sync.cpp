@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/args.h"
+#include "ui/kit/check_box.h"
 #include "engine/runner.h"
 #include "ui/dialogs/form_text.h"
 #include "model/dialog_constructors.h"
@@ -36,7 +37,7 @@ std::vector<std::string> list_remote_branch_names(std::span<const std::string> r
 // A check box over a remembered choice; an unset choice shows as off.
 bool choice_checkbox(const char* label, std::uint8_t& choice) {
     bool on = choice == 1;
-    if (!ImGui::Checkbox(label, &on)) return false;
+    if (!check_box(label, &on)) return false;
     choice = on ? 1 : 0;
     return true;
 }
@@ -53,10 +54,10 @@ void show_pull_options(std::uint8_t& commit_now, bool config_pull_commit, bool& 
     resolve_choice(commit_now, config_pull_commit);
     ImGui::BeginDisabled(rebase);
     choice_checkbox("Registrar a mesclagem na hora", commit_now);
-    ImGui::Checkbox("Listar na mensagem os commits que chegaram", &log);
-    ImGui::Checkbox("Criar commit de mesclagem mesmo podendo avançar direto", &no_ff);
+    check_box("Listar na mensagem os commits que chegaram", &log);
+    check_box("Criar commit de mesclagem mesmo podendo avançar direto", &no_ff);
     ImGui::EndDisabled();
-    ImGui::Checkbox("Rebasear em vez de mesclar (só se você ainda não enviou esses commits)", &rebase);
+    check_box("Rebasear em vez de mesclar (só se você ainda não enviou esses commits)", &rebase);
     ImGui::PopID();
     ImGui::EndGroup();
 }
@@ -79,7 +80,7 @@ void show_push_branch_grid(std::vector<PushBranchItem>& items) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         bool send = item.send;
-        if (ImGui::Checkbox("##send", &send)) {
+        if (check_box("##send", &send)) {
             if (send) start_sending(item);
             item.send = send;
         }
@@ -93,7 +94,7 @@ void show_push_branch_grid(std::vector<PushBranchItem>& items) {
         bool track = item.track == 1;
         const bool mixed = item.track == 2 && item.has_upstream;
         if (mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
-        if (ImGui::Checkbox("##track", &track)) item.track = track ? 1 : 0;
+        if (check_box("##track", &track)) item.track = track ? 1 : 0;
         if (mixed) ImGui::PopItemFlag();
         ImGui::PopID();
     }
@@ -172,7 +173,7 @@ bool draw(Dialog::Push& form, FormContext& ctx) {
 
     bool all = !form.branches.empty() &&
                std::all_of(form.branches.begin(), form.branches.end(), [](const PushBranchItem& b) { return b.send; });
-    if (ImGui::Checkbox("Marcar todos", &all)) {
+    if (check_box("Marcar todos", &all)) {
         for (auto& item : form.branches) {
             if (all) start_sending(item);
             item.send = all;
@@ -182,7 +183,7 @@ bool draw(Dialog::Push& form, FormContext& ctx) {
     resolve_choice(form.push_tags, ctx.config.push_tags);
     choice_checkbox("Enviar também as etiquetas", form.push_tags);
     if (ctx.config.allow_force_push)
-        ImGui::Checkbox("Forçar o envio (só sobrescreve se ninguém enviou nada novo)", &form.force);
+        check_box("Forçar o envio (só sobrescreve se ninguém enviou nada novo)", &form.force);
     else
         form.force = false;
 
@@ -203,7 +204,7 @@ bool draw(Dialog::Push& form, FormContext& ctx) {
 }
 
 bool draw(Dialog::Fetch& form, FormContext& ctx) {
-    ImGui::Checkbox("Buscar em todos os remotos", &form.all_remotes);
+    check_box("Buscar em todos os remotos", &form.all_remotes);
     ImGui::BeginDisabled(form.all_remotes);
     begin_form_row("Buscar no remoto:");
     show_pick_combo("fetch-remote", form.remote, ctx.remote_names);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/args.h"
+#include "ui/kit/check_box.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
 
@@ -28,8 +29,8 @@ void show_wrapped(const std::string& text) {
 }
 
 void show_tag_options(bool& force, bool& lightweight, std::string& message) {
-    ImGui::Checkbox("Mover uma etiqueta que já existe", &force);
-    ImGui::Checkbox("Etiqueta leve (sem mensagem nem autor)", &lightweight);
+    check_box("Mover uma etiqueta que já existe", &force);
+    check_box("Etiqueta leve (sem mensagem nem autor)", &lightweight);
     ImGui::BeginDisabled(lightweight);
     show_labelled_text_row("Mensagem:", message);
     ImGui::EndDisabled();
@@ -47,7 +48,7 @@ bool draw_new_tag(Dialog::Tag& form, FormContext& ctx) {
 
     begin_form_row("");
     ImGui::BeginDisabled(ctx.remote_names.empty());
-    ImGui::Checkbox("Enviar a etiqueta para:", &form.push_to_remote);
+    check_box("Enviar a etiqueta para:", &form.push_to_remote);
     ImGui::EndDisabled();
     ImGui::SameLine();
     ImGui::BeginDisabled(!form.push_to_remote);
@@ -79,7 +80,7 @@ bool draw_remove_tag(Dialog::Tag& form, FormContext& ctx) {
     show_pick_combo("tag-remove", form.remove_name, tags);
     end_form_row();
     begin_form_row("");
-    ImGui::Checkbox("Remover também de todos os remotos", &form.remove_everywhere);
+    check_box("Remover também de todos os remotos", &form.remove_everywhere);
     end_form_row();
 
     const bool ok = !form.remove_name.empty();
@@ -116,7 +117,7 @@ bool draw(Dialog::ResetBranch& form, FormContext& ctx) {
                            "Misto: mantém os arquivos, mas tira tudo do preparo",
                            "Total: joga fora todas as mudanças locais"};
     for (std::uint8_t mode = 0; mode < 3; ++mode)
-        if (ImGui::RadioButton(modes[mode], form.mode == mode)) form.mode = mode;
+        if (radio_box(modes[mode], form.mode == mode)) form.mode = mode;
 
     const auto args = checked(form.commit, build_reset_args(form.commit, form.mode));
     const std::uint8_t answer = show_dialog_buttons("Mover", args.has_value(), "Cancelar");

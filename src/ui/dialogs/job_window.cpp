@@ -1,4 +1,5 @@
 #include "ui/dialogs/job_window.h"
+#include "ui/kit/check_box.h"
 
 #include <imgui.h>
 
@@ -86,7 +87,7 @@ void show_job_output_window(GitJob& job, bool& show_full_output, bool& close_req
     // that the window also shrinks again.
     const float width = std::max(std::min(io.DisplaySize.x - 60.f, 560.f), ImGui::GetItemRectSize().x);
     ImGui::Dummy({0.f, 6.f});
-    ImGui::Checkbox("Mostrar a saída completa", &show_full_output);
+    check_box("Mostrar a saída completa", &show_full_output);
 
     if (show_full_output || job.state == kJobFailed) {
         ImGui::PushStyleColor(ImGuiCol_ChildBg, toolkit_colour(kContentBackground));

@@ -49,7 +49,10 @@ struct Hit {
 };
 
 // An interaction over rect (clipped to the window's clip rectangle) without taking layout space.
-// Overlapping areas added later take the pointer from this one.
+// When overlappable, areas added later over it take the pointer from it: a press over both makes
+// the later one active. (The toolkit's own overlap flag is not used: it refuses a press whose frame
+// is the first with the pointer there when another item was under the pointer the frame before.)
+// The id may be any hash: the area keeps it alive itself, so a press held over frames lasts.
 inline Hit interact(const paint::Rect& rect, ImGuiID id, bool middle = false, bool overlappable = false) {
     Hit hit;
     hit.id = id;
@@ -57,10 +60,10 @@ inline Hit interact(const paint::Rect& rect, ImGuiID id, bool middle = false, bo
     if (!r.is_positive()) return hit;
     const ImRect bb(im(r.min), im(r.max));
     if (!ImGui::ItemAdd(bb, id)) return hit;
+    ImGui::KeepAliveID(id);
     hit.visible = true;
     ImGuiButtonFlags flags = ImGuiButtonFlags_MouseButtonLeft;
     if (middle) flags |= ImGuiButtonFlags_MouseButtonMiddle;
-    if (overlappable) flags |= ImGuiButtonFlags_AllowItemOverlap;
     const bool pressed = ImGui::ButtonBehavior(bb, id, &hit.hovered, &hit.held, flags);
     if (overlappable) ImGui::SetItemAllowOverlap();
     const ImGuiIO& io = ImGui::GetIO();

@@ -5,7 +5,10 @@
 #include "shell/font_registry.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -60,6 +63,102 @@ ImVec4 colour(Srgba8 c, float alpha = 1.0f) {
     return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f * alpha);
 }
 
+// --- What the toolkit has no setting for --------------------------------------------------------
+
+constexpr ImGuiID kStyleHookOwner = 0x71756f72;
+
+ImU32 packed(const ImVec4& c) { return ImGui::ColorConvertFloat4ToU32(c); }
+
+ImU32 with_alpha(ImU32 c, float alpha) {
+    return (c & ~IM_COL32_A_MASK) | (static_cast<ImU32>(alpha * 255.0f + 0.5f) << IM_COL32_A_SHIFT);
+}
+
+// Buttons, fields and combo boxes take their height from the frame padding: it grows so that a
+// frame around one line of the default font is at least the minimum height.
+void settle_frame_padding(ImGuiContext* ctx, ImGuiContextHook*) {
+    ImGuiContext& g = *ctx;
+    const Style& s = light_style();
+    g.Style.FramePadding.y = std::max(s.button_padding.y, (s.interact_min_height - g.FontSize) / 2.0f);
+}
+
+bool pointer_over(const ImGuiContext& g, const ImGuiWindow* window) {
+    for (const ImGuiWindow* w = g.HoveredWindow; w; w = w->ParentWindow) {
+        if (w == window) return true;
+        if (!(w->Flags & ImGuiWindowFlags_ChildWindow)) break;
+    }
+    return false;
+}
+
+bool near_outline(const ImGuiWindow& window, ImVec2 p) {
+    constexpr float reach = 2.0f;  // the stroke, its smoothing fringe and the rounded corners
+    const ImVec2 a = window.Pos, b(window.Pos.x + window.Size.x, window.Pos.y + window.Size.y);
+    if (p.x < a.x - reach || p.y < a.y - reach || p.x > b.x + reach || p.y > b.y + reach) return false;
+    return std::min({std::abs(p.x - a.x), std::abs(p.x - b.x), std::abs(p.y - a.y), std::abs(p.y - b.y)}) <= reach;
+}
+
+// The toolkit draws window outlines and frame outlines in one colour: windows, menus, popups and
+// tooltips get theirs here.
+void recolour_outline(const ImGuiContext& g, ImGuiWindow& window) {
+    if (window.WindowBorderSize <= 0.0f || !window.DrawList) return;
+    if ((window.Flags & ImGuiWindowFlags_ChildWindow) && !(window.Flags & ImGuiWindowFlags_Popup)) return;
+    const ImU32 frame = packed(g.Style.Colors[ImGuiCol_Border]) & ~IM_COL32_A_MASK;
+    const ImU32 outline = toolkit_colour(light_style().window_outline) & ~IM_COL32_A_MASK;
+    for (ImDrawVert& v : window.DrawList->VtxBuffer)
+        if ((v.col & ~IM_COL32_A_MASK) == frame && near_outline(window, v.pos))
+            v.col = outline | (v.col & IM_COL32_A_MASK);
+}
+
+// Scroll bars are drawn at the opacities of the pointer over the scroll area; at rest they fade
+// out, and the bar's background darkens while the bar is hovered or dragged.
+void fade_scroll_bars(const ImGuiContext& g, ImGuiWindow& window) {
+    if (!window.DrawList) return;
+    const ScrollStyle& scroll = light_style().scroll;
+    const ImU32 background = packed(g.Style.Colors[ImGuiCol_ScrollbarBg]);
+    const ImU32 handle = packed(g.Style.Colors[ImGuiCol_ScrollbarGrab]);
+    const bool over = pointer_over(g, &window);
+    for (const ImGuiAxis axis : {ImGuiAxis_X, ImGuiAxis_Y}) {
+        if (!(axis == ImGuiAxis_X ? window.ScrollbarX : window.ScrollbarY)) continue;
+        const ImGuiID id = ImGui::GetWindowScrollbarID(&window, axis);
+        const bool hot = g.HoveredId == id || g.ActiveId == id;
+        if (over && !hot) continue;
+        ImRect bar = ImGui::GetWindowScrollbarRect(&window, axis);
+        bar.Expand(1.0f);
+        const float background_alpha = hot ? scroll.background_opacity[2] : scroll.background_opacity[0];
+        // A child's decorations may lie in its parent's list.
+        for (ImGuiWindow* w = &window; w; w = (w->Flags & ImGuiWindowFlags_ChildWindow) ? w->ParentWindow : nullptr) {
+            for (ImDrawVert& v : w->DrawList->VtxBuffer) {
+                if (!bar.Contains(v.pos)) continue;
+                if (v.col == background) v.col = with_alpha(v.col, background_alpha);
+                else if (v.col == handle && !hot) v.col = with_alpha(v.col, scroll.handle_opacity[0]);
+            }
+        }
+    }
+}
+
+void finish_windows(ImGuiContext* ctx, ImGuiContextHook*) {
+    ImGuiContext& g = *ctx;
+    for (ImGuiWindow* window : g.Windows) {
+        if (!window->Active || window->Hidden) continue;
+        recolour_outline(g, *window);
+        fade_scroll_bars(g, *window);
+    }
+}
+
+void install_style_hooks(ImGuiContext* ctx) {
+    for (const ImGuiContextHook& hook : ctx->Hooks)
+        if (hook.Owner == kStyleHookOwner) return;
+    ImGuiContextHook frame;
+    frame.Type = ImGuiContextHookType_NewFramePost;
+    frame.Owner = kStyleHookOwner;
+    frame.Callback = settle_frame_padding;
+    ImGui::AddContextHook(ctx, &frame);
+    ImGuiContextHook render;
+    render.Type = ImGuiContextHookType_RenderPre;
+    render.Owner = kStyleHookOwner;
+    render.Callback = finish_windows;
+    ImGui::AddContextHook(ctx, &render);
+}
+
 }  // namespace
 
 const Style& light_style() {
@@ -84,6 +183,7 @@ void apply_style(ImGuiContext* ctx) {
 
     style.ItemSpacing = ImVec2(s.item_spacing.x, s.item_spacing.y);
     style.FramePadding = ImVec2(s.button_padding.x, s.button_padding.y);
+    style.WindowPadding = ImVec2(s.menu_margin, s.menu_margin);  // menus, popups and tooltips
     style.ScrollbarSize = s.scroll.bar_width;
     style.GrabMinSize = s.scroll.handle_min_length;
     style.FrameRounding = s.inactive.corner_radius;
@@ -129,10 +229,12 @@ void apply_style(ImGuiContext* ctx) {
     c[ImGuiCol_SliderGrabActive] = colour(s.active.outline);
     c[ImGuiCol_TextSelectedBg] = colour(s.selection_fill);
     c[ImGuiCol_NavHighlight] = colour(s.hovered.outline);
-    c[ImGuiCol_ScrollbarBg] = colour(s.faint_background, s.scroll.background_opacity[0]);
+    // Drawn as with the pointer over the scroll area; the frame's end fades them at rest.
+    c[ImGuiCol_ScrollbarBg] = colour(s.faint_background, s.scroll.background_opacity[1]);
     c[ImGuiCol_ScrollbarGrab] = colour(s.inactive.outline, s.scroll.handle_opacity[1]);
     c[ImGuiCol_ScrollbarGrabHovered] = colour(s.hovered.outline, s.scroll.handle_opacity[2]);
     c[ImGuiCol_ScrollbarGrabActive] = colour(s.active.outline, s.scroll.handle_opacity[2]);
+    install_style_hooks(ctx);
     ImGui::SetCurrentContext(previous);
 }
 

@@ -214,6 +214,9 @@ paint::FontSpec text_style_font(TextStyle style);
 paint::FontSpec bold_font(float size);
 
 // Edits the style of the toolkit's context in place: the light theme with the program's settings.
+// What the toolkit has no setting for is done by hooks of the context: the frame padding grows to
+// the minimum height of an interactive widget at each frame's start, and at its end windows get
+// their outline colour and scroll bars their opacity at rest.
 void apply_style(ImGuiContext* ctx);
 
 // The font files tried for each interface font, in order; the first whole readable file wins.

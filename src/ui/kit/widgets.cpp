@@ -1,4 +1,5 @@
 #include "ui/kit/widgets.h"
+#include "ui/kit/glyphs.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -336,7 +337,7 @@ std::optional<std::size_t> show_combo_entries(std::span<const ComboEntry> entrie
         const ComboEntry& e = entries[i];
         ImGui::PushID(static_cast<int>(i));
         const ImGuiSelectableFlags flags = e.enabled ? 0 : ImGuiSelectableFlags_Disabled;
-        if (ImGui::Selectable(e.label.c_str(), e.selected, flags) && e.enabled) clicked = i;
+        if (ImGui::Selectable(shown_by_toolkit(e.label).data(), e.selected, flags) && e.enabled) clicked = i;
         if (e.selected) ImGui::SetItemDefaultFocus();
         ImGui::PopID();
     }

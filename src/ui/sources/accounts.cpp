@@ -1,9 +1,12 @@
 #include "ui/sources/accounts.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/check_box.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/text.h"
@@ -32,15 +35,32 @@ paint::FontSpec body_font(float size) {
 }
 
 // A row whose first cell holds the label right-aligned against the field.
+// Every label of the editor's rows.
+constexpr std::string_view kEditorLabels[] = {"Serviço de hospedagem:", "URL do host:", "Protocolo preferido:",
+                                              "Autenticação:", "E-mail:", "Nome de usuário:", "Senha:", "Token:"};
+
+}  // namespace
+
+float account_editor_label_width() {
+    const auto font = text_style_font(TextStyle::Body);
+    float widest = 0.f;
+    for (std::string_view label : kEditorLabels) widest = std::max(widest, std::ceil(text_width(label, font)));
+    return std::max(kEditorLabelWidth, widest + 2.f);
+}
+
+namespace {
+
+// The labels' column is as wide as the widest label needs in the font in use.
 void begin_editor_row(std::string_view label) {
     ImGui::BeginGroup();
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy({kEditorLabelWidth, kEditorLabelHeight});
+    const float column = account_editor_label_width();
+    ImGui::Dummy({column, kEditorLabelHeight});
     if (!label.empty()) {
         const auto font = text_style_font(TextStyle::Body);
-        const float w = std::min(text_width(label, font), kEditorLabelWidth);
-        paint_text(ImGui::GetWindowDrawList(), at.x + kEditorLabelWidth - w, at.y + kEditorLabelHeight * 0.5f,
-                   kEditorLabelWidth, label, font, kText);
+        const float w = std::min(text_width(label, font), column);
+        paint_text(ImGui::GetWindowDrawList(), at.x + column - w, at.y + kEditorLabelHeight * 0.5f, column, label,
+                   font, kText);
     }
     ImGui::SameLine();
 }
@@ -158,7 +178,7 @@ void show_status_line(const AccountEditorState& editor, bool ready) {
     } else if (editor.error) {
         ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kDanger));
         ImGui::PushTextWrapPos(0.f);
-        ImGui::TextUnformatted(editor.error->c_str());
+        ImGui::TextUnformatted(shown_by_toolkit(*editor.error).data());
         ImGui::PopTextWrapPos();
         ImGui::PopStyleColor();
     } else if (ready) {
@@ -230,7 +250,7 @@ bool show_accounts_manager(std::optional<AccountRemoval>& removal, Config& confi
         ImGui::PushID(static_cast<int>(i));
         if (bold) ImGui::PushFont(bold);
         ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(account.username.c_str());
+        ImGui::TextUnformatted(shown_by_toolkit(account.username).data());
         if (bold) ImGui::PopFont();
         ImGui::SameLine();
         const std::string kind =
@@ -260,9 +280,9 @@ bool show_accounts_manager(std::optional<AccountRemoval>& removal, Config& confi
             ImGui::Separator();
             const std::string question = "Remover a conta \"" + account.username + "\" (" +
                                          std::string(service_display_name(account.service)) + ")?";
-            ImGui::TextUnformatted(question.c_str());
+            ImGui::TextUnformatted(shown_by_toolkit(question).data());
             if (account.auth != AuthKind::Public)
-                ImGui::Checkbox("Apagar também a senha dela do cofre do Git", &removal->erase_secret);
+                check_box("Apagar também a senha dela do cofre do Git", &removal->erase_secret);
             if (ImGui::Button("Remover conta")) {
                 actions.push_back(Action::RemoveAccount{account, removal->erase_secret});
                 removal.reset();

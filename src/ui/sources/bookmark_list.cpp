@@ -12,6 +12,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 
 namespace quorvane::ui {
 
@@ -84,6 +85,7 @@ void paint_branch_pill(ImDrawList* list, float& x, float y0, const RepoOverview&
 void show_folder_row(const Rect& row, const std::string& name, BookmarkListState& state) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     const Hit hit = interact(row, id_of("folder-row" + name));
+    if (hit.visible && probing()) probe_item("bookmark-folder/" + name);
     const float x0 = row.min.x, cy = row.center().y;
     const bool open = !state.collapsed_folders.count(name);
     std::vector<paint::Shape> shapes;
@@ -108,6 +110,7 @@ void show_bookmark_row(const Rect& row, float indent, const Bookmark& bookmark, 
     ImDrawList* list = ImGui::GetWindowDrawList();
     const std::string path_text = path_lossy_text(bookmark.path);
     const Hit hit = interact(row, id_of("bookmark-row" + path_text));
+    if (hit.visible && probing()) probe_item("bookmark/" + path_lossy_text(bookmark.path.filename()));
     if (hit.hovered) fill_rect(list, row, kHoverFill);
     const float x0 = row.min.x + indent, y0 = row.min.y, cy = row.center().y, x1 = row.max.x;
 

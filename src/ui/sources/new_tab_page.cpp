@@ -200,15 +200,19 @@ WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, fl
     return r;
 }
 
-bool show_path_field_row(std::string& text, std::string_view hint, const std::string& default_folder) {
+bool show_path_field_row(std::string& text, std::string_view hint, const std::string& default_folder,
+                         std::vector<Action>& actions) {
     bool changed = show_hint_text_field(text, hint, 470).changed;
     ImGui::SameLine();
     ImGui::PushID(&text);
     const bool browse = show_secondary_button("Procurar", 108).clicked;
     ImGui::PopID();
     if (browse) {
-        if (auto picked = platform::pick_folder(picker_start_folder(text, default_folder))) {
-            text = path_lossy_text(*picked);
+        auto picked = platform::pick_folder(picker_start_folder(text, default_folder));
+        if (!picked) {
+            actions.push_back(Action::ShowError{picked.error()});
+        } else if (*picked) {
+            text = path_lossy_text(**picked);
             changed = true;
         }
     }

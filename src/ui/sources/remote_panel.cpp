@@ -1,4 +1,6 @@
 #include "ui/sources/remote_panel.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/check_box.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -16,6 +18,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 #include "ui/sources/source_parts.h"
 
 namespace quorvane::ui {
@@ -81,6 +84,38 @@ void paint_refresh_icon(ImDrawList* list, paint::Point2 c, bool loading) {
     }
 }
 
+// The menus' entries; their style ends with the function, before the caller's EndPopup.
+void show_account_menu(const Account& account, std::vector<Action>& actions) {
+    const auto style = apply_menu_style(160.f);
+    if (ImGui::Button("Editar conta…")) {
+        actions.push_back(open_dialog_action(new_account_editor_dialog(account)));
+        ImGui::CloseCurrentPopup();
+    }
+}
+
+void show_repo_menu(const RemoteRepo& repo, const Account& account, std::optional<RemoteRepo>& pending_clone,
+                    std::vector<Action>& actions) {
+    const auto style = apply_menu_style(200.f);
+    if (ImGui::Button("Clonar…")) {
+        pending_clone = repo;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::BeginDisabled(repo.web_url.rfind("https://", 0) != 0);
+    if (ImGui::Button("Abrir no navegador")) {
+        actions.push_back(Action::OpenUrl{repo.web_url});
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndDisabled();
+    if (ImGui::Button("Copiar endereço para clonar")) {
+        actions.push_back(Action::CopyText{clone_url_for(repo, account)});
+        ImGui::CloseCurrentPopup();
+    }
+    if (ImGui::Button("Copiar endereço do projeto")) {
+        actions.push_back(Action::CopyText{repo.web_url});
+        ImGui::CloseCurrentPopup();
+    }
+}
+
 // The accounts column; returns the add-account row's bottom.
 void show_accounts_column(const paint::Rect& area, float left, float width, RemotePanelState& state, Config& config,
                           const Account* selected, std::vector<Action>& actions) {
@@ -99,6 +134,7 @@ void show_accounts_column(const paint::Rect& area, float left, float width, Remo
                 const paint::Rect row{{at.x, at.y}, {at.x + width, at.y + kAccountRow}};
                 ImGui::Dummy({width, kAccountRow});
                 const Hit hit = interact(row, ImGui::GetID("account-row"));
+                if (hit.visible && probing()) probe_item("remote/account/" + account.username);
                 if (selected && account == *selected)
                     fill_rect(list, row, kSelectedAccount);
                 else if (hit.hovered)
@@ -113,11 +149,7 @@ void show_accounts_column(const paint::Rect& area, float left, float width, Remo
                            body_font(13.5f), kText);
                 if (hit.clicked) select_panel_account(state, format_account_key(account));
                 if (ImGui::BeginPopupContextItem("account-menu")) {
-                    auto style = apply_menu_style(160.f);
-                    if (ImGui::Button("Editar conta…")) {
-                        actions.push_back(open_dialog_action(new_account_editor_dialog(account)));
-                        ImGui::CloseCurrentPopup();
-                    }
+                    show_account_menu(account, actions);
                     ImGui::EndPopup();
                 }
                 ImGui::PopID();
@@ -233,7 +265,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
     const bool show_orgs = account.auth != AuthKind::Public;
     if (show_orgs) {
         if (begin_area("show-orgs", {{xr, y + 147.f}, {xr + p - 120.f, y + 167.f}}, ImGuiWindowFlags_NoScrollbar)) {
-            if (ImGui::Checkbox("Mostrar repositórios de organizações", &config.show_org_repos)) {
+            if (check_box("Mostrar repositórios de organizações", &config.show_org_repos)) {
                 state.selected_owner.reset();
                 actions.push_back(Action::SaveConfig{});
             }
@@ -250,7 +282,8 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
             OrgFilter filter;
             if (state.selected_owner) filter = std::pair{state.selected_owner->id, state.selected_owner->name};
             ImGui::SetNextItemWidth(p - 2.f);
-            if (ImGui::BeginCombo("##org", state.selected_owner ? state.selected_owner->name.c_str() : "Todas")) {
+            if (ImGui::BeginCombo("##org", state.selected_owner ? shown_by_toolkit(state.selected_owner->name).data()
+                                                                : "Todas")) {
                 show_org_filter_contents(filter, pairs);
                 ImGui::EndCombo();
                 if (filter)
@@ -292,7 +325,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
         if (error) {
             ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kDanger));
             ImGui::PushTextWrapPos(0.f);
-            ImGui::TextUnformatted(error->c_str());
+            ImGui::TextUnformatted(shown_by_toolkit(*error).data());
             ImGui::PopTextWrapPos();
             ImGui::PopStyleColor();
             if (ImGui::Button("Editar a conta…")) actions.push_back(open_dialog_action(new_account_editor_dialog(account)));
@@ -316,6 +349,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
                 const paint::Rect row{{at.x, at.y}, {at.x + row_width, at.y + kRepoRow}};
                 ImGui::Dummy({row_width, kRepoRow});
                 const Hit hit = interact(row, ImGui::GetID("repo-row"), false, true);
+                if (hit.visible && probing()) probe_item("remote/repo/" + repo.full_name);
                 if (hit.hovered) fill_rect(rows, row, kHoverFill);
                 const paint::Rect square{{row.min.x + 4.f, row.center().y - 12.f}, {row.min.x + 28.f, row.center().y + 12.f}};
                 fill_rect(rows, square, kRepoSquare, paint::Shape::CornerRadii::same(3));
@@ -331,25 +365,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
                                kTextMuted);
                 // The row's context menu: the row is still the last item here.
                 if (ImGui::BeginPopupContextItem("repo-menu")) {
-                    auto style = apply_menu_style(200.f);
-                    if (ImGui::Button("Clonar…")) {
-                        pending_clone = repo;
-                        ImGui::CloseCurrentPopup();
-                    }
-                    ImGui::BeginDisabled(repo.web_url.rfind("https://", 0) != 0);
-                    if (ImGui::Button("Abrir no navegador")) {
-                        actions.push_back(Action::OpenUrl{repo.web_url});
-                        ImGui::CloseCurrentPopup();
-                    }
-                    ImGui::EndDisabled();
-                    if (ImGui::Button("Copiar endereço para clonar")) {
-                        actions.push_back(Action::CopyText{clone_url_for(repo, account)});
-                        ImGui::CloseCurrentPopup();
-                    }
-                    if (ImGui::Button("Copiar endereço do projeto")) {
-                        actions.push_back(Action::CopyText{repo.web_url});
-                        ImGui::CloseCurrentPopup();
-                    }
+                    show_repo_menu(repo, account, pending_clone, actions);
                     ImGui::EndPopup();
                 }
                 // The link is added after the row, so it takes the pointer from the row.
@@ -359,7 +375,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
                 if (hit.hovered) {
                     std::string tip = repo.full_name;
                     if (!repo.description.empty()) tip += "\n" + repo.description;
-                    ImGui::SetTooltip("%s", tip.c_str());
+                    show_painted_tooltip(tip);
                 }
                 ImGui::PopID();
             }

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
 #include "model/action.h"
 #include "model/config.h"
+#include "ui/kit/glyphs.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 #include "ui/views/commit_menu.h"
 
 namespace quorvane::ui {
@@ -29,6 +32,7 @@ constexpr float kFileRowHeight = 23.5f;
 void show_value(std::string_view text) {
     ImGui::SameLine(0, 0);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max((kHeaderRowHeight - ImGui::GetTextLineHeight()) / 2, 0.0f));
+    shown_by_toolkit(text);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
 }
 
@@ -65,7 +69,7 @@ std::optional<std::string> show_header_rows(const CommitInfo& info) {
     show_value(info.committer_name);
     ImGui::Dummy({1, 8});
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(info.message.c_str());
+    ImGui::TextUnformatted(shown_by_toolkit(info.message).data());
     ImGui::PopTextWrapPos();
     return clicked;
 }
@@ -103,6 +107,7 @@ std::optional<std::size_t> show_file_rows(const std::filesystem::path& repo_fold
             const Rect row = take_row(kFileRowHeight);
             ImGui::PushID(n);
             const Hit hit = interact(row, ImGui::GetID("file"));
+            if (hit.visible && probing()) probe_item("details/file/" + file.path);
             if (i == details.selected_file)
                 fill_rect(list, row, kSelectedCommitFile);
             else if (hit.hovered)
@@ -135,8 +140,8 @@ std::string changed_files_title(std::size_t count) {
 }
 
 std::string changed_file_text(const ChangedFile& file) {
-    if (file.old_path) return *file.old_path + " \u2192 " + file.path;
-    return file.path;
+    if (file.old_path) return decode_utf8_lossy(*file.old_path + " \u2192 " + file.path);
+    return decode_utf8_lossy(file.path);
 }
 
 std::vector<std::pair<std::string, Action>> changed_file_menu_entries(const std::filesystem::path& repo_folder,
@@ -146,10 +151,10 @@ std::vector<std::pair<std::string, Action>> changed_file_menu_entries(const std:
     const std::filesystem::path joined = repo_folder / std::filesystem::path(path);
     out.emplace_back("Abrir arquivo", Action::OpenPath{joined});
     out.emplace_back("Mostrar na pasta", Action::RevealPath{joined});
-    out.emplace_back("Copiar caminho", Action::CopyText{path});
+    out.emplace_back("Copiar caminho", Action::CopyText{decode_utf8_lossy(path)});
     out.emplace_back("Histórico do arquivo", Action::ShowFileHistory{path});
     out.emplace_back("Quem alterou cada linha", Action::ShowBlame{path, commit_id});
-    std::string message = "\"" + path + "\" na sua cópia de trabalho será substituído pela versão deste commit.";
+    std::string message = "\"" + decode_utf8_lossy(path) + "\" na sua cópia de trabalho será substituído pela versão deste commit.";
     Action restore = Action::RunGitInActiveTab{"Restaurar arquivo", {"checkout", commit_id, "--", path}};
     out.emplace_back("Restaurar o arquivo como estava neste commit",
                      confirm_action("Restaurar arquivo", std::move(message), "Restaurar", std::move(restore)));
@@ -224,7 +229,7 @@ void show_commit_details(const Rect& rect, std::string_view id, const std::files
     show_diff_panel(diff, name + "-diff", details->slot, DiffMode::CommitFile, config, actions);
 
     // Split bar.
-    if (auto p = show_splitter({{xs, top}, {xs + 4, bottom}}, name + "-split", true))
+    if (auto p = show_splitter({{xs, top}, {xs + 4, bottom}}, name + "-details-split", true))
         config.details_fraction = std::clamp((p->x - left) / w, 0.2f, 0.8f);
 }
 

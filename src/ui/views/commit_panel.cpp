@@ -1,4 +1,5 @@
 #include "ui/views/commit_panel.h"
+#include "ui/kit/check_box.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -39,11 +40,11 @@ void show_options_popup(RepoTab& tab) {
     auto& form = tab.commit_form;
     ImGui::Dummy({300, 0});
     const bool was_amending = form.amend;
-    if (ImGui::Checkbox("Corrigir o último commit", &form.amend) && form.amend && !was_amending &&
+    if (check_box("Corrigir o último commit", &form.amend) && form.amend && !was_amending &&
         trim_whitespace(form.message).empty())
         form.message = read_last_commit_message(tab.path);
-    ImGui::Checkbox("Pular verificações automáticas (hooks)", &form.no_verify);
-    ImGui::Checkbox("Assinar com \"Signed-off-by\"", &form.signoff);
+    check_box("Pular verificações automáticas (hooks)", &form.no_verify);
+    check_box("Assinar com \"Signed-off-by\"", &form.signoff);
     ImGui::Separator();
     ImGui::TextUnformatted("Outro autor (Nome <e-mail>):");
     ImGui::SetNextItemWidth(280);
@@ -195,10 +196,10 @@ void show_commit_panel(const Rect& rect, RepoTab& tab, std::vector<Action>& acti
     const float box_y = row_cy - ImGui::GetFrameHeight() / 2;
     ImGui::SetCursorScreenPos({inner.min.x, box_y});
     if (auto label = push_after_commit_label(tab)) {
-        ImGui::Checkbox(label->c_str(), &form.push_after_commit);
+        check_box(label->c_str(), &form.push_after_commit);
         ImGui::SameLine(0, 12);
     }
-    ImGui::Checkbox("Corrigir o último commit##row", &form.amend);
+    check_box("Corrigir o último commit##row", &form.amend);
 
     const paint::FontSpec bold = bold_font(kBodyTextSize);
     const float commit_w = std::max(90.0f, text_button_width("Commit", bold));

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "base/text.h"
 #include "engine/patch.h"
 #include "model/action.h"
 #include "model/config.h"
@@ -21,6 +22,8 @@
 #include "ui/chrome/toolbar.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/paint_util.h"
+#include "ui/kit/popups.h"
+#include "ui/kit/probe.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/views/code_colour.h"
@@ -214,6 +217,7 @@ HunkClicks paint_diff_hunks(const DiffSlot& slot, const Diff& diff, DiffMode mod
                 const float width = measure(label, ui_font()) + 18.0f;
                 ImGui::SetCursorScreenPos({edge - width, T + (kHunkHeaderHeight - kHunkButtonHeight) / 2});
                 if (ImGui::Button(label, {width, kHunkButtonHeight})) clicks.button.emplace(k, b->action);
+                if (probing()) probe_item("hunk-button/" + std::to_string(k) + "/" + label);
                 edge -= width + 5.0f;
             }
             ImGui::PopID();
@@ -263,6 +267,8 @@ HunkClicks paint_diff_hunks(const DiffSlot& slot, const Diff& diff, DiffMode mod
                 const std::pair<std::uint64_t, std::uint64_t> key{k, i};
                 const ImGuiID id = ImHashData(&key, sizeof key, rows_id);
                 if (chrome_detail::interact({{cx, Y}, {right, Y + rh}}, id).clicked) clicks.line.emplace(k, i);
+                if (probing())
+                    probe_rect("diff-line/" + std::to_string(k) + "/" + std::to_string(i), {cx, Y}, {right, Y + rh});
             }
         }
 
@@ -306,13 +312,13 @@ void press_hunk_button(const DiffSlot& slot, const Diff& diff, std::size_t k, Hu
         case HunkAction::Unstage: actions.push_back(apply({"--cached", "-R"})); break;
         case HunkAction::Discard:
             actions.push_back(confirm_action("Descartar trecho",
-                                             "As mudanças escolhidas em \"" + slot.path +
+                                             "As mudanças escolhidas em \"" + decode_utf8_lossy(slot.path) +
                                                  "\" serão perdidas. Não dá para desfazer.",
                                              "Descartar", apply({"-R"})));
             break;
         case HunkAction::Revert:
             actions.push_back(confirm_action("Reverter trecho",
-                                             "A mudança escolhida de \"" + slot.path +
+                                             "A mudança escolhida de \"" + decode_utf8_lossy(slot.path) +
                                                  "\" será desfeita na sua cópia de trabalho.",
                                              "Reverter", apply({"-R"})));
             break;
@@ -341,7 +347,7 @@ void show_diff_panel(const paint::Rect& rect, std::string_view id, DiffSlot& slo
     fill_rect(list, {{x0, y0}, {x1, y0 + kHeaderHeight}}, kPanelBackground);
     paint_hline(list, x0, x1, y0 + kHeaderHeight, kRule);
     add_status_badge(list, x0 + 14, y0 + 14, slot.status);
-    paint_text(list, x0 + 27, y0 + 14, w - 130, slot.path, ui_font(), kText);
+    paint_text(list, x0 + 27, y0 + 14, w - 130, decode_utf8_lossy(slot.path), ui_font(), kText);
     const ImVec2 keep_cursor = ImGui::GetCursorScreenPos();
     {
         const ImVec2 size{84, 21};
@@ -354,6 +360,10 @@ void show_diff_panel(const paint::Rect& rect, std::string_view id, DiffSlot& slo
             shell::ensure_glyphs(label);
             const float button = ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2;
             ImGui::SetCursorPosX(std::max(0.0f, size.x - button));
+            // Its menu (the popup "diff-options" of this area) opens below it, inside the window.
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            place_popup_below({{at.x, at.y}, {at.x + button, at.y + ImGui::GetFrameHeight()}},
+                              ImGui::GetID("diff-options"));
             show_diff_options_button(config, actions);
         }
         ImGui::EndChild();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/text.h"
 #include "model/action.h"
 #include "model/config.h"
 #include "model/repo_tab.h"
@@ -18,6 +19,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 #include "ui/views/file_menu.h"
 #include "ui/views/text_button.h"
 
@@ -91,6 +93,7 @@ RowResponse paint_status_file_row(const Rect& row, const StatusListItem& item, b
     const std::string& path = item.entry.path;
     RowResponse out;
     const Hit hit = interact(row, id_of(fmt::format("row{}{}", staged ? 1 : 0, path)), false, true);
+    if (hit.visible && probing()) probe_item((staged ? "status/staged/" : "status/unstaged/") + path);
     if (selected) {
         fill_rect(list, row, kSelectedFileRow);
     } else if (current) {
@@ -101,8 +104,9 @@ RowResponse paint_status_file_row(const Rect& row, const StatusListItem& item, b
     paint_hline(list, row.min.x, row.max.x, row.max.y - 0.5f, kColumnRule);
     const float cy = row.center().y;
     add_status_badge(list, row.min.x + 16, cy, item.letter);
-    const std::string text =
-        staged && item.entry.orig_path ? fmt::format("{} → {}", *item.entry.orig_path, path) : path;
+    // Git's bytes are kept for the commands; the screen shows them as text.
+    const std::string text = decode_utf8_lossy(
+        staged && item.entry.orig_path ? fmt::format("{} → {}", *item.entry.orig_path, path) : path);
     paint_text(list, row.min.x + 32, cy, row.width() - 64, text, body_font(), kText);
 
     const Rect button = Rect::from_center_size({row.max.x - 15, cy}, {18, 18});
@@ -233,10 +237,11 @@ void show_file_list(const Rect& rect, RepoTab& tab, const Config& config, bool s
     if (!body.is_positive()) return;
     std::optional<StatusFileChoice> make_current;
     ImGui::SetCursorScreenPos(im(body.min));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
     ImGui::BeginChild(staged ? "staged" : "unstaged", {body.width(), body.height()}, false,
                       ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar();  // the rows' context menus keep the popup margin
     ImDrawList* rows_list = ImGui::GetWindowDrawList();
     (void)rows_list;
     ImGuiListClipper clipper;
@@ -277,7 +282,7 @@ void show_file_list(const Rect& rect, RepoTab& tab, const Config& config, bool s
         }
     }
     ImGui::EndChild();
-    ImGui::PopStyleVar(2);
+    ImGui::PopStyleVar();
     if (make_current) select_status_file(tab, *make_current, config);
 }
 

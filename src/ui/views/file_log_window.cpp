@@ -1,4 +1,5 @@
 #include "ui/views/file_log_window.h"
+#include "ui/kit/check_box.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -141,7 +142,7 @@ bool show_footer(const Rect& rect, FileLogState& state, const Config& config) {
     if (begin_area("filelog-footer", rect, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
         const float height = rect.height();
         ImGui::SetCursorPos({0, std::max(0.0f, (height - ImGui::GetFrameHeight()) / 2)});
-        if (ImGui::Checkbox("Acompanhar o arquivo quando ele foi renomeado", &state.follow_renames))
+        if (check_box("Acompanhar o arquivo quando ele foi renomeado", &state.follow_renames))
             reload_file_log(state, config);
         const float button_width =
             std::max(80.0f, ImGui::CalcTextSize("Fechar").x + ImGui::GetStyle().FramePadding.x * 2);

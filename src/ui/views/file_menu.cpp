@@ -8,6 +8,7 @@
 #include <cfloat>
 
 #include "base/paths.h"
+#include "base/text.h"
 #include "engine/args.h"
 #include "model/action.h"
 #include "model/dialog_constructors.h"
@@ -41,7 +42,9 @@ Action make_resolve_action(const RepoTab& tab, const std::string& path, bool our
     const std::string side = ours ? "--ours" : "--theirs";
     RunGit request{title, tab.path,
                    {build_pathspec_command({"checkout", side}, {path}), build_pathspec_command({"add", "-f"}, {path})}};
-    return confirm_action(title, fmt::format("\"{}\" ficará com essa versão e será marcado como resolvido.", path),
+    return confirm_action(title,
+                          fmt::format("\"{}\" ficará com essa versão e será marcado como resolvido.",
+                                      decode_utf8_lossy(path)),
                           "Resolver", Action::RunGit{std::move(request)});
 }
 
@@ -86,7 +89,7 @@ std::vector<FileMenuEntry> build_file_menu(std::span<const StatusEntry> entries,
     const auto full_path = tab.path / path_from_utf8(path);
     add("Abrir arquivo", Action::OpenPath{full_path});
     add("Mostrar na pasta", Action::RevealPath{full_path});
-    add("Copiar caminho", Action::CopyText{path});
+    add("Copiar caminho", Action::CopyText{decode_utf8_lossy(path)});
     if (!is_untracked(clicked)) {
         add("Histórico do arquivo", Action::ShowFileHistory{path});
         add("Quem alterou cada linha", Action::ShowBlame{path, std::nullopt});

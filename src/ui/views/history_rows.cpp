@@ -14,6 +14,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/probe.h"
 #include "ui/views/commit_menu.h"
 
 namespace quorvane::ui {
@@ -74,6 +75,8 @@ void paint_history_row(const RowContext& ctx, std::size_t i, const Rect& row, co
 
     ImGui::PushID(static_cast<int>(i));
     const Hit hit = interact(row, ImGui::GetID("row"));
+    if (hit.visible && probing())
+        probe_item(commit ? "history/" + std::string(commit->short_id.substr(0, 7)) : "history/uncommitted");
     const bool secondary = hit.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
 
     const bool selected = commit ? (in.tab.selection.commit_id() && *in.tab.selection.commit_id() == commit->id)
@@ -84,7 +87,8 @@ void paint_history_row(const RowContext& ctx, std::size_t i, const Rect& row, co
         fill_rect(list, row, kHoverFill);
     const Srgba8 colour = selected ? kTextOnSelection : kText;
     const float cy = row.center().y;
-    const HistoryColumns cols = compute_history_columns(row, in.graph_width);
+    const Rect band{row.min, {std::max(row.min.x, in.rect.max.x - kHistoryScrollStrip), row.max.y}};
+    const HistoryColumns cols = compute_history_columns(band, in.graph_width, in.column_widths);
 
     const bool is_head = commit && refs.head_commit && *refs.head_commit == commit->id;
     if (graph_row) paint_graph_cell(list, row, cols, *graph_row, !commit || (snapshot.status.empty() && is_head));
@@ -281,11 +285,32 @@ void paint_graph_cell(ImDrawList* list, const Rect& row, const HistoryColumns& c
     list->PopClipRect();
 }
 
+bool history_scroll_ready(float laid_out_height, std::size_t row_count, std::size_t row, float area_height) {
+    const float offset = history_scroll_offset(row, area_height);
+    if (offset <= 0.0f) return true;
+    const float full = kHistoryRowHeight * static_cast<float>(row_count);
+    const float needed = std::min(full, offset + area_height);
+    return laid_out_height + 0.5f >= needed;
+}
+
 void show_history_rows(const HistoryRowsInput& in) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0.0f});
     const std::string id = "history" + in.tab.path.string();
-    if (in.scroll_to_row)
-        ImGui::SetNextWindowScroll({-1.0f, history_scroll_offset(*in.scroll_to_row, in.rect.height())});
+    // The toolkit clamps a scroll to what the area held in the last frame: the request waits
+    // until the rows it needs were laid out there.
+    if (in.tab.scroll_to_row) {
+        ImGuiWindow* parent = ImGui::GetCurrentWindow();
+        const ImGuiID child_id = parent->GetID(id.c_str());
+        float laid_out = 0.0f;
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if ((w->Flags & ImGuiWindowFlags_ChildWindow) && w->ChildId == child_id && w->WasActive)
+                laid_out = w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y;
+        const float height = std::max(in.rect.height(), 1.0f);
+        if (history_scroll_ready(laid_out, in.row_count, *in.tab.scroll_to_row, height)) {
+            ImGui::SetNextWindowScroll({-1.0f, history_scroll_offset(*in.tab.scroll_to_row, height)});
+            in.tab.scroll_to_row.reset();
+        }
+    }
     if (ImGui::BeginChild(id.c_str(), {std::max(in.rect.width(), 1.0f), std::max(in.rect.height(), 1.0f)}, false,
                           ImGuiWindowFlags_NoBackground)) {
         const RowContext ctx{in};

@@ -30,7 +30,6 @@ inline constexpr float kHistoryRowHeight = 19.0f;
 
 struct HistoryRowsInput {
     RepoTab& tab;
-    std::optional<std::size_t> scroll_to_row;  // taken from the tab this frame
     paint::Rect rect;
     std::size_t row_count = 0;
     const std::vector<std::size_t>* filtered = nullptr;  // author-filter positions, or none
@@ -38,6 +37,7 @@ struct HistoryRowsInput {
     const RepoSnapshot& snapshot;
     std::vector<Action>& actions;
     float graph_width = 80;
+    HistoryColumnWidths column_widths;
     const Config& config;
 };
 
@@ -48,6 +48,8 @@ bool is_ref_label_shown(const Config& config, const RefLabel& label);
 
 // The vertical offset that puts row n about a third of the way down an area of height h.
 float history_scroll_offset(std::size_t row, float area_height);
+// Whether a list whose last frame laid out rows to this height can be scrolled to show `row`.
+bool history_scroll_ready(float laid_out_height, std::size_t row_count, std::size_t row, float area_height);
 
 // Where the badges of one row go. `measure` gives a text's width in the badge font.
 struct PlannedBadge {

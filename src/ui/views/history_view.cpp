@@ -10,6 +10,8 @@
 #include <memory>
 #include <span>
 
+#include <fmt/format.h>
+
 #include "base/text.h"
 #include "model/action.h"
 #include "model/config.h"
@@ -57,13 +59,43 @@ std::string branch_filter_text(const HistoryBranchFilter& filter) {
 
 }  // namespace
 
-HistoryColumns compute_history_columns(const Rect& row, float graph_width) {
+CellTextWidths measure_cell_texts(std::initializer_list<paint::FontSpec> fonts) {
+    // The widest texts the cells show: a short date of each month and an id of each hex digit.
+    static const std::vector<std::string> dates = [] {
+        std::vector<std::string> out;
+        for (int month = 1; month <= 12; ++month)
+            out.push_back(format_short_date(fmt::format("2024-{:02}-28 23:59:00 +0000", month)));
+        return out;
+    }();
+    static const std::vector<std::string> ids = [] {
+        std::vector<std::string> out;
+        for (char digit : std::string_view("0123456789abcdef")) out.emplace_back(7, digit);
+        return out;
+    }();
+    CellTextWidths widest;
+    for (const paint::FontSpec& font : fonts) {
+        for (const std::string& text : dates) widest.date = std::max(widest.date, text_width(text, font));
+        for (const std::string& text : ids) widest.id = std::max(widest.id, text_width(text, font));
+    }
+    return widest;
+}
+
+HistoryColumnWidths measure_history_column_widths(const paint::FontSpec& body, const paint::FontSpec& bold) {
+    const CellTextWidths widest = measure_cell_texts({body, bold});
+    // A cell's text starts 5 in and keeps 2 from its right edge.
+    HistoryColumnWidths widths;
+    widths.date = std::max(widths.date, std::ceil(widest.date) + 7);
+    widths.commit = std::max(widths.commit, std::ceil(widest.id) + 7);
+    return widths;
+}
+
+HistoryColumns compute_history_columns(const Rect& row, float graph_width, const HistoryColumnWidths& widths) {
     const float l = row.min.x, r = row.max.x, t = row.min.y, b = row.max.y;
     HistoryColumns c;
-    c.commit = cell(r - 60, r, t, b);
+    c.commit = cell(r - widths.commit, r, t, b);
     const float aw = std::clamp(0.12f * (r - l), 108.0f, 190.0f);
-    c.author = cell(r - 60 - aw, r - 60, t, b);
-    c.date = cell(c.author.min.x - 116, c.author.min.x, t, b);
+    c.author = cell(c.commit.min.x - aw, c.commit.min.x, t, b);
+    c.date = cell(c.author.min.x - widths.date, c.author.min.x, t, b);
     c.graph = cell(l, l + graph_width, t, b);
     c.description = cell(l + graph_width, c.date.min.x, t, b);
     return c;
@@ -233,7 +265,6 @@ void show_history_view(const Rect& rect, RepoTab& tab, Config& config, std::vect
     // The table.
     const Rect list_area{{left, top + kFilterBarHeight}, {right, top + kFilterBarHeight + layout.list_height}};
     fill_rect(list, list_area, kContentBackground);
-    const std::optional<std::size_t> scroll = std::exchange(tab.scroll_to_row, std::nullopt);
     if (!tab.snapshot) {
         paint_centered_text(list, list_area.center().x, list_area.center().y,
                             tab.load_error ? "Não foi possível ler o repositório" : "Lendo o repositório…", body,
@@ -245,8 +276,9 @@ void show_history_view(const Rect& rect, RepoTab& tab, Config& config, std::vect
             rect.width());
 
         // Column header.
-        const Rect header_row{{left, layout.header.min.y}, {right - 10, layout.header.max.y}};
-        const HistoryColumns h = compute_history_columns(header_row, graph_width);
+        const Rect header_row{{left, layout.header.min.y}, {right - kHistoryScrollStrip, layout.header.max.y}};
+        const HistoryColumnWidths widths = measure_history_column_widths(body, bold_font(kBodyTextSize));
+        const HistoryColumns h = compute_history_columns(header_row, graph_width, widths);
         const float hy = layout.header.center().y;
         const std::pair<const Rect*, const char*> titles[] = {{&h.graph, "Gráfico"},
                                                               {&h.description, "Descrição"},
@@ -273,8 +305,8 @@ void show_history_view(const Rect& rect, RepoTab& tab, Config& config, std::vect
         ImGui::SetCursorScreenPos(im(layout.rows.min));
         const ImVec2 rows_size{std::max(layout.rows.width(), 1.0f), std::max(layout.rows.height(), 1.0f)};
         if (ImGui::BeginChild("history-rows", rows_size, false, still)) {
-            show_history_rows(HistoryRowsInput{tab, scroll, layout.rows, count, filtered, uncommitted, snapshot,
-                                               actions, graph_width, config});
+            show_history_rows(HistoryRowsInput{tab, layout.rows, count, filtered, uncommitted, snapshot,
+                                               actions, graph_width, widths, config});
         }
         ImGui::EndChild();
 

@@ -4,12 +4,14 @@
 // It changes the tab's query, filter texts and selection requests and the configuration's split;
 // every other intent is appended as an Action.
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/commit.h"
+#include "paint/text/fonts.h"
 #include "paint/types.h"
 
 namespace quorvane {
@@ -26,7 +28,25 @@ struct HistoryColumns {
     paint::Rect graph, description, date, author, commit;
 };
 
-HistoryColumns compute_history_columns(const paint::Rect& row, float graph_width);
+// The widths of the widest short date and of the widest seven-character id in any of the fonts.
+struct CellTextWidths {
+    float date = 0, id = 0;
+};
+CellTextWidths measure_cell_texts(std::initializer_list<paint::FontSpec> fonts);
+
+// The widths of the date and commit columns: the fixed ones, widened where the widest short date
+// or a seven-character id does not fit in the fonts of the rows.
+struct HistoryColumnWidths {
+    float date = 116, commit = 60;
+};
+HistoryColumnWidths measure_history_column_widths(const paint::FontSpec& body, const paint::FontSpec& bold);
+
+// The strip at the right of the table that its scroll bar takes, drawn or not: the header and the
+// rows lay out their columns left of it, so they line up whether the bar shows or not.
+inline constexpr float kHistoryScrollStrip = 10.0f;
+
+HistoryColumns compute_history_columns(const paint::Rect& row, float graph_width,
+                                       const HistoryColumnWidths& widths = {});
 
 // The graph column's width for the widest graph row (in lanes; none without graph rows) in a view
 // of the given width.

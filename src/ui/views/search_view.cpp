@@ -15,6 +15,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/views/commit_details.h"
+#include "ui/views/history_view.h"
 
 namespace quorvane::ui {
 
@@ -67,8 +68,10 @@ std::optional<std::string> paint_search_result_row(const std::vector<Commit>& re
 
 }  // namespace
 
-SearchColumns compute_search_columns(float view_width) {
+SearchColumns compute_search_columns(float view_width, float min_date, float min_commit) {
     SearchColumns c;
+    c.date = std::max(c.date, min_date);
+    c.commit = std::max(c.commit, min_commit);
     c.author = std::clamp(0.16f * view_width, 110.0f, 240.0f);
     c.description = view_width - c.date - c.author - c.commit - 10;
     return c;
@@ -117,7 +120,9 @@ void show_search_view(const Rect& rect, RepoTab& tab, Config& config, std::vecto
     ImGui::EndChild();
 
     // Header.
-    const SearchColumns columns = compute_search_columns(w);
+    // A cell's text starts 6 in and keeps 3 from its right edge.
+    const CellTextWidths widest = measure_cell_texts({body});
+    const SearchColumns columns = compute_search_columns(w, std::ceil(widest.date) + 9, std::ceil(widest.id) + 9);
     const std::pair<float, const char*> titles[] = {{columns.description, "Descrição"},
                                                     {columns.date, "Data"},
                                                     {columns.author, "Autor"},

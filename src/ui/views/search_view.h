@@ -19,7 +19,8 @@ namespace quorvane::ui {
 struct SearchColumns {
     float description = 0, date = 116, author = 110, commit = 64;
 };
-SearchColumns compute_search_columns(float view_width);
+// The date and commit columns grow to the least widths given (the widest texts' need).
+SearchColumns compute_search_columns(float view_width, float min_date = 0, float min_commit = 0);
 
 // The text field, "Procurar em:" and the mode combo, in the current window.
 void show_search_bar(RepoTab& tab, float width, std::vector<Action>& actions);

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "model/repo_tab.h"
 #include "ui/chrome_frames.h"
+#include "ui/kit/clicks.h"
 
 namespace quorvane::ui {
 namespace {
@@ -181,6 +182,13 @@ TEST_F(SidebarFrames, SectionsShownAndOpenedAsANewTabStarts) {
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "main"), 3);
 }
 
+// A commit of the listed history, with only its id.
+Commit listed_commit(const char* id) {
+    Commit c;
+    c.id = id;
+    return c;
+}
+
 TEST_F(SidebarFrames, BranchRowClicks) {
     LocalBranch main = testing::local_branch("main", "1111");
     LocalBranch topic = testing::local_branch("topic", "2222");
@@ -203,30 +211,72 @@ TEST_F(SidebarFrames, BranchRowClicks) {
         ASSERT_TRUE(show);
         EXPECT_EQ(show->id, "1111");
     }
-    actions.clear();
 
-    // A double click on another branch switches, and appends nothing else in that frame.
+    // Another branch: a double click switches and appends nothing else, wherever its tip is; a
+    // single click shows the tip, at once when it is listed, else once a second click can no
+    // longer come (the notice that it is not listed is modal and would take that click).
     const float topic_y = row_y("topic");
-    frames.pause(body());
-    frames.frame({150, topic_y}, false, body());
-    frames.frame({150, topic_y}, true, body());
-    frames.frame({150, topic_y}, false, body());
-    ASSERT_EQ(actions.size(), 1u);
-    EXPECT_EQ(std::get<Action::ShowCommit>(actions[0].value).id, "2222");
-    frames.frame({150, topic_y}, true, body());
-    frames.frame({150, topic_y}, false, body());
-    ASSERT_EQ(actions.size(), 2u);
-    const auto* run = std::get_if<Action::RunGitInActiveTab>(&actions[1].value);
-    ASSERT_TRUE(run);
-    EXPECT_EQ(run->args, (std::vector<std::string>{"checkout", "topic"}));
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed);
+        tab.snapshot->commits.clear();
+        if (listed) tab.snapshot->commits = {listed_commit("1111"), listed_commit("2222")};
+        actions.clear();
+        frames.pause(body());
+        frames.frame({150, topic_y}, false, body());
+        frames.frame({150, topic_y}, true, body());
+        frames.frame({150, topic_y}, false, body());
+        if (listed) {
+            ASSERT_EQ(actions.size(), 1u);
+            EXPECT_EQ(std::get<Action::ShowCommit>(actions[0].value).id, "2222");
+            actions.clear();
+        } else {
+            EXPECT_TRUE(actions.empty());
+        }
+        frames.frame({150, topic_y}, true, body());
+        frames.frame({150, topic_y}, false, body());
+        frames.pause(body());
+        ASSERT_EQ(actions.size(), 1u);
+        const auto* run = std::get_if<Action::RunGitInActiveTab>(&actions[0].value);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->args, (std::vector<std::string>{"checkout", "topic"}));
+
+        actions.clear();
+        frames.click({150, topic_y}, body());
+        EXPECT_EQ(actions.size(), listed ? 1u : 0u);
+        frames.pause(body());
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(std::get<Action::ShowCommit>(actions[0].value).id, "2222");
+    }
     actions.clear();
 
     // A branch held by another worktree asks to open that folder.
     const float held_y = row_y("held");
     frames.pause(body());
     frames.double_click({150, held_y}, body());
-    ASSERT_FALSE(actions.empty());
+    ASSERT_EQ(actions.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<Action::OpenDialog>(actions.back().value));
+}
+
+// A waiting click asks for the frame in which it counts, and is dropped when its row goes.
+TEST_F(SidebarFrames, AWaitingClickAsksForItsFrameAndGoesWithItsRow) {
+    refs().stashes = {testing::stash("stash@{0}", "WIP on main")};
+    tab.open_sections = {"stashes"};
+    const float y = row_y("WIP on main");
+    (void)take_frame_wish();
+    frames.click({150, y}, body());
+    const auto wish = take_frame_wish();
+    ASSERT_TRUE(wish);
+    EXPECT_GT(*wish, std::chrono::milliseconds(0));
+    EXPECT_LE(*wish, std::chrono::milliseconds(300));
+    EXPECT_TRUE(actions.empty());
+
+    // The section closed before the time was up: the click is gone.
+    tab.open_sections.clear();
+    frames.pause(body());
+    tab.open_sections = {"stashes"};
+    frames.pause(body());
+    EXPECT_TRUE(actions.empty());
+    EXPECT_FALSE(take_frame_wish());
 }
 
 TEST_F(SidebarFrames, DetachedHeadRowAndRowActions) {
@@ -241,9 +291,12 @@ TEST_F(SidebarFrames, DetachedHeadRowAndRowActions) {
     EXPECT_GT(row_y("(fora de um ramo)"), row_y("main"));
     EXPECT_LT(row_y("(fora de um ramo)"), row_y("ETIQUETAS"));
 
+    // The remote branch's and the stash's clicks count once a double click can no longer come.
     frames.click({150, row_y("v1.0")}, body());
     frames.click({150, row_y("x")}, body());
+    frames.pause(body());
     frames.click({150, row_y("WIP on main")}, body());
+    frames.pause(body());
     frames.click({150, row_y("+ Adicionar remoto\u2026")}, body());
     ASSERT_EQ(actions.size(), 4u);
     EXPECT_EQ(std::get<Action::ShowRevision>(actions[0].value).revision, "refs/tags/v1.0");
@@ -265,24 +318,21 @@ TEST_F(SidebarFrames, DoubleClicksAndTheNewWorktreeRowOpenTheirDialogs) {
     tab.open_sections = {"branches", "remotes", "remote:origin", "stashes", "worktrees"};
 
     frames.double_click({150, row_y("x")}, body());
-    ASSERT_GE(actions.size(), 2u);  // the first click shows the revision too
-    const std::size_t last = actions.size() - 1;
-    EXPECT_EQ(std::get<Action::ShowRevision>(actions[last - 1].value).revision, "refs/remotes/origin/feature/x")
+    frames.pause(body());
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(std::get<Action::ShowRevision>(actions[0].value).revision, "refs/remotes/origin/feature/x")
         << "the revision, then the dialog";
     const auto& track =
-        std::get<Dialog::TrackRemoteBranch>(std::get<Action::OpenDialog>(actions[last].value).dialog->kind);
+        std::get<Dialog::TrackRemoteBranch>(std::get<Action::OpenDialog>(actions[1].value).dialog->kind);
     EXPECT_EQ(track.remote_branch, "origin/feature/x");
     EXPECT_EQ(track.local_name, "feature/x");
 
     actions.clear();
     frames.pause(body());
     frames.double_click({150, row_y("WIP on main")}, body());
-    // The first click of the two shows the stash; the double click only opens the dialog.
-    ASSERT_FALSE(actions.empty());
-    ASSERT_LE(actions.size(), 2u);
-    if (actions.size() == 2) {
-        EXPECT_TRUE(std::holds_alternative<Action::ShowStash>(actions[0].value));
-    }
+    // Only the dialog: the viewer of the first click would have taken the second.
+    frames.pause(body());
+    ASSERT_EQ(actions.size(), 1u);
     const auto& apply = std::get<Dialog::ApplyStash>(std::get<Action::OpenDialog>(actions.back().value).dialog->kind);
     EXPECT_EQ(apply.stash_ref, "stash@{0}");
 

@@ -124,6 +124,38 @@ TEST_F(TabStripFrames, ClicksOnTabs) {
     EXPECT_EQ(std::get<Action::CloseOtherTabs>(actions[0].value).index, 1u);
 }
 
+// A hand's press: the pointer may come straight from another item in the press's own frame, and
+// the button may stay down for frames before it is released.
+TEST_F(TabStripFrames, APressSelectsTheTabHoweverThePointerCameAndHowLongItIsHeld) {
+    tabs.push_back(repo_tab("a"));
+    tabs.push_back(repo_tab("b"));
+    const ImVec2 first{8 + 40, 41}, second{8 + 98 + 40, 41}, away{-1000, -1000};
+    struct Case {
+        ImVec2 from;  // the pointer in the frame before the press
+        int held;     // frames with the button down after the press's own
+    };
+    const Case cases[] = {{second, 0}, {second, 6}, {away, 0}, {away, 6}, {first, 0}, {first, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from.x << " held " << c.held);
+        actions.clear();
+        frames.pause(body());
+        frames.frame(c.from, false, body());
+        for (int i = 0; i <= c.held; ++i) frames.frame(second, true, body());
+        frames.frame(second, false, body());
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(std::get<Action::SelectTab>(actions[0].value).index, 1u);
+    }
+    // The active tab's close button still takes a press over both.
+    actions.clear();
+    frames.pause(body());
+    const ImVec2 close{8 + 96 - 12, 41};
+    frames.frame(first, false, body());
+    for (int i = 0; i < 4; ++i) frames.frame(close, true, body());
+    frames.frame(close, false, body());
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<Action::CloseTabAt>(actions[0].value).index, 0u);
+}
+
 TEST_F(TabStripFrames, TabListSelectsEvenTheActiveTab) {
     tabs.push_back(repo_tab("alpha"));
     tabs.push_back(repo_tab("beta"));

@@ -105,6 +105,28 @@ TEST_F(ToolbarFrames, ButtonsAndBadges) {
     EXPECT_TRUE(std::holds_alternative<Action::ShowRepoFolder>(actions[5].value));
 }
 
+TEST_F(ToolbarFrames, LabelsNeverTouch) {
+    tab.snapshot.emplace();
+    // Wide, and so narrow that the right group meets the left one.
+    for (const float width : {1366.f, 1000.f, 700.f}) {
+        Frames narrow{width, 200};
+        const paint::Rect bar{{0, 0}, {width, 60}};
+        std::vector<std::pair<float, float>> spans;  // the labels' left and right edges, in order
+        for (const Shape& s : narrow.frame([&] { show_toolbar(bar, &tab, actions); })) {
+            const auto* t = std::get_if<Shape::Text>(&s.value);
+            if (!t || t->pos.y < 35) continue;  // the labels' row, not the badges
+            spans.emplace_back(t->pos.x + t->text->rect.min.x, t->pos.x + t->text->rect.max.x);
+        }
+        ASSERT_EQ(spans.size(), 14u) << width;
+        std::sort(spans.begin(), spans.end());
+        for (std::size_t i = 1; i < spans.size(); ++i)
+            EXPECT_GE(spans[i].first - spans[i - 1].second, kToolbarLabelGap - 1) << width << " label " << i;
+        if (width >= 1000) {
+            EXPECT_LE(spans.back().second, width) << width;
+        }
+    }
+}
+
 TEST_F(ToolbarFrames, EveryDialogButtonOpensItsDialog) {
     tab.snapshot.emplace();
     struct Case {

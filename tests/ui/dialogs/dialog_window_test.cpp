@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/args.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
 #include "shell/input.h"
@@ -102,6 +103,53 @@ TEST_F(DialogFrames, EscapeClosesWithoutAppending) {
     press_escape();
     EXPECT_FALSE(dialog);
     EXPECT_TRUE(actions.empty());
+}
+
+// Typed at once, without a click: the first field of a dialog just opened has the keyboard. Enter
+// or keypad Enter then presses OK, when OK is enabled.
+TEST_F(DialogFrames, TheFirstFieldTakesTypingAndEnterPressesAnEnabledOk) {
+    ImGuiIO& io = ImGui::GetIO();
+    const auto press = [&](ImGuiKey key) {
+        io.KeysDown[io.KeyMap[key]] = true;
+        frames->frame(body());
+        io.KeysDown[io.KeyMap[key]] = false;
+        frames->frame(body());
+    };
+    const auto branch_dialog = [] {
+        Dialog::Branch form;
+        form.switch_to_new = false;
+        return Dialog{form};
+    };
+    for (const ImGuiKey enter : {ImGuiKey_Enter, ImGuiKey_KeyPadEnter}) {
+        SCOPED_TRACE(enter);
+        actions.clear();
+        open(branch_dialog());
+        press(enter);  // OK is disabled while the name is empty
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(actions.empty());
+        dialog.reset();
+        frames->frame(body());
+        open(branch_dialog());
+        io.AddInputCharactersUTF8("novo-ramo");
+        frames->frame(body());
+        EXPECT_EQ(std::get<Dialog::Branch>(dialog->kind).new_name, "novo-ramo");
+        press(enter);
+        EXPECT_FALSE(dialog);
+        ASSERT_EQ(actions.size(), 1u);
+        const auto& run = std::get<Action::RunGit>(actions[0].value);
+        ASSERT_EQ(run.request.commands.size(), 1u);
+        EXPECT_EQ(run.request.commands[0], build_create_branch_args("novo-ramo", std::nullopt, false));
+    }
+
+    // A dialog put in the place of another one of another kind takes the typing too.
+    actions.clear();
+    open(confirmation());
+    dialog = Dialog{Dialog::IgnoreFiles{}};
+    frames->frame(body());
+    frames->frame(body());
+    io.AddInputCharactersUTF8("*.log");
+    frames->frame(body());
+    EXPECT_EQ(std::get<Dialog::IgnoreFiles>(dialog->kind).pattern, "*.log");
 }
 
 TEST_F(DialogFrames, AccountEditorWindowClosesByItsButtonOrEscape) {

@@ -39,6 +39,8 @@ public:
 
     // One frame without a click.
     void frame() { frames_.frame(body()); }
+    // One frame; the program's own shapes of it.
+    std::vector<paint::Shape> frame_shapes() { return frames_.frame(body()); }
 
     // Clicks the item whose id the label gives in the form's window (as ImGui::GetID(label)).
     // False when the form did not draw such an item.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -75,6 +76,15 @@ TEST_F(EditorFixture, NewAccountOpensOnBitbucketAndSwitchesService) {
     ASSERT_TRUE(driver->click("Cancelar"));
     EXPECT_FALSE(driver->open());
     EXPECT_TRUE(driver->actions().empty());
+}
+
+TEST_F(EditorFixture, LabelsAreShownWhole) {
+    open(std::nullopt);
+    const auto texts = ui::testing::texts_of(driver->frame_shapes());
+    for (const char* label : {"Serviço de hospedagem:", "URL do host:", "Protocolo preferido:", "Autenticação:"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
+    for (const std::string& text : texts) EXPECT_EQ(text.find("…"), std::string::npos) << text;
+    EXPECT_GE(ui::account_editor_label_width(), 136.f);
 }
 
 TEST_F(EditorFixture, TokenCheckFillsTheUserAndOkSavesTheConfirmedAccount) {

@@ -10,6 +10,7 @@
 
 #include "remote/fake_curl.h"
 #include "ui/chrome_frames.h"
+#include "ui/menus/menu_driver.h"
 
 using namespace quorvane;
 using quorvane::testing::FakeCurl;
@@ -184,4 +185,52 @@ TEST_F(PanelFixture, TheListingFollowsTheAccountAndTheOrganisationsSwitch) {
     EXPECT_EQ(state.selected_owner, std::nullopt);
     ASSERT_FALSE(actions.empty());
     EXPECT_TRUE(std::holds_alternative<Action::SaveConfig>(actions.back().value));
+}
+
+// The rows' context menus open and each entry does its part; a menu whose style outlived its
+// popup stopped the program at the first frame it was open.
+TEST_F(PanelFixture, TheRowMenusOpenAndTheirEntriesWork) {
+    curl.respond(page_url(1), "[" + repo_json("alpha") + "]");
+    settle();
+    ui::testing::MenuDriver menu(body());
+    const ImVec2 account_row{42.f + 100.f, 112.f + 27.f};
+    const ImVec2 repo_row{kXr + 100.f, 173.f + 20.f};
+
+    menu.right_click(account_row);
+    ASSERT_EQ(menu.open_popups(), 1);
+    ASSERT_TRUE(menu.click_item(0, "Editar conta…"));
+    EXPECT_EQ(menu.open_popups(), 0);
+    ASSERT_EQ(actions.size(), 1u);
+    const auto& open = std::get<Action::OpenDialog>(actions.front().value);
+    const auto* editor = std::get_if<Dialog::AccountEditor>(&open.dialog->kind);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ((*editor).editor->existing, config.accounts.front());
+
+    struct Case {
+        const char* entry;
+        std::optional<std::string> copied, opened, cloned;
+    };
+    const std::string web = "https://github.com/ana/alpha";
+    const std::string clone = "https://github.com/ana/alpha.git";
+    for (const Case& c : std::vector<Case>{{"Clonar…", {}, {}, clone},
+                                           {"Abrir no navegador", {}, web, {}},
+                                           {"Copiar endereço para clonar", clone, {}, {}},
+                                           {"Copiar endereço do projeto", web, {}, {}}}) {
+        SCOPED_TRACE(c.entry);
+        actions.clear();
+        chosen.reset();
+        menu.frames().pause(body());
+        menu.right_click(repo_row);
+        ASSERT_EQ(menu.open_popups(), 1);
+        ASSERT_TRUE(menu.click_item(0, c.entry));
+        EXPECT_EQ(menu.open_popups(), 0);
+        EXPECT_EQ(chosen ? std::optional<std::string>(chosen->source) : std::nullopt, c.cloned);
+        std::optional<std::string> copied, opened;
+        for (const Action& a : actions) {
+            if (const auto* copy = std::get_if<Action::CopyText>(&a.value)) copied = copy->text;
+            if (const auto* url = std::get_if<Action::OpenUrl>(&a.value)) opened = url->url;
+        }
+        EXPECT_EQ(copied, c.copied);
+        EXPECT_EQ(opened, c.opened);
+    }
 }

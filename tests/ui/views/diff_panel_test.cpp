@@ -247,6 +247,31 @@ TEST_F(DiffPanelFrames, ClicksSelectLinesOfOneHunk) {
     EXPECT_TRUE(slot.selected_lines.empty());
 }
 
+// A hand holds the button for a tenth of a second: the press and its release come frames apart.
+TEST_F(DiffPanelFrames, APressHeldOverFramesSelectsTheLine) {
+    const Diff diff = two_hunks();
+    install_diff(slot, "f.txt", U'M', diff);
+    using Lines = std::set<LinePosition>;
+    const auto press = [&](ImVec2 at, int held) {
+        frames.frame(at, false, body());
+        for (int i = 0; i <= held; ++i) frames.frame(at, true, body());
+        frames.frame(at, false, body());
+    };
+    for (const int held : {1, 6}) {
+        SCOPED_TRACE(held);
+        slot.selected_lines.clear();
+        slot.anchor.reset();
+        frames.pause(body());
+        press(row_point(diff, 0, 1), held);
+        EXPECT_EQ(slot.selected_lines, (Lines{{0, 1}}));
+        frames.pause(body());
+        ImGui::GetIO().KeyShift = true;
+        press(row_point(diff, 0, 4), held);
+        ImGui::GetIO().KeyShift = false;
+        EXPECT_EQ(slot.selected_lines, (Lines{{0, 1}, {0, 3}, {0, 4}}));
+    }
+}
+
 TEST_F(DiffPanelFrames, HeaderNamesTheNewLinesAndGuttersFitTheLargestNumber) {
     Diff diff = two_hunks();
     diff.hunks[1].new_start = 12345;
@@ -270,11 +295,27 @@ TEST_F(DiffPanelFrames, HeaderNamesTheNewLinesAndGuttersFitTheLargestNumber) {
 
 TEST_F(DiffPanelFrames, HeaderOptionsChangeTheSettings) {
     install_diff(slot, "f.txt", U'M', two_hunks());
-    frames.click({790, 14}, body());  // "Opções ⏷" at the header's right end
-    for (float y = 24; y < 300 && config.diff_context == 3; y += 4) frames.click({840, y}, body());
+    frames.click({790, 14}, body());  // "Opções ⏷" at the header's right end; its menu opens below
+    for (float y = 28; y < 300 && config.diff_context == 3; y += 4) frames.click({840, y}, body());
     EXPECT_EQ(config.diff_context, 1u);
     ASSERT_FALSE(actions.empty());
     EXPECT_TRUE(std::holds_alternative<Action::DiffOptionsChanged>(actions.back().value));
+}
+
+// At the window's right edge the settings menu opens below its button, shifted left to end inside.
+TEST_F(DiffPanelFrames, OptionsMenuOpensBelowItsButtonInsideTheWindow) {
+    install_diff(slot, "f.txt", U'M', two_hunks());
+    const auto at_edge = [this] { show_diff_panel({{400, 0}, {1200, 600}}, "status-diff", slot, mode, config, actions); };
+    frames.click({1190, 14}, at_edge);  // "Opções ⏷" ends 4 points before the edge
+    for (int i = 0; i < 3; ++i) frames.frame({1190, 14}, false, at_edge);
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    ASSERT_EQ(g.OpenPopupStack.Size, 1);
+    const ImGuiWindow* menu = g.OpenPopupStack[0].Window;
+    ASSERT_TRUE(menu);
+    EXPECT_GE(menu->Pos.y, 4 + ImGui::GetFrameHeight());  // below the button, not over it
+    EXPECT_LE(menu->Pos.x + menu->Size.x, 1200);
+    EXPECT_GT(menu->Size.x, 150);  // its entries' width
+    EXPECT_LT(menu->Pos.x, 1200 - 84);  // moved left of the button's own left edge
 }
 
 // --- Real patches on a fixture repository --------------------------------------------------------

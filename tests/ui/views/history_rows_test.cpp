@@ -86,6 +86,19 @@ TEST(HistoryScroll, RequestedRowAThirdDown) {
     EXPECT_FLOAT_EQ(history_scroll_offset(0, 300), 0);
     EXPECT_FLOAT_EQ(history_scroll_offset(5, 300), 0);  // never negative
     EXPECT_FLOAT_EQ(history_scroll_offset(100, 300), 1900 - 100);
+
+    // A request waits until the last frame laid out the rows down to the scrolled view's bottom,
+    // or the whole list when that is shorter; a row near the top needs no scrolling at all.
+    struct Case {
+        float laid_out;
+        std::size_t count, row;
+        bool ready;
+    };
+    const Case cases[] = {{0, 200, 100, false}, {2099, 200, 100, false}, {2100, 200, 100, true},
+                          {3800, 200, 100, true}, {0, 200, 5, true},       {1900, 100, 99, true},
+                          {1800, 100, 99, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(history_scroll_ready(c.laid_out, c.count, c.row, 300), c.ready) << c.laid_out << " " << c.row;
 }
 
 class HistoryRowFrames : public ViewFrames {

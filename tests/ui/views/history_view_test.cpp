@@ -5,6 +5,8 @@
 #include "base/channel.h"
 #include "base/text.h"
 #include "model/tab_details.h"
+#include "ui/kit/style.h"
+#include "ui/kit/widgets.h"
 #include "ui/views/view_frames.h"
 
 namespace quorvane::ui {
@@ -348,6 +350,101 @@ TEST_F(HistoryFrames, ScrollRequestIsTakenAndSplitterMovesTheFraction) {
     frames.frame({600, 10}, true, body());
     frames.frame({600, 10}, false, body());
     EXPECT_FLOAT_EQ(config.history_fraction, 0.15f);
+}
+
+// The list's split bar and the details' split bar drawn in one frame: each moves its own fraction.
+TEST_F(HistoryFrames, EachSplitBarMovesItsOwnFraction) {
+    const std::string id = repo.commit("only", {{"a.txt", "1\n"}});
+    load();
+    select_commit(tab, id, config, false);
+    ASSERT_TRUE(tab.details);
+    // The list's bar spans the width at y 354 to 358; the details' bar is at x 600 to 604 below it.
+    drag({300, 356}, {300, 200}, body());
+    EXPECT_NEAR(config.history_fraction, (200 - 26) / 670.0f, 1e-4);
+    EXPECT_FLOAT_EQ(config.details_fraction, 0.5f);
+    const float history = config.history_fraction;
+    const float top = compute_history_layout(rect, history).lower.min.y;
+    drag({602, top + 100}, {400, top + 100}, body());
+    EXPECT_NEAR(config.details_fraction, 400 / 1200.0f, 1e-4);
+    EXPECT_FLOAT_EQ(config.history_fraction, history);
+}
+
+// The first load asks for HEAD's row before the list was ever laid out; the request waits for the
+// rows and then puts HEAD in view. Here HEAD is row 60, below 60 newer commits of another branch.
+TEST_F(HistoryFrames, TheFirstLoadScrollsToAHeadFarDown) {
+    const std::string head = repo.commit("the head");
+    repo.checkout_new("other");
+    for (int i = 0; i < 60; ++i) repo.commit("newer " + std::to_string(i));
+    repo.checkout("main");
+    load();
+    select_commit(tab, head, config, true);
+    ASSERT_EQ(tab.scroll_to_row, std::optional<std::size_t>(60));
+    frames.frame(body());  // the list's first frame: nothing laid out yet
+    for (int i = 0; i < 3; ++i) frames.frame(body());
+    EXPECT_FALSE(tab.scroll_to_row);
+    const auto at = where(body(), "the head");
+    ASSERT_TRUE(at) << "HEAD's row is not drawn";
+    const HistoryLayout layout = compute_history_layout(rect, config.history_fraction);
+    EXPECT_GT(at->y, layout.rows.min.y);
+    EXPECT_LT(at->y, layout.rows.max.y);
+}
+
+// The left edge of the first painted text equal to `text`.
+std::optional<float> left_of(const std::vector<paint::Shape>& shapes, const std::string& text) {
+    for (const auto& s : shapes)
+        if (testing::text_of(s) == text) return std::get<paint::Shape::Text>(s.value).pos.x;
+    return std::nullopt;
+}
+
+// The rows' cells line up with the header's titles with and without a scroll bar, with the pointer
+// over the table and away from it.
+TEST_F(HistoryFrames, RowsLineUpWithTheHeader) {
+    for (const int commits : {2, 60}) {
+        SCOPED_TRACE(commits);
+        quorvane::testing::GitRepo fresh;
+        std::string id;
+        for (int i = 0; i < commits; ++i) id = fresh.commit("c" + std::to_string(i));
+        tab = new_repo_tab(fresh.path());
+        tab.path = fresh.path();
+        tab.snapshot = build_snapshot(fresh.path(), tab.query).value();
+        const std::string short_id = id.substr(0, 7);
+        for (const ImVec2 pointer : {ImVec2{-100, -100}, row(1), row(1, 1150)}) {
+            frames.frame(pointer, false, body());
+            const auto shapes = frames.frame(pointer, false, body());
+            const auto title = left_of(shapes, "Commit"), cell = left_of(shapes, short_id);
+            ASSERT_TRUE(title && cell);
+            EXPECT_FLOAT_EQ(*cell, *title) << pointer.x;
+            const auto date = left_of(shapes, format_short_date(tab.snapshot->commits[0].date));
+            ASSERT_TRUE(date);
+            EXPECT_FLOAT_EQ(*date, *left_of(shapes, "Data"));
+        }
+    }
+}
+
+// The date and id cells hold their texts whole in the fonts in use, whatever their size.
+TEST(HistoryColumnWidths, TheWidestTextsFit) {
+    testing::Frames frames;
+    frames.frame([] {
+        for (const float size : {kBodyTextSize, 16.0f, 22.0f}) {
+            paint::FontSpec body = text_style_font(TextStyle::Body), bold = bold_font(size);
+            body.size = size;
+            const HistoryColumnWidths widths = measure_history_column_widths(body, bold);
+            EXPECT_GE(widths.date, 116) << size;
+            EXPECT_GE(widths.commit, 60) << size;
+            for (const paint::FontSpec& font : {body, bold}) {
+                for (const char* id : {"0000000", "ddddddd", "9c936ab"})
+                    EXPECT_LE(text_width(id, font), widths.commit - 7) << size << " " << id;
+                for (const char* date : {"28 fev 2024 23:59", "30 set 2024 22:48", "31 dez 2099 00:00"})
+                    EXPECT_LE(text_width(date, font), widths.date - 7) << size << " " << date;
+            }
+        }
+    });
+    // Wider columns push the others left; the commit column keeps the right edge.
+    const HistoryColumns c = compute_history_columns({{0, 0}, {1000, 19}}, 80, {150, 80});
+    EXPECT_FLOAT_EQ(c.commit.min.x, 920);
+    EXPECT_FLOAT_EQ(c.author.min.x, 920 - 120);
+    EXPECT_FLOAT_EQ(c.date.min.x, 800 - 150);
+    EXPECT_FLOAT_EQ(c.description.max.x, 650);
 }
 
 }  // namespace

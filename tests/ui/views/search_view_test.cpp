@@ -136,5 +136,20 @@ TEST_F(SearchFrames, EnterRunsTheSearchEvenWhenEmpty) {
     EXPECT_EQ(appended<Action::RunSearch>().size(), 1u);
 }
 
+// The results' split bar and the details' split bar drawn in one frame: each moves its own fraction.
+TEST_F(SearchFrames, EachSplitBarMovesItsOwnFraction) {
+    run_search("Renomeia", SearchMode::Messages);
+    frames.click({300, 52 + 9.5f}, body());
+    ASSERT_TRUE(tab.search.details);
+    // 700 high: the results' bar at y 357 to 361, the details' bar at x 600 to 604 below it.
+    drag({300, 359}, {300, 200}, body());
+    EXPECT_NEAR(config.history_fraction, (200 - 31) / 666.0f, 1e-4);
+    EXPECT_FLOAT_EQ(config.details_fraction, 0.5f);
+    const float history = config.history_fraction;
+    drag({602, 500}, {400, 500}, body());
+    EXPECT_NEAR(config.details_fraction, 400 / 1200.0f, 1e-4);
+    EXPECT_FLOAT_EQ(config.history_fraction, history);
+}
+
 }  // namespace
 }  // namespace quorvane::ui

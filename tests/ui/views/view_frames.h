@@ -58,6 +58,14 @@ protected:
         io.KeysDown[index] = false;
         frames.frame(body);
     }
+    // Press at `from`, move to `to` with the button held, release there.
+    void drag(ImVec2 from, ImVec2 to, const std::function<void()>& body) {
+        frames.frame(from, false, body);
+        frames.frame(from, true, body);
+        frames.frame(to, true, body);
+        frames.frame(to, false, body);
+        frames.pause(body);
+    }
     template <class T>
     std::vector<const T*> appended() const {
         std::vector<const T*> out;
