@@ -1,5 +1,7 @@
 // Actions that change the working copy and the index, commit, exchange patches and archives with
 // files, edit .gitignore and fetch all remotes.
+#include <fmt/format.h>
+
 #include "app/app.h"
 #include "app/perform.h"
 #include "base/paths.h"
@@ -10,6 +12,7 @@
 #include "platform/pickers.h"
 #include "platform/process.h"
 #include "engine/runner.h"
+#include "engine/status.h"
 
 namespace quorvane {
 
@@ -158,9 +161,25 @@ Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, con
 }
 
 void perform(App& app, Action::StagePaths& action) {
-    if (auto* tab = active_repo_tab(app))
-        run_paths_commands(app, "Preparando arquivos", build_stage_commands(tab->path, action.paths),
-                           may_take_long(tab->path, action.paths));
+    auto* tab = active_repo_tab(app);
+    if (!tab) return;
+    if (action.check_markers) {
+        const auto marked = files_with_conflict_markers(tab->path, action.paths);
+        if (!marked.empty()) {
+            std::string message = marked.size() == 1 ? "Este arquivo ainda tem marcas de conflito"
+                                                     : "Estes arquivos ainda têm marcas de conflito";
+            message += " (linhas que começam com <<<<<<<, ======= ou >>>>>>>):\n";
+            constexpr std::size_t kNamesShown = 10;
+            for (std::size_t i = 0; i < std::min(marked.size(), kNamesShown); ++i) message += "\n\"" + marked[i] + "\"";
+            if (marked.size() > kNamesShown) message += fmt::format("\n… e mais {}", marked.size() - kNamesShown);
+            message += "\n\nMarcar como resolvido assim mesmo?";
+            handle_action(app, confirm_action("Marcar como resolvido", std::move(message), "Marcar assim mesmo",
+                                              Action::StagePaths{action.paths}));
+            return;
+        }
+    }
+    run_paths_commands(app, "Preparando arquivos", build_stage_commands(tab->path, action.paths),
+                       may_take_long(tab->path, action.paths));
 }
 
 void perform(App& app, Action::UnstagePaths& action) {

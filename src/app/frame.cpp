@@ -123,7 +123,9 @@ bool view_is_idle(App& app) {
 void screenshot_step(App& app, const shell::RawInput& input) {
     ScreenshotState state{*app.screenshot_path, app.screenshot_started, app.frame_count, app.screenshot_requested};
     if (app.control) app.control->request_repaint();
-    const auto step = screenshot_frame_step(state, input.screenshot, view_is_idle(app), Clock::now());
+    // A dialog opened for the picture is taken once it stands over its dimmed backdrop.
+    const bool settled = view_is_idle(app) && modal_layer_settled();
+    const auto step = screenshot_frame_step(state, input.screenshot, settled, Clock::now());
     app.frame_count = state.frame_count;
     app.screenshot_requested = state.requested;
     switch (step.outcome) {

@@ -31,10 +31,6 @@ bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.
 // A path as UTF-8 text, the form every argument and name of ours has (also on Windows).
 std::string utf8_text(const fs::path& path) { return path_bytes(path).value_or(std::string()); }
 
-bool ends_with(std::string_view s, std::string_view p) {
-    return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
-
 }  // namespace
 
 ArgVector build_pathspec_command(ArgVector leading, const std::vector<std::string>& paths) {
@@ -511,18 +507,42 @@ bool check_ref_name_chars(const std::string& name) {
     return false;
 }
 
-bool is_valid_branch_name(const std::string& name) {
-    if (name.empty()) return false;
-    char first = name.front();
-    if (first == '-' || first == '.' || first == '/') return false;
-    char last = name.back();
-    if (last == '.' || last == '/') return false;
-    if (ends_with(name, ".lock")) return false;
-    if (name.find("..") != std::string::npos || name.find("//") != std::string::npos ||
-        name.find("@{") != std::string::npos)
-        return false;
-    return !check_ref_name_chars(name);
+std::optional<std::string> branch_name_refusal(const std::string& name) {
+    if (name.empty()) return "Dê um nome ao ramo.";
+    if (name.front() == '-') return "O nome não pode começar com \"-\".";
+    if (name == "HEAD") return "\"HEAD\" não pode ser o nome de um ramo.";
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const std::size_t at = i;
+        const char32_t c = next_code_point(name, i);
+        if (is_unicode_whitespace(c)) return "O nome não pode ter espaços.";
+        if (is_control_character(c)) return "O nome não pode ter caracteres de controle.";
+        if (c < 0x80 && std::string_view("~^:?*[\\").find(static_cast<char>(c)) != std::string_view::npos)
+            return fmt::format("O nome não pode ter \"{}\".", name.substr(at, 1));
+    }
+    if (name.find("..") != std::string::npos) return "O nome não pode ter dois pontos seguidos (\"..\").";
+    if (name.find("@{") != std::string::npos) return "O nome não pode ter \"@{\".";
+    if (name.front() == '/') return "O nome não pode começar com \"/\".";
+    if (name.back() == '/') return "O nome não pode terminar com \"/\".";
+    if (name.find("//") != std::string::npos) return "O nome não pode ter duas barras seguidas (\"//\").";
+    // Each part between slashes, as git checks them.
+    for (std::size_t start = 0; start <= name.size();) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string_view part = std::string_view(name).substr(start, end - start);
+        if (part.starts_with('.'))
+            return start == 0 ? "O nome não pode começar com \".\"."
+                              : "Nenhuma parte do nome depois de uma \"/\" pode começar com \".\".";
+        if (part.ends_with(".lock"))
+            return end == name.size() ? "O nome não pode terminar com \".lock\"."
+                                      : "Nenhuma parte do nome antes de uma \"/\" pode terminar com \".lock\".";
+        start = end + 1;
+    }
+    if (name.back() == '.') return "O nome não pode terminar com \".\".";
+    return std::nullopt;
 }
+
+bool is_valid_branch_name(const std::string& name) { return !branch_name_refusal(name); }
 
 bool is_valid_path_argument(const std::string& text) {
     if (text.empty() || text.front() == '-') return false;

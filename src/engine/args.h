@@ -187,6 +187,10 @@ std::pair<std::vector<std::string>, std::vector<std::string>> split_paths_by_exi
     const std::vector<std::string>& paths, const std::filesystem::path& repo_folder);
 
 bool is_valid_branch_name(const std::string& name);
+// Why git would refuse the name as a new branch (git's rules for "check-ref-format --branch";
+// any Unicode white space or control character refused too), in Portuguese; none when it is
+// accepted. is_valid_branch_name is true exactly when this is none.
+std::optional<std::string> branch_name_refusal(const std::string& name);
 // True when some character is not allowed in a ref name.
 bool check_ref_name_chars(const std::string& name);
 bool is_valid_path_argument(const std::string& text);

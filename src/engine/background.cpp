@@ -73,9 +73,7 @@ std::size_t count_nul_entries(std::string_view output) {
 
 // How many of the candidates git reports as ignored; 0 when git cannot be run or read.
 std::size_t count_ignored(const fs::path& repo, const std::vector<std::string>& candidates) {
-    GitCommand command = build_git_command(repo);
-    command.arguments.insert(command.arguments.end(), {"check-ignore", "-z", "--stdin"});
-    command.environment_remove.push_back("GIT_LITERAL_PATHSPECS");
+    GitCommand command = build_git_command(repo, {"check-ignore", "-z", "--stdin"});
     command.stdin_mode = platform::StdioMode::Pipe;
     command.stdout_mode = platform::StdioMode::Pipe;
     command.stderr_mode = platform::StdioMode::Null;
@@ -285,8 +283,7 @@ std::vector<std::pair<std::string, std::string>> noninteractive_environment(cons
 }
 
 bool run_git_noninteractive(const fs::path& repo, const std::vector<std::string>& args) {
-    GitCommand command = build_git_command(repo);
-    command.arguments.insert(command.arguments.end(), args.begin(), args.end());
+    GitCommand command = build_git_command(repo, args);
     for (auto& variable : noninteractive_environment(repo)) command.environment_set.push_back(std::move(variable));
     command.stdout_mode = platform::StdioMode::Null;
     command.stderr_mode = platform::StdioMode::Null;

@@ -185,6 +185,15 @@ DiffResult diff_staged_file(const fs::path& repo_folder, const StatusEntry& entr
 }
 
 DiffResult diff_worktree_file(const fs::path& repo_folder, const StatusEntry& entry, const DiffOptions& options) {
+    if (is_conflicted(entry)) {
+        // Against the index git gives a combined diff of the stages; against a commit, a plain one.
+        auto args = build_diff_args(options);
+        args.push_back("HEAD");
+        auto against_head = run_diff(repo_folder, args, {entry.path});
+        if (against_head) return against_head;
+        args.back() = EMPTY_TREE_ID;  // no commit yet
+        return run_diff(repo_folder, std::move(args), {entry.path});
+    }
     if (entry.index_status != U'?') return run_diff(repo_folder, build_diff_args(options), {entry.path});
     return untracked_file_diff(repo_folder / fs::u8path(entry.path));
 }

@@ -50,7 +50,8 @@ DiffResult diff_commit_file(const std::filesystem::path& repo_folder, const Comm
 DiffResult diff_staged_file(const std::filesystem::path& repo_folder, const StatusEntry& entry,
                             const DiffOptions& options);
 // The unstaged change of a tracked file; an untracked file's whole content as added lines
-// (a symbolic link shows its target path, as git shows links).
+// (a symbolic link shows its target path, as git shows links); a conflicted file as it stands
+// in the work tree, markers and both sides included, against HEAD (nothing to apply from it).
 DiffResult diff_worktree_file(const std::filesystem::path& repo_folder, const StatusEntry& entry,
                               const DiffOptions& options);
 

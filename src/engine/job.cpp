@@ -87,8 +87,7 @@ void run_pipe_reader_thread(platform::PipeReader pipe, Sender<JobMessage> sender
 CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& repo, const std::vector<std::string>& args,
                            const std::string* input, const std::atomic<bool>& cancel,
                            const std::function<void()>& request_redraw) {
-    GitCommand command = build_git_command(repo);
-    command.arguments.insert(command.arguments.end(), args.begin(), args.end());
+    GitCommand command = build_git_command(repo, args);
     command.environment_set.emplace_back("GCM_INTERACTIVE", "auto");
     if (input) command.stdin_mode = platform::StdioMode::Pipe;
     command.stdout_mode = platform::StdioMode::Pipe;

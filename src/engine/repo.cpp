@@ -95,6 +95,7 @@ Result<RepoSnapshot> build_snapshot(const std::filesystem::path& folder, const H
     snapshot.graph = build_commit_graph(snapshot.commits, parents);
     snapshot.has_more = snapshot.commits.size() >= query.max_count;
     snapshot.operation = read_operation_state(folder);
+    if (snapshot.operation == OperationState::Merge) snapshot.merge_message = read_merge_message(folder);
     snapshot.identity = read_git_identity(folder);
     snapshot.loaded_at = platform::format_local_time(std::time(nullptr), "%Y-%m-%d %H:%M:%S %z");
     return snapshot;

@@ -26,6 +26,7 @@ struct RepoSnapshot {
     std::string loaded_at;  // local time, "%Y-%m-%d %H:%M:%S %z"
     bool has_more = false;  // as many commits as the query's max_count were listed
     OperationState operation = OperationState::None;
+    std::optional<std::string> merge_message;  // read_merge_message during a merge, else none
 
     bool has_uncommitted_row() const { return !status.empty(); }
 };

@@ -26,6 +26,42 @@ GitCommand build_git_command(const std::filesystem::path& folder) {
     return command;
 }
 
+namespace {
+
+// The position of the subcommand, past leading "-C"/"-c" options.
+std::size_t subcommand_index(const std::vector<std::string>& args) {
+    std::size_t i = 0;
+    while (i + 1 < args.size() && (args[i] == "-C" || args[i] == "-c")) i += 2;
+    return i;
+}
+
+}  // namespace
+
+bool needs_pathspec_magic(const std::vector<std::string>& args) {
+    std::size_t i = subcommand_index(args);
+    return i < args.size() && (args[i] == "stash" || args[i] == "check-ignore");
+}
+
+GitCommand build_git_command(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+    GitCommand command = build_git_command(folder);
+    auto& arguments = command.arguments;
+    if (!needs_pathspec_magic(args)) {
+        arguments.insert(arguments.end(), args.begin(), args.end());
+        return command;
+    }
+    std::erase_if(command.environment_set,
+                  [](const auto& variable) { return variable.first == "GIT_LITERAL_PATHSPECS"; });
+    command.environment_remove.push_back("GIT_LITERAL_PATHSPECS");
+    // check-ignore takes no pathspec magic at all.
+    const bool mark_paths = args[subcommand_index(args)] == "stash";
+    bool paths = false;
+    for (const auto& arg : args) {
+        arguments.push_back(paths && mark_paths ? ":(literal)" + arg : arg);
+        if (arg == "--") paths = true;
+    }
+    return command;
+}
+
 std::string git_start_error(const std::string& system_message) {
     return "Não foi possível executar o git: " + system_message;
 }
@@ -35,8 +71,7 @@ std::string git_failure_text(std::string_view stderr_bytes) {
 }
 
 Result<std::string> run_git(const std::filesystem::path& folder, const std::vector<std::string>& args) {
-    GitCommand command = build_git_command(folder);
-    command.arguments.insert(command.arguments.end(), args.begin(), args.end());
+    GitCommand command = build_git_command(folder, args);
     command.stdout_mode = platform::StdioMode::Pipe;
     command.stderr_mode = platform::StdioMode::Pipe;
     auto output = platform::run_process(command);
@@ -47,8 +82,7 @@ Result<std::string> run_git(const std::filesystem::path& folder, const std::vect
 
 Result<CutOutput> run_git_cut(const std::filesystem::path& folder, const std::vector<std::string>& args,
                               std::size_t max_lines) {
-    GitCommand command = build_git_command(folder);
-    command.arguments.insert(command.arguments.end(), args.begin(), args.end());
+    GitCommand command = build_git_command(folder, args);
     command.stdout_mode = platform::StdioMode::Pipe;
     command.stderr_mode = platform::StdioMode::Pipe;
     std::size_t scanned = 0;
@@ -77,8 +111,7 @@ Result<CutOutput> run_git_cut(const std::filesystem::path& folder, const std::ve
 Result<std::string> run_git_via_file(const std::filesystem::path& folder, const std::vector<std::string>& args) {
     auto file = platform::TempFile::create();
     if (!file) return run_git(folder, args);
-    GitCommand command = build_git_command(folder);
-    command.arguments.insert(command.arguments.end(), args.begin(), args.end());
+    GitCommand command = build_git_command(folder, args);
     command.stdout_mode = platform::StdioMode::File;
     command.stdout_file = file->native_handle();
     command.stderr_mode = platform::StdioMode::Pipe;
@@ -98,8 +131,7 @@ Result<std::string> run_git_capture(const std::filesystem::path& folder, const s
 
 Result<std::string> run_git_with_input(const std::filesystem::path& folder, const std::vector<std::string>& args,
                                        std::string_view input) {
-    GitCommand command = build_git_command(folder);
-    command.arguments.insert(command.arguments.end(), args.begin(), args.end());
+    GitCommand command = build_git_command(folder, args);
     command.stdin_mode = platform::StdioMode::Pipe;
     command.stdout_mode = platform::StdioMode::Pipe;
     command.stderr_mode = platform::StdioMode::Pipe;

@@ -23,6 +23,17 @@ const std::vector<std::string>& git_leading_arguments();
 
 GitCommand build_git_command(const std::filesystem::path& folder);
 
+// Whether the command must run without GIT_LITERAL_PATHSPECS: "stash" carries its work out
+// through pathspecs of its own (a push cleans and checks out ":/", which the switch takes as a
+// file name matching nothing), and check-ignore refuses to run under it. Leading "-C"/"-c"
+// options are skipped.
+bool needs_pathspec_magic(const std::vector<std::string>& args);
+
+// build_git_command with `args` appended. A command that needs pathspec magic runs without the
+// literal switch; a stash command's paths after "--" are marked ":(literal)" instead, so each
+// still means one file.
+GitCommand build_git_command(const std::filesystem::path& folder, const std::vector<std::string>& args);
+
 // The standard output bytes, or the trimmed standard error on a non-zero exit, or
 // "Não foi possível executar o git: " and the system's message when git cannot be run.
 Result<std::string> run_git(const std::filesystem::path& folder, const std::vector<std::string>& args);

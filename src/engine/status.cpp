@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/paths.h"
 #include "platform/files.h"
 #include "engine/runner.h"
 #include "base/text.h"
@@ -132,6 +133,33 @@ std::vector<std::string> strip_comment_lines(std::string_view text) {
         if (!line.starts_with('#')) lines.emplace_back(line);
     });
     return lines;
+}
+
+bool has_conflict_marker_line(std::string_view text) {
+    constexpr std::size_t kMarkerSize = 7;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        const char first = line.empty() ? '\0' : line.front();
+        if ((first == '<' || first == '=' || first == '>' || first == '|') && line.size() >= kMarkerSize &&
+            line.find_first_not_of(first) >= kMarkerSize &&
+            (line.size() == kMarkerSize || line[kMarkerSize] == ' ' || line[kMarkerSize] == '\t' ||
+             line[kMarkerSize] == '\r'))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::vector<std::string> files_with_conflict_markers(const std::filesystem::path& folder,
+                                                     const std::vector<std::string>& paths) {
+    std::vector<std::string> marked;
+    for (const auto& path : paths) {
+        auto text = platform::read_file(folder / path_from_utf8(path));
+        if (text && has_conflict_marker_line(*text)) marked.push_back(path);
+    }
+    return marked;
 }
 
 }  // namespace quorvane

@@ -50,6 +50,14 @@ std::optional<std::string> read_merge_message(const std::filesystem::path& folde
 // The lines of `text` that do not begin with "#".
 std::vector<std::string> strip_comment_lines(std::string_view text);
 
+// Whether the text has a line that begins with a conflict marker as git writes one: seven "<",
+// "=", ">" or "|" followed by white space or the end of the line.
+bool has_conflict_marker_line(std::string_view text);
+// The paths (relative to the repository folder) whose working file still holds a conflict
+// marker line, in the given order; a file that cannot be read holds none.
+std::vector<std::string> files_with_conflict_markers(const std::filesystem::path& folder,
+                                                     const std::vector<std::string>& paths);
+
 // The git directory of `folder` (absolute when git prints a relative one); none when git fails.
 std::optional<std::filesystem::path> find_git_dir(const std::filesystem::path& folder);
 

@@ -35,7 +35,9 @@ struct Action {
     struct Refresh {};
     struct LoadMore {};
     struct DiffOptionsChanged {};
-    struct StagePaths { Strings paths; };
+    // check_markers: marking conflicts resolved, which asks first when a file still holds a
+    // conflict marker line.
+    struct StagePaths { Strings paths; bool check_markers = false; };
     struct UnstagePaths { Strings paths; };
     struct StageAll {};
     // apply_args is one of: {"--cached"}, {"--cached", "-R"}, {"-R"}. The patch goes to repo_path

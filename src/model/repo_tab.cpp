@@ -22,6 +22,20 @@ RepoTab new_repo_tab(const std::filesystem::path& path) {
     return tab;
 }
 
+void follow_operation_message(CommitPanelForm& form, const RepoSnapshot& snapshot) {
+    const bool merging = snapshot.operation == OperationState::Merge && snapshot.merge_message;
+    const std::string* given = merging ? &*snapshot.merge_message : nullptr;
+    if (form.filled_message && form.message != *form.filled_message) form.filled_message.reset();
+    if (form.filled_message && (!given || *given != *form.filled_message)) {
+        form.message.clear();
+        form.filled_message.reset();
+    }
+    if (given && !given->empty() && form.message.empty()) {
+        form.message = *given;
+        form.filled_message = *given;
+    }
+}
+
 void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint) {
     if (tab.loader) {
         tab.reload_pending = true;

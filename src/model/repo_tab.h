@@ -50,11 +50,17 @@ struct CommitPanelForm {
     bool no_verify = false;
     bool signoff = false;
     bool push_after_commit = false;
-    // Read from git once, not every frame: the subjects when the recent-messages popup opens,
-    // MERGE_MSG the first time the panel is drawn during a merge (none: not read yet).
+    // Read from git once, not every frame: the subjects when the recent-messages popup opens.
     std::vector<std::string> recent_subjects;
-    std::optional<std::optional<std::string>> merge_message;
+    // The operation's message that `message` was filled with, while it is still the box's text;
+    // none once the person changed it.
+    std::optional<std::string> filled_message;
 };
+
+// Each frame the panel is drawn: during a merge an empty message takes the merge's message
+// (again when emptied); once that message is gone or another, a box that still holds the text it
+// was given lets go of it, while text the person typed stays.
+void follow_operation_message(CommitPanelForm& form, const RepoSnapshot& snapshot);
 
 struct SearchState {
     std::optional<Result<std::vector<Commit>>> results;  // none: nothing searched

@@ -281,6 +281,47 @@ TEST(WorkingCopy, CancelledStagingJobLeavesTheIndexAndNoLock) {
     EXPECT_EQ(repo.git({"ls-files", "-s"}), index_before);
 }
 
+// Marking conflicts resolved stages at once only when no chosen file still holds a marker line;
+// otherwise a confirmation names those files, and its button stages all the chosen ones.
+TEST(WorkingCopy, MarkingResolvedAsksWhileMarkersRemain) {
+    GitRepo repo;
+    repo.commit("base", {{"a.txt", "a\n"}, {"b.txt", "b\n"}});
+    repo.checkout_new("side");
+    repo.commit("side", {{"a.txt", "a side\n"}, {"b.txt", "b side\n"}});
+    repo.checkout("main");
+    repo.commit("main", {{"a.txt", "a main\n"}, {"b.txt", "b main\n"}});
+    EXPECT_FALSE(repo.try_git({"merge", "side"}));
+    repo.write("b.txt", "b main\n=========\nsetext title\n=======x\n");  // resolved; no line is a marker
+    TestApp app;
+    app.open(repo.path());
+
+    handle_action(*app, Action::StagePaths{{"a.txt", "b.txt"}, true});
+    ASSERT_TRUE(app->dialog);
+    auto* confirm = std::get_if<Dialog::Confirm>(&app->dialog->kind);
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->title, "Marcar como resolvido");
+    EXPECT_EQ(confirm->button, "Marcar assim mesmo");
+    EXPECT_NE(confirm->message.find("\"a.txt\""), std::string::npos) << confirm->message;
+    EXPECT_EQ(confirm->message.find("b.txt"), std::string::npos) << confirm->message;
+    EXPECT_EQ(repo.git({"status", "--porcelain"}), "UU a.txt\nUU b.txt\n");
+
+    Action pending = clone_action(*confirm->pending);
+    app->dialog.reset();
+    handle_action(*app, std::move(pending));
+    EXPECT_FALSE(app->dialog);
+    EXPECT_EQ(repo.git({"status", "--porcelain"}), "M  a.txt\nM  b.txt\n");
+    app.settle();
+
+    // With no marker left the file is staged without a word.
+    repo.git({"merge", "--abort"});
+    EXPECT_FALSE(repo.try_git({"merge", "side"}));
+    repo.write("a.txt", "a both\n");
+    handle_action(*app, Action::StagePaths{{"a.txt"}, true});
+    EXPECT_FALSE(app->dialog);
+    EXPECT_EQ(repo.git({"status", "--porcelain"}), "M  a.txt\nUU b.txt\n");
+    app.settle();
+}
+
 TEST(WorkingCopy, UnstagingWithoutCommits) {
     GitRepo repo;
     repo.write("a.txt", "a\n");

@@ -6,9 +6,11 @@
 #include <future>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "fixtures/git_repo.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/window_driver.h"
 #include "platform/process.h"
 
 namespace quorvane {
@@ -157,6 +159,47 @@ TEST(EndToEnd, EveryDialogNameOpensItsDialogOverTheRepository) {
         for (std::size_t i = 0; i < image->rgb.size() && i < plain->rgb.size(); ++i) differing += image->rgb[i] != plain->rgb[i];
         // The backdrop darkens the whole window behind the dialog.
         EXPECT_GT(differing, image->rgb.size() / 2) << shot.name;
+    }
+}
+
+// The picture of a dialog shows it over the backdrop as the running window draws it, also when
+// the repository's load ends after the frames the picture waits for (git's log is slowed down
+// here): the same colour behind the dialog, in the screenshot and on the live screen.
+TEST(EndToEnd, AScreenshotOfADialogHasTheSettledBackdrop) {
+    GitRepo repo;
+    fill_repository(repo);
+    TempDir out, config_dir, bin;
+    const std::string real_git = "/usr/bin/git";
+    bin.write("git", "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = log ] && sleep 4 && break; done\nexec " + real_git +
+                         " \"$@\"\n");
+    std::filesystem::permissions(bin / "git", std::filesystem::perms::owner_all);
+    const auto png = out / "branch.png";
+    platform::ProcessSpec spec;
+    spec.program = QUORVANE_PROGRAM;
+    spec.arguments = {"--screenshot", png.string(), "--dialog", "branch", repo.path().string()};
+    spec.environment_set = {{"QUORVANE_CONFIG_DIR", config_dir.path().string()},
+                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                            {"PATH", bin.path().string() + ":" + std::getenv("PATH")}};
+    auto output = platform::run_process(spec);
+    ASSERT_TRUE(output) << output.error();
+    ASSERT_EQ(output->exit_code, 0) << output->stderr_bytes;
+    const auto shot = read_png(png);
+    ASSERT_TRUE(shot);
+
+    auto started = testing::WindowDriver::start({"--dialog", "branch", repo.path().string()});
+    if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+    ASSERT_TRUE(started.driver) << started.error;
+    auto& window = *started.driver;
+    ASSERT_TRUE(window.wait_for([](const testing::Probe& p) { return p.modals() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the start-up splash
+    window.settled();
+    const auto live = window.capture();
+    ASSERT_GT(live.width, 0);
+    // Points of the history list, the details and the dialog's own face.
+    for (const auto& [x, y] : {std::pair{1000, 300}, std::pair{300, 700}, std::pair{1300, 150}, std::pair{480, 455}}) {
+        const std::size_t at = (static_cast<std::size_t>(y) * shot->width + x) * 3;
+        const std::uint32_t pictured = shot->rgb[at] << 16 | shot->rgb[at + 1] << 8 | shot->rgb[at + 2];
+        EXPECT_EQ(pictured, live.at(x, y)) << x << "," << y;
     }
 }
 

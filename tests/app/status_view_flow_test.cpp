@@ -194,5 +194,61 @@ TEST(StatusFlow, ResolveAConflictThroughTheConfirmation) {
     EXPECT_EQ(repo.git({"status", "--porcelain"}), "M  f.txt\n");
 }
 
+// The commit box takes the merge's message and lets go of it when the merge ends, by its commit
+// or its abort, also when a frame with the old snapshot comes between the end and the reload;
+// text the person typed stays.
+TEST(StatusFlow, TheMergeMessageLeavesWithTheMerge) {
+    GitRepo repo;
+    repo.commit("base", {{"f.txt", "base\n"}});
+    repo.checkout_new("other");
+    repo.commit("theirs", {{"f.txt", "theirs\n"}});
+    repo.checkout("main");
+    repo.commit("ours", {{"f.txt", "ours\n"}});
+    StatusFlow flow(repo);
+    auto& form = flow.tab().commit_form;
+    const auto start_merge = [&] {
+        EXPECT_FALSE(repo.try_git({"merge", "other"}).ok());
+        handle_action(*flow.app, Action::Refresh{});
+        flow.app.settle();
+        flow.frame();
+        EXPECT_EQ(form.message, "Merge branch 'other'");
+    };
+
+    // Committed from the box.
+    start_merge();
+    repo.write("f.txt", "both\n");
+    repo.git({"add", "f.txt"});
+    handle_action(*flow.app, Action::Refresh{});
+    flow.app.settle();
+    flow.frames.pause(flow.body());
+    flow.click(flow.at("Commit"));
+    flow.perform();
+    flow.app.finish_job();
+    flow.frame();  // the reload is still running
+    flow.app.settle();
+    flow.frame();
+    EXPECT_EQ(repo.git_line({"log", "-1", "--format=%s"}), "Merge branch 'other'");
+    EXPECT_EQ(form.message, "");
+
+    // Ended outside the program: the abort.
+    repo.git({"reset", "-q", "--hard", "HEAD~1"});
+    start_merge();
+    repo.git({"merge", "--abort"});
+    handle_action(*flow.app, Action::Refresh{});
+    flow.app.settle();
+    flow.frame();
+    EXPECT_EQ(form.message, "");
+
+    // Typed over: stays after the abort.
+    start_merge();
+    form.message = "Mensagem minha";
+    flow.frame();
+    repo.git({"merge", "--abort"});
+    handle_action(*flow.app, Action::Refresh{});
+    flow.app.settle();
+    flow.frame();
+    EXPECT_EQ(form.message, "Mensagem minha");
+}
+
 }  // namespace
 }  // namespace quorvane

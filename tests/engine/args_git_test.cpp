@@ -167,5 +167,33 @@ TEST(ArgsWithGit, MergeStashWorktreeAndCommit) {
     EXPECT_EQ(repo.git_line({"log", "-1", "--format=%an|%s"}), "Ana|Message from the file");
 }
 
+// The names git itself refuses as a new branch ("check-ref-format --branch") are the ones the
+// rule refuses, each with a reason; the rule refuses beyond git only white space and control
+// characters outside ASCII.
+TEST(ArgsWithGit, BranchNameRefusalsFollowGit) {
+    GitRepo repo;
+    repo.commit("base");
+    const char* names[] = {
+        "feature/login", "v1.2", "a.lockx", "lock", "a./b", "a-", "@", "a@b", "@a", "a/@", "HEAD/x", "a/HEAD",
+        "head", "a]b", "a{b", "a}b", "a<b", "a\"b", "a'b", "a!b", "correção-ä", "refs/heads/x", "x/y/z",
+        "-x", "HEAD", "a b", "a\tb", "a\nb", "del\x7f", "a~b", "a^b", "a:b", "a?b", "a*b", "a[b", "a\\b",
+        "a..b", "..", ".", "a@{b", "@{-1}", "/a", "a/", "a//b", ".a", "a/.b", "x/.", "./x", "a.", "a/b.",
+        "a.lock", ".lock", "a.lock/b", "a/b.lock/c", "a/..",
+    };
+    for (const char* name : names) {
+        const bool git_accepts = repo.try_git({"check-ref-format", "--branch", name}).ok();
+        const auto refusal = branch_name_refusal(name);
+        EXPECT_EQ(!refusal, git_accepts) << "\"" << name << "\": " << refusal.value_or("accepted");
+        EXPECT_EQ(is_valid_branch_name(name), git_accepts) << name;
+        if (refusal) {
+            EXPECT_FALSE(refusal->empty()) << name;
+        }
+    }
+    for (const char* beyond : {"nbsp\xC2\xA0", "c1\xC2\x85", "ideo\xE3\x80\x80"}) {
+        EXPECT_TRUE(repo.try_git({"check-ref-format", "--branch", beyond}).ok()) << beyond;
+        EXPECT_TRUE(branch_name_refusal(beyond)) << beyond;
+    }
+}
+
 }  // namespace
 }  // namespace quorvane

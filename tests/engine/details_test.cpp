@@ -109,6 +109,52 @@ TEST(WorkingCopyDiffs, StagedAndUnstaged) {
     EXPECT_TRUE(seen);
 }
 
+// A conflicted file, after a merge and after a stash applied over a change of the same line,
+// shows its markers and both sides as lines against HEAD.
+TEST(WorkingCopyDiffs, ConflictedFilesShowTheirMarkers) {
+    struct Case {
+        const char* name;
+        void (*make_conflict)(GitRepo&);
+        std::vector<std::string> added;  // in order
+    };
+    const Case cases[] = {
+        {"merge",
+         [](GitRepo& repo) {
+             repo.checkout_new("side", "HEAD~1");
+             repo.commit("side", {{"f.txt", "one\ntwo from side\nthree\n"}});
+             repo.checkout("main");
+             EXPECT_FALSE(repo.try_git({"merge", "side"}));
+         },
+         {"<<<<<<< HEAD", "=======", "two from side", ">>>>>>> side"}},
+        {"stash apply",
+         [](GitRepo& repo) {
+             repo.write("f.txt", "one\ntwo stashed\nthree\n");
+             repo.git({"stash", "push"});
+             repo.commit("again", {{"f.txt", "one\ntwo again\nthree\n"}});
+             EXPECT_FALSE(repo.try_git({"stash", "apply"}));
+         },
+         {"<<<<<<< Updated upstream", "=======", "two stashed", ">>>>>>> Stashed changes"}},
+    };
+    for (const auto& c : cases) {
+        GitRepo repo;
+        repo.commit("base", {{"f.txt", "one\ntwo\nthree\n"}});
+        repo.commit("main", {{"f.txt", "one\ntwo from main\nthree\n"}});
+        c.make_conflict(repo);
+        auto status = load_status(repo.path());
+        ASSERT_TRUE(status.ok()) << c.name;
+        ASSERT_EQ(status->size(), 1u) << c.name;
+        ASSERT_TRUE(is_conflicted(status->front())) << c.name;
+
+        auto diff = diff_worktree_file(repo.path(), status->front(), {});
+        ASSERT_TRUE(diff.ok()) << c.name << ": " << diff.error();
+        ASSERT_EQ(diff->hunks.size(), 1u) << c.name;
+        std::vector<std::string> added;
+        for (const auto& line : diff->hunks[0].lines)
+            if (line.kind == DiffLineKind::Added) added.push_back(line.text);
+        EXPECT_EQ(added, c.added) << c.name;
+    }
+}
+
 TEST(WorkingCopyDiffs, UntrackedFiles) {
     GitRepo repo;
     repo.commit("base");

@@ -121,6 +121,49 @@ TEST(GitJob, AStashPushThatSavesNothingFails) {
     }
 }
 
+// A stash push carries its work out through git's own ":/" pathspec (cleaning the saved new
+// files, restoring the index): each way leaves the work tree clean of what it saved, and the
+// pop brings all of it back. A path given after "--" still means that one file.
+TEST(GitJob, StashPushRemovesWhatItSavedAndPopBringsItBack) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> push;
+        std::string status_after_push;
+        bool reset_before_pop;  // the kept index would collide with the stash's own
+    };
+    const Case cases[] = {
+        {"new files included", {"stash", "push", "--include-untracked"}, "", false},
+        {"new files included, after -C", {"-C", ".", "stash", "push", "--include-untracked"}, "", false},
+        {"index kept", {"stash", "push", "--keep-index"}, "M  staged.txt\n?? n*.txt\n?? new.txt\n", true},
+        {"index kept, new files included", {"stash", "push", "--keep-index", "--include-untracked"},
+         "M  staged.txt\n", true},
+        {"one new file named like a pattern", {"stash", "push", "--include-untracked", "--", "n*.txt"},
+         " M file.txt\nM  staged.txt\n?? new.txt\n", false},
+    };
+    for (const auto& c : cases) {
+        GitRepo repo;
+        repo.commit("base", {{"file.txt", "base\n"}, {"staged.txt", "base\n"}});
+        repo.write("file.txt", "changed\n");
+        repo.write("staged.txt", "staged\n");
+        repo.git({"add", "staged.txt"});
+        repo.write("new.txt", "new\n");
+        repo.write("n*.txt", "pattern\n");
+        const std::string before = repo.git({"status", "--porcelain"});
+
+        GitJob job = start(repo.path(), {c.push});
+        run_to_end(job);
+        EXPECT_EQ(job.state, kJobSucceeded) << c.name << "\n" << job.output;
+        EXPECT_EQ(repo.git({"status", "--porcelain"}), c.status_after_push) << c.name << "\n" << job.output;
+
+        if (c.reset_before_pop) repo.git({"reset", "-q", "--hard"});
+        GitJob pop = start(repo.path(), {{"stash", "pop", "--index"}});
+        run_to_end(pop);
+        EXPECT_EQ(pop.state, kJobSucceeded) << c.name << "\n" << pop.output;
+        EXPECT_EQ(repo.git({"status", "--porcelain"}), before) << c.name;
+        EXPECT_EQ(repo.read("new.txt"), "new\n") << c.name;
+    }
+}
+
 TEST(GitJob, MasksCredentialsInEchoAndOutputEvenWhenSplitAcrossReads) {
     GitRepo repo;
     // Each printf reaches the job in a read of its own; the pause makes the split certain. The

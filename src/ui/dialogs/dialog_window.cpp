@@ -219,6 +219,12 @@ void close_modal_layer(const char* id) {
     }
 }
 
+bool modal_layer_settled() {
+    const ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+    if (!modal) return true;
+    return modal->Active && !modal->Hidden && GImGui->DimBgRatio >= 1.f;
+}
+
 bool show_dialog(Dialog& dialog, RepoTab* active_tab, Config& config, std::vector<Action>& actions) {
     if (auto* editor = std::get_if<Dialog::AccountEditor>(&dialog.kind))
         return show_account_editor_window(*editor, actions);

@@ -16,6 +16,9 @@ namespace quorvane {
 bool begin_modal_layer(const char* id, float min_width, float margin);
 void end_modal_layer(bool keep);
 void close_modal_layer(const char* id);
+// False while a modal layer of this frame is still appearing: its window not yet shown (the
+// toolkit hides a window that sizes itself for its first frames) or its backdrop still fading in.
+bool modal_layer_settled();
 
 // Draws the dialog for one frame; true keeps it open. On confirmation the dialog appends its Actions.
 // A kind that needs a repository closes at once without one; Escape closes any dialog.

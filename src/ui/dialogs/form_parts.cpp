@@ -3,6 +3,8 @@
 
 #include <imgui.h>
 
+#include "engine/args.h"
+
 
 namespace quorvane::ui {
 
@@ -41,6 +43,13 @@ bool show_leading_dash_refusal(std::string_view text, bool in_field_column) {
     if (!text.starts_with('-')) return false;
     show_form_hint(kLeadingDashRefusal, in_field_column);
     return true;
+}
+
+bool show_branch_name_refusal(const std::string& name, bool in_field_column) {
+    if (name.empty() || name.starts_with('-')) return false;
+    const auto refusal = branch_name_refusal(name);
+    if (refusal) show_form_hint(*refusal, in_field_column);
+    return refusal.has_value();
 }
 
 void show_label_row(std::string_view label, std::string_view text) {

@@ -29,6 +29,9 @@ inline constexpr std::string_view kLeadingDashRefusal =
     "Nomes que começam com \"-\" não são aceitos: o Git os leria como uma opção.";
 // Shows the refusal when text begins with "-"; true when it did.
 bool show_leading_dash_refusal(std::string_view text, bool in_field_column = true);
+// Shows why git refuses a branch name that is not empty and does not begin with "-" (the
+// refusal above covers that); true when it did.
+bool show_branch_name_refusal(const std::string& name, bool in_field_column = true);
 
 // A form row: the label cell, then text as a label.
 void show_label_row(std::string_view label, std::string_view text);

@@ -42,6 +42,7 @@ bool draw_new_branch_tab(Dialog::Branch& form, FormContext& ctx) {
     show_label_row("Ramo atual:", ctx.current_branch);
     show_labelled_text_row("Nome do novo ramo:", form.new_name);
     show_leading_dash_refusal(form.new_name);
+    show_branch_name_refusal(form.new_name);
     show_start_point(form.from_other_commit, form.start_commit);
     if (form.from_other_commit) show_leading_dash_refusal(form.start_commit);
     show_check_row("Mudar para o novo ramo", form.switch_to_new);
@@ -97,6 +98,7 @@ bool draw(Dialog::RenameBranch& form, FormContext& ctx) {
     show_label_row("Ramo:", form.old_name);
     show_labelled_text_row("Novo nome:", form.new_name);
     show_leading_dash_refusal(form.new_name);
+    show_branch_name_refusal(form.new_name);
     const bool ok = is_valid_branch_name(form.new_name) && form.new_name != form.old_name;
     const auto answer = show_dialog_buttons("Renomear", ok, "Cancelar");
     std::vector<Action> prepared;
@@ -125,6 +127,7 @@ bool draw(Dialog::TrackRemoteBranch& form, FormContext& ctx) {
     show_label_row("Ramo do servidor:", form.remote_branch);
     show_labelled_text_row("Nome do ramo local:", form.local_name);
     show_leading_dash_refusal(form.local_name);
+    show_branch_name_refusal(form.local_name);
     show_check_row("Acompanhar o ramo do servidor", form.track);
     const bool ok = is_valid_branch_name(form.local_name);
     const auto answer = show_dialog_buttons("Criar e mudar", ok, "Cancelar");

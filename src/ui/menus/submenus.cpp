@@ -31,7 +31,7 @@ void draw_conflicts_menu(std::vector<Action>& actions, const std::optional<Statu
                    [&] { return resolve_action(*tab, selected->path, true); });
     show_menu_separator();
     add_menu_entry(actions, resolvable, "Marcar como resolvido", "",
-                   [&] { return Action::StagePaths{{selected->path}}; });
+                   [&] { return Action::StagePaths{{selected->path}, true}; });
     show_menu_separator();
     add_menu_entry(actions, tab && operation == OperationState::Merge, "Cancelar a mesclagem", "", [&] {
         return confirm_action("Cancelar a mesclagem", "Voltar ao estado anterior à mesclagem?", "Cancelar a mesclagem",

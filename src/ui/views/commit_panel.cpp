@@ -130,13 +130,7 @@ void show_commit_panel(const Rect& rect, RepoTab& tab, std::vector<Action>& acti
     if (!tab.snapshot) return;
     auto& form = tab.commit_form;
 
-    // During a merge an empty message takes MERGE_MSG, read once for the merge.
-    if (tab.snapshot->operation == OperationState::Merge) {
-        if (!form.merge_message) form.merge_message = read_merge_message(tab.path);
-        if (form.message.empty() && *form.merge_message) form.message = **form.merge_message;
-    } else {
-        form.merge_message.reset();
-    }
+    follow_operation_message(form, *tab.snapshot);
 
     ImGui::PushID("commit-panel");
     const Rect inner{{rect.min.x + 8, rect.min.y + 4}, {rect.max.x - 8, rect.max.y - 4}};

@@ -74,7 +74,7 @@ std::vector<FileMenuEntry> build_file_menu(std::span<const StatusEntry> entries,
         separator();
         add("Resolver com a minha versão", make_resolve_action(tab, path, true));
         add("Resolver com a versão deles", make_resolve_action(tab, path, false));
-        add("Marcar como resolvido", Action::StagePaths{{path}});
+        add("Marcar como resolvido", Action::StagePaths{{path}, true});
     }
 
     separator();

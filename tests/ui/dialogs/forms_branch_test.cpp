@@ -4,6 +4,7 @@
 
 #include "fixtures/git_repo.h"
 #include "ui/dialogs/form_frames.h"
+#include "ui/dialogs/form_label_driver.h"
 
 namespace quorvane::ui {
 namespace {
@@ -32,7 +33,7 @@ TEST(BranchForm, NewBranchTab) {
         std::string start;
         bool switch_to_new;
         std::optional<Outcome> expected;
-        bool dash_hint = false;
+        bool hint = false;  // a muted line under the fields
     };
     const Case cases[] = {
         {"from another commit, switched to", "feature/x", true, "release-2", true,
@@ -41,7 +42,7 @@ TEST(BranchForm, NewBranchTab) {
         {"a start point with a trailing space", "topic", true, "release-2 ", true, std::nullopt},
         {"an empty start point", "topic", true, "", true, std::nullopt},
         {"no name", "", false, "", true, std::nullopt},
-        {"a name git refuses", "a..b", false, "", true, std::nullopt},
+        {"a name git refuses", "a..b", false, "", true, std::nullopt, true},
         {"a name like an option", "-x", false, "", true, std::nullopt, true},
         {"a start point like an option", "topic", true, "--orphan", true, std::nullopt, true},
         {"an unused start point is not checked", "topic", false, "--orphan", true,
@@ -56,8 +57,48 @@ TEST(BranchForm, NewBranchTab) {
         branch.start_commit = c.start;
         branch.switch_to_new = c.switch_to_new;
         FormFrames form(tab, branch, 520);
-        EXPECT_EQ(form.painted_in(kTextMuted).has_value(), c.dash_hint);
+        EXPECT_EQ(form.painted_in(kTextMuted).has_value(), c.hint);
         EXPECT_EQ(press_ok(form), c.expected);
+    }
+}
+
+// A name git refuses says why under its field, in each form that names a new branch.
+TEST(BranchForm, ARefusedNameSaysWhyUnderTheField) {
+    struct Case {
+        const char* name;
+        Dialog dialog;
+        const char* field;
+        std::optional<std::string> reason;
+    };
+    const auto branch = [](std::string name) {
+        Dialog::Branch form;
+        form.new_name = std::move(name);
+        return Dialog{std::move(form)};
+    };
+    const Case cases[] = {
+        {"a space", branch("novo ramo"), "Nome do novo ramo:", "O nome não pode ter espaços."},
+        {"two dots", branch("a..b"), "Nome do novo ramo:", "O nome não pode ter dois pontos seguidos (\"..\")."},
+        {"a colon", branch("a:b"), "Nome do novo ramo:", "O nome não pode ter \":\"."},
+        {"an accepted name", branch("feature/a"), "Nome do novo ramo:", std::nullopt},
+        {"rename", Dialog{Dialog::RenameBranch{"main", "x.lock"}}, "Novo nome:",
+         "O nome não pode terminar com \".lock\"."},
+        {"remote branch", Dialog{Dialog::TrackRemoteBranch{"origin/a", "a~1", true}}, "Nome do ramo local:",
+         "O nome não pode ter \"~\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::LabelFormDriver driver(c.dialog, 520);
+        driver.refs().head_branch = "main";
+        const auto field = driver.locate(c.field);
+        ASSERT_TRUE(field);
+        if (!c.reason) {
+            const auto texts = driver.texts();
+            EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("Onome"); }));
+            continue;
+        }
+        const auto reason = driver.locate(*c.reason);
+        ASSERT_TRUE(reason);
+        EXPECT_GT(reason->first.y, field->second.y);
     }
 }
 

@@ -227,6 +227,7 @@ TEST_F(ActionsMenuFrames, ConflictEntriesNeedOneConflictedFile) {
     select({"x.txt"});
     auto appended = activate("Marcar como resolvido", "Resolver conflitos");
     EXPECT_EQ(std::get<Action::StagePaths>(appended.at(0).value).paths, (std::vector<std::string>{"x.txt"}));
+    EXPECT_TRUE(std::get<Action::StagePaths>(appended.at(0).value).check_markers);
     appended = activate("Resolver com a minha versão", "Resolver conflitos");
     const auto& confirm = std::get<Dialog::Confirm>(std::get<Action::OpenDialog>(appended.at(0).value).dialog->kind);
     EXPECT_EQ(confirm.title, "Resolver com a minha versão");

@@ -180,25 +180,32 @@ TEST_F(PanelFrames, AmendInTheOptionsLoadsTheLastMessageOnlyIntoAnEmptyEditor) {
     EXPECT_EQ(tab.commit_form.message, "Digitada");
 }
 
-TEST_F(PanelFrames, MergeMessageFillsAnEmptyEditorAndIsReadOnce) {
-    quorvane::testing::GitRepo repo;
-    repo.commit("base");
-    repo.write(".git/MERGE_MSG", "Merge branch 'x'\n# Conflicts:\n#\tfile\n");
-    tab.path = repo.path();
+// The merge's message comes with the snapshot: the panel reads no file while it draws.
+TEST_F(PanelFrames, MergeMessageFillsAnEmptyEditorAndLeavesWithTheMerge) {
     tab.snapshot->operation = OperationState::Merge;
+    tab.snapshot->merge_message = "Merge branch 'x'";
     frames.frame(body());
     EXPECT_EQ(tab.commit_form.message, "Merge branch 'x'");
-    repo.write(".git/MERGE_MSG", "Changed on disk\n");
     tab.commit_form.message.clear();
     frames.frame(body());
-    EXPECT_EQ(tab.commit_form.message, "Merge branch 'x'");  // filled again, from what was read
-    tab.snapshot->operation = OperationState::None;          // the merge ended
-    tab.commit_form.message.clear();
+    EXPECT_EQ(tab.commit_form.message, "Merge branch 'x'");  // an emptied box is filled again
+    tab.snapshot->merge_message = "Merge branch 'y'";        // another merge, the box untouched
+    frames.frame(body());
+    EXPECT_EQ(tab.commit_form.message, "Merge branch 'y'");
+    tab.snapshot->operation = OperationState::None;  // the merge ended
+    tab.snapshot->merge_message.reset();
     frames.frame(body());
     EXPECT_EQ(tab.commit_form.message, "");
-    tab.snapshot->operation = OperationState::Merge;  // a new merge reads the file again
+
+    tab.snapshot->operation = OperationState::Merge;
+    tab.snapshot->merge_message = "Merge branch 'z'";
     frames.frame(body());
-    EXPECT_EQ(tab.commit_form.message, "Changed on disk");
+    tab.commit_form.message += "\n\nWhy it was merged.";  // the person's text now
+    frames.frame(body());
+    tab.snapshot->operation = OperationState::None;
+    tab.snapshot->merge_message.reset();
+    frames.frame(body());
+    EXPECT_EQ(tab.commit_form.message, "Merge branch 'z'\n\nWhy it was merged.");
 }
 
 }  // namespace

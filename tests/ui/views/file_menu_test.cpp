@@ -109,8 +109,9 @@ TEST(FileMenu, ActionsOfTheEntries) {
 
     const auto conflict = entry("-c.txt", U'U', U'U');
     const auto resolve = build_file_menu(std::vector<StatusEntry>{conflict}, false, conflict, tab);
-    EXPECT_EQ(std::get<Action::StagePaths>(find(resolve, "Marcar como resolvido").action->value).paths,
-              (std::vector<std::string>{"-c.txt"}));
+    const auto& mark = std::get<Action::StagePaths>(find(resolve, "Marcar como resolvido").action->value);
+    EXPECT_EQ(mark.paths, (std::vector<std::string>{"-c.txt"}));
+    EXPECT_TRUE(mark.check_markers);
     for (const bool ours : {true, false}) {
         const auto& entry_action = find(resolve, ours ? "Resolver com a minha versão" : "Resolver com a versão deles");
         const auto& confirm =
