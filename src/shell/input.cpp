@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <cmath>
 #include <optional>
 
 namespace quorvane::shell {
@@ -32,6 +33,12 @@ bool is_editing_press(const KeyEvent& e) {
     return !typing;
 }
 
+// The toolkit floors the pointer's position at each frame's start, so places are compared as it
+// keeps them.
+bool same_point(const ImVec2& pos, float x, float y) {
+    return std::floor(pos.x) == std::floor(x) && std::floor(pos.y) == std::floor(y);
+}
+
 Modifiers keys_held(const ImGuiIO& io) {
     auto down = [&](SDL_Scancode a, SDL_Scancode b) { return io.KeysDown[a] || io.KeysDown[b]; };
     return {down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL), down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT),
@@ -51,11 +58,11 @@ std::size_t apply_input_events(ImGuiIO& io, const std::vector<InputEvent>& event
         const InputEvent& event = events[i];
         if (const auto* move = std::get_if<PointerMoved>(&event)) {
             if (any_button || wheel) break;
-            moved = moved || io.MousePos.x != move->x || io.MousePos.y != move->y;
+            moved = moved || !same_point(io.MousePos, move->x, move->y);
             io.MousePos = ImVec2(move->x, move->y);
         } else if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
             const int b = button_index(button->button);
-            const bool same_place = io.MousePos.x == button->x && io.MousePos.y == button->y;
+            const bool same_place = same_point(io.MousePos, button->x, button->y);
             if (io.MouseDown[b] == button->pressed && same_place) continue;
             if (button_changed[b]) break;
             if ((any_button || wheel) && !same_place) break;

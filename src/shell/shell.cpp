@@ -109,6 +109,8 @@ private:
     void begin_move(std::optional<ResizeDirection> direction);
     void follow_move();
     void handle_event(const SDL_Event& event);
+    // Queues an event with the time it happened (SDL's stamp, else now).
+    void enqueue(InputEvent input, const std::optional<SDL_Event>& event);
     void frame(ShellApp& app);
     void update_scale();
     paint::gl::ScreenSize drawable_size() const;
@@ -140,6 +142,7 @@ private:
     // Input gathered between frames: everything in order for the toolkit, and the pointer events
     // of it that the App's hook sees.
     std::vector<InputEvent> queue_;
+    std::vector<Clock::time_point> queue_times_;  // when each queued event happened
     std::vector<RawEvent> raw_events_;
     RawInput input_;
     std::vector<std::string> dropped_files_;
@@ -310,6 +313,17 @@ void Shell::follow_move() {
     SDL_SetWindowSize(window_, r.w, r.h);
 }
 
+void Shell::enqueue(InputEvent input, const std::optional<SDL_Event>& event) {
+    auto at = Clock::now();
+    if (event) {
+        const Uint32 ticks = SDL_GetTicks();
+        const Uint32 age = ticks >= event->common.timestamp ? ticks - event->common.timestamp : 0;
+        at -= std::chrono::milliseconds(std::min<Uint32>(age, 1000));
+    }
+    queue_.push_back(std::move(input));
+    queue_times_.push_back(at);
+}
+
 void Shell::handle_event(const SDL_Event& event) {
     ImGuiIO& io = ImGui::GetIO();
     if (event.type == signal_->event_type) {
@@ -322,7 +336,7 @@ void Shell::handle_event(const SDL_Event& event) {
         case SDL_MOUSEMOTION: {
             PointerMoved move{event.motion.x * units_to_points_, event.motion.y * units_to_points_};
             raw_events_.push_back(move);
-            queue_.push_back(move);
+            enqueue(move, event);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -342,11 +356,11 @@ void Shell::handle_event(const SDL_Event& event) {
                                      event.type == SDL_MOUSEBUTTONDOWN, (mods & KMOD_CTRL) != 0,
                                      (mods & KMOD_SHIFT) != 0, (mods & KMOD_ALT) != 0};
             raw_events_.push_back(press);
-            queue_.push_back(press);
+            enqueue(press, event);
             break;
         }
         case SDL_MOUSEWHEEL:
-            queue_.push_back(WheelEvent{-event.wheel.preciseX, event.wheel.preciseY});
+            enqueue(WheelEvent{-event.wheel.preciseX, event.wheel.preciseY}, event);
             break;
         case SDL_TEXTINPUT: {
             // Ctrl or Alt with a letter is a shortcut, not typing (AltGr still types).
@@ -354,7 +368,7 @@ void Shell::handle_event(const SDL_Event& event) {
             ensure_glyphs(event.text.text);
             TextEvent text;
             std::memcpy(text.utf8.data(), event.text.text, strnlen(event.text.text, text.utf8.size() - 1));
-            queue_.push_back(text);
+            enqueue(text, event);
             break;
         }
         case SDL_KEYDOWN:
@@ -366,9 +380,10 @@ void Shell::handle_event(const SDL_Event& event) {
                 const bool alt_gr = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
                 drop_text_ = !alt_gr && (mod & (KMOD_CTRL | KMOD_LALT | KMOD_GUI)) != 0;
             }
-            queue_.push_back(KeyEvent{scancode, down,
+            enqueue(KeyEvent{scancode, down,
                                       Modifiers{(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0,
-                                                (mod & KMOD_ALT) != 0, (mod & KMOD_GUI) != 0}});
+                                                (mod & KMOD_ALT) != 0, (mod & KMOD_GUI) != 0}},
+                    event);
             break;
         }
         case SDL_DROPTEXT: SDL_free(event.drop.file); return;
@@ -392,7 +407,7 @@ void Shell::handle_event(const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_LEAVE:
                     raw_events_.push_back(PointerMoved{-FLT_MAX, -FLT_MAX});
-                    queue_.push_back(PointerMoved{-FLT_MAX, -FLT_MAX});
+                    enqueue(PointerMoved{-FLT_MAX, -FLT_MAX}, event);
                     break;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED: update_scale(); break;
@@ -408,8 +423,6 @@ void Shell::handle_event(const SDL_Event& event) {
 void Shell::frame(ShellApp& app) {
     ImGuiIO& io = ImGui::GetIO();
     auto now = Clock::now();
-    float dt = std::chrono::duration<float>(now - last_frame_).count();
-    last_frame_ = now;
     repaint_at_.reset();
     update_scale();
     paint::gl::ScreenSize pixels = drawable_size();
@@ -433,10 +446,19 @@ void Shell::frame(ShellApp& app) {
     app.raw_input_hook(input);
     // Events the hook added go in after everything that came from the window.
     for (std::size_t i = seen; i < input.events.size(); ++i)
-        std::visit([this](const auto& e) { queue_.push_back(e); }, input.events[i]);
+        std::visit([this](const auto& e) { enqueue(e, std::nullopt); }, input.events[i]);
 
     const std::size_t applied = apply_input_events(io, queue_);
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(applied));
+    // The toolkit times clicks and holds by its frame clock: while older input is still being
+    // applied, the frame's time is that of the last event it took, so a double click is timed as
+    // the hand made it however slow the frames are.
+    Clock::time_point frame_time = now;
+    if (applied > 0 && !queue_.empty()) frame_time = std::min(now, queue_times_[applied - 1]);
+    queue_times_.erase(queue_times_.begin(), queue_times_.begin() + static_cast<std::ptrdiff_t>(applied));
+    frame_time = std::max(frame_time, last_frame_ + std::chrono::microseconds(100));
+    const float dt = std::chrono::duration<float>(frame_time - last_frame_).count();
+    last_frame_ = frame_time;
     if (applied > 0) had_input_ = true;
     bool any_button = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
     if (any_button != mouse_captured_) {

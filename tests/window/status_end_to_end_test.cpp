@@ -99,12 +99,16 @@ TEST(StatusEndToEnd, NameThatIsNotUtf8IsDiffedStagedAndUnstaged) {
     const float row_offset = ui::kListHeaderHeight + 1 + ui::kFileRowHeight / 2;
     const ProbeRect diff_body{split + 1, view.min.y + 60, view.max.x - 1, view.min.y + 200};
 
-    const auto before = window.capture();
     window.click(view.min.x + 120, unstaged_top + row_offset);
     window.settled();
     const auto shown = window.capture();
     // The diff's lines are drawn where an empty panel or a notice would leave the body blank.
-    EXPECT_GT(shown.differing(before, diff_body), 200u);
+    ASSERT_GT(shown.width, 0);
+    const std::uint32_t blank = shown.at(static_cast<int>(diff_body.x1) - 2, static_cast<int>(diff_body.y1) - 2);
+    std::size_t inked = 0;
+    for (int y = static_cast<int>(diff_body.y0); y < static_cast<int>(diff_body.y1); ++y)
+        for (int x = static_cast<int>(diff_body.x0); x < static_cast<int>(diff_body.x1); ++x) inked += shown.at(x, y) != blank;
+    EXPECT_GT(inked, 200u);
     if (const char* folder = std::getenv("QUORVANE_TEST_CAPTURES")) (void)shown.save_png(std::string(folder) + "/byte-name-diff.png");
 
     const auto staged_is = [&](const std::string& expected) {
