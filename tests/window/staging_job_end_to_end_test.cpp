@@ -36,8 +36,7 @@ TEST(StagingJobEndToEnd, SlowStagingRunsAsAJobAndItsCancelLeavesNoLock) {
     if (!started.skip.empty()) GTEST_SKIP() << started.skip;
     ASSERT_TRUE(started.driver) << started.error;
     WindowDriver& window = *started.driver;
-    ASSERT_TRUE(window.wait_for([](const auto& p) { return p.window("unstaged") != nullptr; }, 10s));
-    window.settled();
+    ASSERT_TRUE(window.ready("status/unstaged/a.txt"));
 
     const auto frame = window.probe().window("central-panel");
     ASSERT_TRUE(frame);

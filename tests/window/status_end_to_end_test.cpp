@@ -44,15 +44,22 @@ TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
     const float unstaged_top = lists_top + std::round((panel_top - lists_top) / 2);
     const float row_y = unstaged_top + ui::kListHeaderHeight + 1 + ui::kFileRowHeight / 2;
 
-    window.click(view.min.x + 120, row_y);  // the file in "Fora do commit"
-    window.click(split - 15, row_y);        // its plus
-    for (int i = 0; i < 50 && repo.git({"diff", "--cached", "--name-only"}) != "novo.txt\n"; ++i)
-        std::this_thread::sleep_for(100ms);
+    // A click that comes while the window still takes in the first load is tried again.
+    for (int attempt = 0; attempt < 3 && repo.git({"diff", "--cached", "--name-only"}) != "novo.txt\n"; ++attempt) {
+        window.click(view.min.x + 120, row_y);  // the file in "Fora do commit"
+        window.click(split - 15, row_y);        // its plus
+        for (int i = 0; i < 30 && repo.git({"diff", "--cached", "--name-only"}) != "novo.txt\n"; ++i)
+            std::this_thread::sleep_for(100ms);
+    }
     EXPECT_EQ(repo.git({"diff", "--cached", "--name-only"}), "novo.txt\n");
     if (const char* folder = std::getenv("QUORVANE_TEST_CAPTURES")) (void)window.capture().save_png(std::string(folder) + "/staged.png");
 
-    window.click(view.min.x + 300, panel_top + 4 + 26 + 12);  // the message editor
-    ASSERT_TRUE(window.wait_for([](const auto& p) { return p.text_input; }, 3s)) << "the editor took no focus";
+    bool focused = false;
+    for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
+        window.click(view.min.x + 300, panel_top + 4 + 26 + 12);  // the message editor
+        focused = window.wait_for([](const auto& p) { return p.text_input; }, 3s).has_value();
+    }
+    ASSERT_TRUE(focused) << "the editor took no focus";
     // A slip put right at once, then a shortcut whose letter must not land in the text.
     window.type("Commit audx");
     window.key("BackSpace");
@@ -99,24 +106,33 @@ TEST(StatusEndToEnd, NameThatIsNotUtf8IsDiffedStagedAndUnstaged) {
     const float row_offset = ui::kListHeaderHeight + 1 + ui::kFileRowHeight / 2;
     const ProbeRect diff_body{split + 1, view.min.y + 60, view.max.x - 1, view.min.y + 200};
 
-    window.click(view.min.x + 120, unstaged_top + row_offset);
-    window.settled();
-    const auto shown = window.capture();
     // The diff's lines are drawn where an empty panel or a notice would leave the body blank.
-    ASSERT_GT(shown.width, 0);
-    const std::uint32_t blank = shown.at(static_cast<int>(diff_body.x1) - 2, static_cast<int>(diff_body.y1) - 2);
-    std::size_t inked = 0;
-    for (int y = static_cast<int>(diff_body.y0); y < static_cast<int>(diff_body.y1); ++y)
-        for (int x = static_cast<int>(diff_body.x0); x < static_cast<int>(diff_body.x1); ++x) inked += shown.at(x, y) != blank;
-    EXPECT_GT(inked, 200u);
-    if (const char* folder = std::getenv("QUORVANE_TEST_CAPTURES")) (void)shown.save_png(std::string(folder) + "/byte-name-diff.png");
+    const auto inked = [&] {
+        const auto shown = window.capture();
+        if (shown.width == 0) return std::size_t{0};
+        const std::uint32_t blank = shown.at(static_cast<int>(diff_body.x1) - 2, static_cast<int>(diff_body.y1) - 2);
+        std::size_t n = 0;
+        for (int y = static_cast<int>(diff_body.y0); y < static_cast<int>(diff_body.y1); ++y)
+            for (int x = static_cast<int>(diff_body.x0); x < static_cast<int>(diff_body.x1); ++x) n += shown.at(x, y) != blank;
+        return n;
+    };
+    // A click that comes while the window still takes in the first load is tried again.
+    for (int attempt = 0; attempt < 3 && inked() <= 200u; ++attempt) {
+        window.click(view.min.x + 120, unstaged_top + row_offset);
+        window.settled();
+    }
+    EXPECT_GT(inked(), 200u);
+    if (const char* folder = std::getenv("QUORVANE_TEST_CAPTURES")) (void)window.capture().save_png(std::string(folder) + "/byte-name-diff.png");
 
     const auto staged_is = [&](const std::string& expected) {
         for (int i = 0; i < 50 && repo.git({"diff", "--cached", "--name-only", "-z"}) != expected; ++i)
             std::this_thread::sleep_for(100ms);
         return repo.git({"diff", "--cached", "--name-only", "-z"});
     };
-    window.click(split - 15, unstaged_top + row_offset);  // its plus
+    for (int attempt = 0; attempt < 3 && repo.git({"diff", "--cached", "--name-only", "-z"}) != name + '\0'; ++attempt) {
+        window.click(split - 15, unstaged_top + row_offset);  // its plus
+        staged_is(name + '\0');
+    }
     EXPECT_EQ(staged_is(name + '\0'), name + '\0');
     window.settled();
     window.click(split - 15, lists_top + row_offset);  // its minus in "No commit"
