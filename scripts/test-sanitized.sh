@@ -21,6 +21,5 @@ if [ -e "$driver" ]; then
   ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
 fi
 # The cross-compile check has nothing to sanitize.
-# The window tests feed the shell timed input; under the sanitizers, with every test running at
-# once, a frame can come late, so a failed test gets one more run.
-QUORVANE_BUILD_DIR=$dir exec scripts/test.sh -E '^windows_compile$' --repeat until-pass:2 "$@"
+# The window tests feed the shell timed input; test.sh gives a failed test one more run.
+QUORVANE_BUILD_DIR=$dir exec scripts/test.sh -E '^windows_compile$' "$@"

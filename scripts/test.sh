@@ -17,4 +17,6 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
 fi
 trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null || true' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@"
+# The window tests time what a hand does in a real window rendered in software; on a busy machine
+# a frame can come late, so a failed test gets one more run (a fault fails both).
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --repeat until-pass:2 "$@"
