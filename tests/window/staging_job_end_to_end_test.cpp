@@ -11,6 +11,7 @@
 #include "app/layout.h"
 #include "fixtures/git_repo.h"
 #include "fixtures/window_driver.h"
+#include "window/status_places.h"
 #include "model/config.h"
 #include "ui/views/commit_panel.h"
 #include "ui/views/file_lists.h"
@@ -38,15 +39,12 @@ TEST(StagingJobEndToEnd, SlowStagingRunsAsAJobAndItsCancelLeavesNoLock) {
     WindowDriver& window = *started.driver;
     ASSERT_TRUE(window.ready("status/unstaged/a.txt"));
 
-    const auto frame = window.probe().window("central-panel");
-    ASSERT_TRUE(frame);
-    const MainLayout layout = compute_main_layout({{0, 0}, {frame->rect.x1, frame->rect.y1}}, false,
-                                                  default_config().sidebar_width);
-    const LayoutRect view = layout.view;
-    const float lists_top = view.min.y + 27, panel_top = view.max.y - ui::kCommitPanelHeight;
-    const float split = std::round(view.min.x + default_config().details_fraction * view.width());
-    const float unstaged_top = lists_top + std::round((panel_top - lists_top) / 2);
-    const float row_y = unstaged_top + ui::kListHeaderHeight + 1 + ui::kFileRowHeight / 2;
+    const auto places = testing::status_places(window.probe());
+    ASSERT_TRUE(places);
+    const LayoutRect view = places->view;
+    const float split = places->split;
+    const float unstaged_top = places->unstaged_top;
+    const float row_y = unstaged_top + places->row_offset;
 
     window.click(view.min.x + 120, row_y);  // the file in "Fora do commit"
     window.settled();

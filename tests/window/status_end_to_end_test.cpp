@@ -11,6 +11,7 @@
 #include "app/layout.h"
 #include "fixtures/git_repo.h"
 #include "fixtures/window_driver.h"
+#include "window/status_places.h"
 #include "model/config.h"
 #include "ui/views/commit_panel.h"
 #include "ui/views/file_lists.h"
@@ -34,15 +35,12 @@ TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
     ASSERT_TRUE(window.ready("status/unstaged/novo.txt"));
 
     // Where things are: the main layout, then the status view's own measures.
-    const auto frame = window.probe().window("central-panel");
-    ASSERT_TRUE(frame);
-    const MainLayout layout = compute_main_layout({{0, 0}, {frame->rect.x1, frame->rect.y1}}, false,
-                                                  default_config().sidebar_width);
-    const LayoutRect view = layout.view;
-    const float lists_top = view.min.y + 27, panel_top = view.max.y - ui::kCommitPanelHeight;
-    const float split = std::round(view.min.x + default_config().details_fraction * view.width());
-    const float unstaged_top = lists_top + std::round((panel_top - lists_top) / 2);
-    const float row_y = unstaged_top + ui::kListHeaderHeight + 1 + ui::kFileRowHeight / 2;
+    const auto places = testing::status_places(window.probe());
+    ASSERT_TRUE(places);
+    const LayoutRect view = places->view;
+    const float panel_top = places->panel_top, split = places->split;
+    const float unstaged_top = places->unstaged_top;
+    const float row_y = unstaged_top + places->row_offset;
 
     // A click that comes while the window still takes in the first load is tried again.
     for (int attempt = 0; attempt < 3 && repo.git({"diff", "--cached", "--name-only"}) != "novo.txt\n"; ++attempt) {
@@ -95,15 +93,12 @@ TEST(StatusEndToEnd, NameThatIsNotUtf8IsDiffedStagedAndUnstaged) {
     QUORVANE_START_WINDOW(window, {"--view", "status", repo.path().string()});
     ASSERT_TRUE(window.ready("status/unstaged/" + name));
 
-    const auto frame = window.probe().window("central-panel");
-    ASSERT_TRUE(frame);
-    const MainLayout layout = compute_main_layout({{0, 0}, {frame->rect.x1, frame->rect.y1}}, false,
-                                                  default_config().sidebar_width);
-    const LayoutRect view = layout.view;
-    const float lists_top = view.min.y + 27, panel_top = view.max.y - ui::kCommitPanelHeight;
-    const float split = std::round(view.min.x + default_config().details_fraction * view.width());
-    const float unstaged_top = lists_top + std::round((panel_top - lists_top) / 2);
-    const float row_offset = ui::kListHeaderHeight + 1 + ui::kFileRowHeight / 2;
+    const auto places = testing::status_places(window.probe());
+    ASSERT_TRUE(places);
+    const LayoutRect view = places->view;
+    const float lists_top = places->lists_top, split = places->split;
+    const float unstaged_top = places->unstaged_top;
+    const float row_offset = places->row_offset;
     const ProbeRect diff_body{split + 1, view.min.y + 60, view.max.x - 1, view.min.y + 200};
 
     // The diff's lines are drawn where an empty panel or a notice would leave the body blank.
