@@ -1,8 +1,10 @@
 #include "engine/background.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "platform/workers.h"
@@ -215,10 +217,12 @@ std::vector<fs::path> list_watch_roots(const GitDirs& dirs, const fs::path& repo
 bool is_relevant_git_entry(const fs::path& relative) {
     auto parts = components_of(relative);
     if (parts.empty()) return false;
-    static const std::set<std::string> kRelevant = {"HEAD",        "refs",        "index",        "config",
-                                                    "MERGE_HEAD",  "packed-refs", "REVERT_HEAD",  "rebase-merge",
-                                                    "rebase-apply", "CHERRY_PICK_HEAD"};
-    return kRelevant.count(path_bytes(parts.front()).value_or(std::string())) > 0;
+    // The watcher's thread asks this until it ends, possibly while the program exits.
+    static constexpr std::string_view kRelevant[] = {"HEAD",         "refs",        "index",       "config",
+                                                     "MERGE_HEAD",   "packed-refs", "REVERT_HEAD", "rebase-merge",
+                                                     "rebase-apply", "CHERRY_PICK_HEAD"};
+    const std::string name = path_bytes(parts.front()).value_or(std::string());
+    return std::find(std::begin(kRelevant), std::end(kRelevant), name) != std::end(kRelevant);
 }
 
 bool is_change_relevant(const fs::path& repo, const GitDirs& dirs, const std::vector<fs::path>& paths) {

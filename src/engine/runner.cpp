@@ -7,12 +7,14 @@
 namespace quorvane {
 
 const std::vector<std::string>& git_leading_arguments() {
-    static const std::vector<std::string> arguments = {
+    // Never destroyed: loads still running on their threads while the program exits build their
+    // git commands from it.
+    static const auto* arguments = new std::vector<std::string>{
         "--no-pager", "--no-optional-locks",       "-c", "color.branch=false",
         "-c",         "color.diff=false",          "-c", "color.status=false",
         "-c",         "diff.mnemonicprefix=false", "-c", "core.quotepath=false",
     };
-    return arguments;
+    return *arguments;
 }
 
 GitCommand build_git_command(const std::filesystem::path& folder) {

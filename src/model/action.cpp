@@ -2,6 +2,18 @@
 
 namespace quorvane {
 
+Action::Action(const Action& other) = default;
+Action::Action(Action&& other) noexcept = default;
+Action& Action::operator=(const Action& other) = default;
+Action& Action::operator=(Action&& other) noexcept = default;
+Action::~Action() = default;
+
+Dialog::Dialog(const Dialog& other) = default;
+Dialog::Dialog(Dialog&& other) noexcept = default;
+Dialog& Dialog::operator=(const Dialog& other) = default;
+Dialog& Dialog::operator=(Dialog&& other) noexcept = default;
+Dialog::~Dialog() = default;
+
 Action clone_action(const Action& action) { return action; }
 
 Dialog clone_dialog(const Dialog& dialog) { return dialog; }

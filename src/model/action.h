@@ -103,10 +103,19 @@ struct Action {
                                  ShowProcessViewer, StartSshAgent, OpenTerminal, Quit>;
     Variant value;
 
+    // Built from one of its kinds, named exactly (no conversion picks the kind).
     template <class T>
-        requires std::is_constructible_v<Variant, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, Action>)
-    Action(T&& variant) : value(std::forward<T>(variant)) {}
+        requires(!std::is_same_v<std::remove_cvref_t<T>, Action>) &&
+                std::is_constructible_v<std::remove_cvref_t<T>, T&&>
+    Action(T&& variant) : value(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(variant)) {}
     Action() : value(Quit{}) {}
+    // Copies, moves and destruction are compiled once, in action.cpp: with sixty kinds they are
+    // the costliest code of every file that would otherwise inline them.
+    Action(const Action& other);
+    Action(Action&& other) noexcept;
+    Action& operator=(const Action& other);
+    Action& operator=(Action&& other) noexcept;
+    ~Action();
 
     std::size_t index() const { return value.index(); }
 };

@@ -210,9 +210,16 @@ struct Dialog {
     Kind kind;
 
     template <class T>
-        requires std::is_constructible_v<Kind, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, Dialog>)
-    Dialog(T&& value) : kind(std::forward<T>(value)) {}
+        requires(!std::is_same_v<std::remove_cvref_t<T>, Dialog>) &&
+                std::is_constructible_v<std::remove_cvref_t<T>, T&&>
+    Dialog(T&& value) : kind(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(value)) {}
     Dialog() : kind(About{}) {}
+    // Compiled once, in action.cpp, as the Action's are.
+    Dialog(const Dialog& other);
+    Dialog(Dialog&& other) noexcept;
+    Dialog& operator=(const Dialog& other);
+    Dialog& operator=(Dialog&& other) noexcept;
+    ~Dialog();
 
     std::size_t index() const { return kind.index(); }
 };

@@ -1,5 +1,7 @@
 #include "remote/account_check.h"
 
+#include <nlohmann/json.hpp>
+
 #include <system_error>
 #include <thread>
 

@@ -1,5 +1,7 @@
 #include "remote/listing.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <functional>
 #include <iterator>

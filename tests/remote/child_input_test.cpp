@@ -1,6 +1,7 @@
 // Children that end without reading their standard input: the write fails, the program goes on
 // (no SIGPIPE), and the child is reaped (no zombie left behind).
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/types.h>
 #include <unistd.h>

@@ -1,5 +1,7 @@
 #include "remote/hosting_api.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "remote/listing_cache.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>

@@ -157,7 +157,8 @@ TEST(ContextMenusEndToEnd, EveryRowMenuAndEveryMenuOfTheBarOpens) {
     ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.item_starting("history/") != nullptr && !p.window("start-splash"); }, 20s));
     window.settled();
     // A place without a function: the left part of the history filter bar's gap.
-    const auto filters = window.probe().window("history-filters");
+    const Probe shown = window.probe();
+    const auto filters = shown.window("history-filters");
     ASSERT_TRUE(filters);
     MenuRun run(window, {filters->rect.x0 + (filters->rect.x1 - filters->rect.x0) / 2 - 40, filters->rect.y0,
                          filters->rect.x0 + (filters->rect.x1 - filters->rect.x0) / 2, filters->rect.y1});
@@ -165,12 +166,13 @@ TEST(ContextMenusEndToEnd, EveryRowMenuAndEveryMenuOfTheBarOpens) {
     // The sidebar's sections, each opened for its rows and closed again so that the list stays
     // short (a header click toggles its section); the remote's branches under the remote.
     const auto toggle_until = [&](const std::string& header, const std::string& row, bool shown) {
-        for (int i = 0; i < 3 && (window.settled().item(row) != nullptr) != shown; ++i) {
+        const auto has_row = [&] { return window.settled().has_item(row); };
+        for (int i = 0; i < 3 && has_row() != shown; ++i) {
             const auto rect = run.find(header);
             ASSERT_TRUE(rect) << header;
             window.click(*rect);
         }
-        ASSERT_EQ(window.settled().item(row) != nullptr, shown) << row;
+        ASSERT_EQ(has_row(), shown) << row;
     };
     run.row("sidebar/branch/main");
     run.row("sidebar/branch/feature");
@@ -235,7 +237,8 @@ TEST(ContextMenusEndToEnd, RemotePanelAccountAndRepositoryMenusOpen) {
     WindowDriver& window = *started.driver;
     ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.item("remote/repo/ana/alpha") != nullptr && !p.window("start-splash"); }, 20s));
     window.settled();
-    const auto panel = window.probe().window("central-panel");
+    const Probe shown = window.probe();
+    const auto panel = shown.window("central-panel");
     ASSERT_TRUE(panel);
     // The panel's big title has no function.
     MenuRun run(window, {panel->rect.x0 + 260, panel->rect.y1 - 30, panel->rect.x0 + 300, panel->rect.y1 - 10});
@@ -257,7 +260,8 @@ TEST(ContextMenusEndToEnd, BookmarkAndFolderMenusOpen) {
     WindowDriver& window = *started.driver;
     ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.item_starting("bookmark-folder/") != nullptr && !p.window("start-splash"); }, 20s));
     window.settled();
-    const auto panel = window.probe().window("central-panel");
+    const Probe shown = window.probe();
+    const auto panel = shown.window("central-panel");
     ASSERT_TRUE(panel);
     MenuRun run(window, {panel->rect.x1 - 60, panel->rect.y1 - 30, panel->rect.x1 - 40, panel->rect.y1 - 10});
     run.row("bookmark-folder/Trabalho");

@@ -109,8 +109,8 @@ TEST(MouseEndToEnd, DoubleClicksOnAStashAndABranchDoTheirCommands) {
     window.double_click(row.cx(), row.cy());
     auto dialog = window.wait_for([](const Probe& q) { return q.modals() > 0; }, 6s);
     ASSERT_TRUE(dialog) << "nothing opened";
-    window.settled();
-    EXPECT_TRUE(window.probe().item("dialog-ok/Aplicar")) << "not the dialog that applies the stash";
+    const Probe shown_dialog = window.settled();
+    EXPECT_TRUE(shown_dialog.item("dialog-ok/Aplicar")) << "not the dialog that applies the stash";
     window.key("Escape");
     ASSERT_TRUE(window.wait_for([](const Probe& q) { return q.modals() == 0; }, 6s));
 
@@ -136,7 +136,8 @@ TEST(MouseEndToEnd, DISABLED_EscapeClosesTheFileContextMenu) {
     repo.write("novo.txt", "arquivo novo\n");
     QUORVANE_START_WINDOW(window, {"--view", "status", repo.path().string()});
     ASSERT_TRUE(window.ready("status/unstaged/novo.txt"));
-    const auto frame = window.probe().window("central-panel");
+    const Probe shown = window.probe();
+    const auto frame = shown.window("central-panel");
     ASSERT_TRUE(frame);
     const MainLayout layout = compute_main_layout({{0, 0}, {frame->rect.x1, frame->rect.y1}}, false,
                                                   default_config().sidebar_width);
@@ -164,7 +165,9 @@ TEST(MouseEndToEnd, TheNewBranchDialogTakesTypingAtOnceAndEnterCreatesTheBranch)
     repo.commit("base", {{"README.md", "# Projeto\n"}});
     QUORVANE_START_WINDOW(window, {repo.path().string()});
     ASSERT_TRUE(window.ready());
-    window.click(window.probe().item("toolbar/Ramo")->rect);
+    const Probe before_click = window.probe();
+    ASSERT_TRUE(before_click.item("toolbar/Ramo"));
+    window.click(before_click.item("toolbar/Ramo")->rect);
     ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.modals() > 0; }, 6s)) << "no dialog";
     ASSERT_TRUE(window.wait_for([](const Probe& p) { return p.text_input; }, 6s)) << "no field has the keyboard";
     window.type("ramo-novo");

@@ -59,7 +59,9 @@ TEST(StagingJobEndToEnd, SlowStagingRunsAsAJobAndItsCancelLeavesNoLock) {
         << " filter started: " << !std::filesystem::exists(slow);
     for (int i = 0; i < 100 && !std::filesystem::exists(lock); ++i) std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(std::filesystem::exists(lock));
-    const auto rect = window.probe().window("job-progress")->rect;
+    const testing::Probe running = window.probe();
+    ASSERT_TRUE(running.window("job-progress"));
+    const auto rect = running.window("job-progress")->rect;
     if (const char* keep = std::getenv("QUORVANE_TEST_SHOTS"))
         window.capture().save_png(std::filesystem::path(keep) / "staging-running.png");
     window.click(rect.x1 - 40, rect.y1 - 24);  // "Cancelar", at the window's lower right

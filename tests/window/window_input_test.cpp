@@ -117,13 +117,15 @@ TEST(WindowInput, ChordsTypedQuicklyKeepTheirModifiers) {
 
     // Ctrl+B shows and hides the bookmarks panel, every time.
     for (int i = 0; i < 8; ++i) {
-        const bool open = window.probe().window("bookmarks-panel") != nullptr;
+        const Probe probe = window.probe();
+        const bool open = probe.window("bookmarks-panel") != nullptr;
         window.key("ctrl+b");
         EXPECT_TRUE(window.wait_for([&](const Probe& p) { return (p.window("bookmarks-panel") != nullptr) != open; }, 2s))
             << "Ctrl+B press " << i;
     }
     // Ctrl+Shift+B is the new-branch dialog, not Ctrl+B's panel.
-    const bool panel = window.probe().window("bookmarks-panel") != nullptr;
+    const Probe shown = window.probe();
+    const bool panel = shown.window("bookmarks-panel") != nullptr;
     window.key("ctrl+shift+b");
     auto dialog = window.wait_for([](const Probe& p) { return p.modals() > 0; }, 2s);
     ASSERT_TRUE(dialog) << "Ctrl+Shift+B opened nothing";
