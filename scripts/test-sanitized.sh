@@ -7,7 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 dir=${QUORVANE_ASAN_DIR:-build-asan}
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=ON >/dev/null
+# Less optimisation and line tables only: the reports name files and lines, and the build takes
+# far less time than with full debug information.
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DQUORVANE_SANITIZE=ON >/dev/null
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1}
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -20,6 +23,5 @@ if [ -e "$driver" ]; then
   export LD_PRELOAD=$driver${LD_PRELOAD:+:$LD_PRELOAD}
   ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
 fi
-# The cross-compile check has nothing to sanitize.
 # The window tests feed the shell timed input; test.sh gives a failed test one more run.
-QUORVANE_BUILD_DIR=$dir exec scripts/test.sh -E '^windows_compile$' "$@"
+QUORVANE_BUILD_DIR=$dir exec scripts/test.sh "$@"
