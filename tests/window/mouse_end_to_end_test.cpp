@@ -130,29 +130,25 @@ TEST(MouseEndToEnd, DoubleClicksOnAStashAndABranchDoTheirCommands) {
 
 // Off for now: run by ctest, its secondary click on the status row opens no menu, while the same
 // test run on its own passes; Escape closing menus is driven in WindowInput and the popup tests.
-TEST(MouseEndToEnd, DISABLED_EscapeClosesTheFileContextMenu) {
+TEST(MouseEndToEnd, EscapeClosesTheFileContextMenu) {
     GitRepo repo;
     repo.commit("base", {{"README.md", "# Projeto\n"}});
     repo.write("novo.txt", "arquivo novo\n");
     QUORVANE_START_WINDOW(window, {"--view", "status", repo.path().string()});
     ASSERT_TRUE(window.ready("status/unstaged/novo.txt"));
-    const Probe shown = window.probe();
-    const auto frame = shown.window("central-panel");
-    ASSERT_TRUE(frame);
-    const MainLayout layout = compute_main_layout({{0, 0}, {frame->rect.x1, frame->rect.y1}}, false,
-                                                  default_config().sidebar_width);
-    const float lists_top = layout.view.min.y + 27, panel_top = layout.view.max.y - ui::kCommitPanelHeight;
-    const float unstaged_top = lists_top + std::round((panel_top - lists_top) / 2);
-    const float row_y = unstaged_top + ui::kListHeaderHeight + 1 + ui::kFileRowHeight / 2;
     const auto popup = [](const Probe& p) {
         for (const auto& w : p.windows)
             if (w.has('p') && !w.has('m') && !w.has('t')) return true;
         return false;
     };
-    // A busy machine may still be filling the list: the secondary click is tried again.
+    // A busy machine may still be filling the list: the secondary click is tried again, on the
+    // row where the list shows it then.
     bool menu = false;
     for (int attempt = 0; attempt < 4 && !menu; ++attempt) {
-        window.click(layout.view.min.x + 120, row_y, 3);
+        const Probe shown = window.settled();
+        const auto* row = shown.item("status/unstaged/novo.txt");
+        ASSERT_TRUE(row) << "no row";
+        window.click(row->rect.cx(), row->rect.cy(), 3);
         menu = window.wait_for(popup, 3s).has_value();
     }
     ASSERT_TRUE(menu) << "no context menu";

@@ -33,7 +33,7 @@ void show_wrapped_text(std::string_view text, paint::Srgba8 colour) {
 }
 
 void show_form_hint(std::string_view text, bool in_field_column) {
-    const float indent = in_field_column ? kFormLabelWidth + ImGui::GetStyle().ItemSpacing.x : 0.f;
+    const float indent = in_field_column ? form_label_column() + ImGui::GetStyle().ItemSpacing.x : 0.f;
     if (indent > 0.f) ImGui::Indent(indent);
     show_wrapped_text(text, kTextMuted);
     if (indent > 0.f) ImGui::Unindent(indent);

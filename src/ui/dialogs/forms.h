@@ -94,6 +94,9 @@ void take_keyboard_if_first();
 void add_gap(float points);
 
 inline constexpr float kFormLabelWidth = 150.f;
+// The label cells of one window are as wide as its widest label, at least kFormLabelWidth (the
+// interface's font sets some labels wider); a wider label widens them from the next frame on.
+float form_label_column();
 inline constexpr float kFormLabelHeight = 21.f;
 
 // Starts a form row (as wide as the available width, as tall as the interaction height) and, when

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <utility>
 
 #include "engine/args.h"
@@ -145,17 +146,28 @@ Action make_dialog_run_git(const RepoTab& tab, std::string_view title, std::vect
     return Action::RunGit{std::move(request)};
 }
 
+namespace {
+
+const ImGuiID kLabelWidthKey = ImHashStr("form-label-width");
+
+}  // namespace
+
+float form_label_column() { return std::max(kFormLabelWidth, ImGui::GetStateStorage()->GetFloat(kLabelWidthKey, 0)); }
+
 void begin_form_row(std::optional<std::string_view> label) {
     ImGui::BeginGroup();
     if (!label) return;
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy({kFormLabelWidth, kFormLabelHeight});
+    const auto font = text_style_font(TextStyle::Body);
+    const float text_w = label->empty() ? 0 : text_width(*label, font);
+    const float cell = form_label_column();
+    if (text_w > cell) ImGui::GetStateStorage()->SetFloat(kLabelWidthKey, std::ceil(text_w));
+    ImGui::Dummy({cell, kFormLabelHeight});
     if (!label->empty()) {
-        // Right-aligned in the cell, cut with "…" when longer than the cell.
-        const auto font = text_style_font(TextStyle::Body);
-        const float w = std::min(text_width(*label, font), kFormLabelWidth);
-        paint_text(ImGui::GetWindowDrawList(), at.x + kFormLabelWidth - w, at.y + kFormLabelHeight * 0.5f,
-                   kFormLabelWidth, *label, font, kTextLabel);
+        // Right-aligned in the cell.
+        const float w = std::min(text_w, cell);
+        paint_text(ImGui::GetWindowDrawList(), at.x + cell - w, at.y + kFormLabelHeight * 0.5f, cell, *label, font,
+                   kTextLabel);
     }
     ImGui::SameLine();
 }

@@ -331,6 +331,12 @@ Action make_run_git_action(const std::filesystem::path& repo_path, std::string_v
 
 // --- Combo-box contents -------------------------------------------------------------------------
 
+float combo_width_for(std::string_view widest_label) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 size = ImGui::CalcTextSize(widest_label.data(), widest_label.data() + widest_label.size());
+    return std::ceil(size.x + style.FramePadding.x * 2 + ImGui::GetFrameHeight());
+}
+
 std::optional<std::size_t> show_combo_entries(std::span<const ComboEntry> entries) {
     std::optional<std::size_t> clicked;
     for (std::size_t i = 0; i < entries.size(); ++i) {

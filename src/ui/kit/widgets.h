@@ -6,6 +6,7 @@
 //
 // The painters draw into the toolkit draw list they are given (its clip rectangle applies); the
 // widgets work in the toolkit's current window. UI thread only, inside a frame.
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -134,6 +135,18 @@ struct ComboEntry {
 
 // Shows the entries; the index of the one clicked this frame.
 std::optional<std::size_t> show_combo_entries(std::span<const ComboEntry> entries);
+
+// The width of a closed combo box whose widest label is given: the label, the frame's padding and
+// the arrow button.
+float combo_width_for(std::string_view widest_label);
+
+// The width of a closed combo box that shows any of the labels without cutting it.
+template <class T>
+float combo_width_for(std::span<const std::pair<T, std::string>> options) {
+    float width = 0;
+    for (const auto& option : options) width = std::max(width, combo_width_for(option.second));
+    return width;
+}
 
 // One entry per (value, label) pair; returns whether a click changed the value.
 template <class T>

@@ -1,11 +1,52 @@
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include "fixtures/status_entry.h"
 #include "fixtures/temp_dir.h"
+#include "ui/chrome_frames.h"
 #include "ui/dialogs/forms.h"
+#include "ui/kit/style.h"
+#include "ui/kit/widgets.h"
 
 namespace quorvane::ui {
 namespace {
+
+// The label cells of a form are at least 150 wide and widen to its widest label, so that no label
+// is cut; the fields of every row start at the same x.
+TEST(FormsCommon, LabelColumnTakesTheWidestLabel) {
+    struct Case {
+        const char* window;
+        std::vector<std::string> labels;
+        bool wider;
+    };
+    const Case cases[] = {{"short-labels", {"Nome:", "Pasta:"}, false},
+                          {"long-label", {"Nome:", "Endereço (URL ou caminho) de um repositório remoto:"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        testing::Frames frames;
+        std::vector<float> field_x;
+        float column = 0;
+        const auto body = [&] {
+            ImGui::BeginChild(c.window, {800, 400});
+            field_x.clear();
+            for (const auto& label : c.labels) {
+                begin_form_row(label);
+                field_x.push_back(ImGui::GetCursorScreenPos().x);
+                ImGui::Dummy({10, 10});
+                end_form_row();
+            }
+            column = form_label_column();
+            ImGui::EndChild();
+        };
+        for (int i = 0; i < 3; ++i) frames.frame(body);
+        if (c.wider)
+            EXPECT_GE(column, text_width(c.labels.back(), text_style_font(TextStyle::Body)));
+        else
+            EXPECT_EQ(column, kFormLabelWidth);
+        for (float x : field_x) EXPECT_EQ(x, field_x.front());
+    }
+}
 
 TEST(FormsCommon, ShortCommitId) {
     const std::string full = "0123456789abcdefABCDEF0123456789abcdef01";
@@ -55,7 +96,7 @@ TEST(FormsCommon, InvalidPushTargetOnlyCountsSentItems) {
 }
 
 TEST(FormsCommon, Conflicts) {
-    using testing::entry;
+    using quorvane::testing::entry;
     struct Case {
         char32_t x, y;
         bool conflicted;
@@ -156,7 +197,7 @@ TEST(FormsCommon, TextViewerRows) {
 }
 
 TEST(FormsCommon, PublicKeysByTheirExactExtension) {
-    testing::TempDir home;
+    quorvane::testing::TempDir home;
     for (const char* name : {"id_rsa.pub", "id_ed25519", "id_ed25519.pub", "Work.PUB", ".pub", "a.pub.bak", "known_hosts"})
         home.write(std::string(".ssh/") + name, "key\n");
     std::filesystem::create_directories(home / ".ssh/folder.pub");  // not told apart from files
