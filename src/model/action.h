@@ -105,8 +105,7 @@ struct Action {
 
     // Built from one of its kinds, named exactly (no conversion picks the kind).
     template <class T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, Action>) &&
-                std::is_constructible_v<std::remove_cvref_t<T>, T&&>
+        requires IsKindOf<std::remove_cvref_t<T>, Variant>::value
     Action(T&& variant) : value(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(variant)) {}
     Action() : value(Quit{}) {}
     // Copies, moves and destruction are compiled once, in action.cpp: with sixty kinds they are

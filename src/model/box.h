@@ -1,9 +1,17 @@
 #pragma once
 // A value on the heap that copies deeply: lets an Action hold a Dialog that holds an Action.
 #include <memory>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace quorvane {
+
+// Whether T is one of the variant's alternatives, named exactly.
+template <class T, class Variant>
+struct IsKindOf : std::false_type {};
+template <class T, class... Kinds>
+struct IsKindOf<T, std::variant<Kinds...>> : std::bool_constant<(std::is_same_v<T, Kinds> || ...)> {};
 
 template <class T>
 class Box {

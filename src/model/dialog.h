@@ -210,8 +210,7 @@ struct Dialog {
     Kind kind;
 
     template <class T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, Dialog>) &&
-                std::is_constructible_v<std::remove_cvref_t<T>, T&&>
+        requires IsKindOf<std::remove_cvref_t<T>, Kind>::value
     Dialog(T&& value) : kind(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(value)) {}
     Dialog() : kind(About{}) {}
     // Compiled once, in action.cpp, as the Action's are.
