@@ -8,7 +8,8 @@ scripts/install-deps.sh
 dir=${QUORVANE_FUZZ_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
 jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_FUZZ=ON \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=${QUORVANE_WERROR:-OFF} >/dev/null
 cmake --build "$dir" -j"$jobs" --target fuzz_all
 
 # The targets run side by side; each writes its log to build-fuzz/logs/<target>.log.

@@ -10,7 +10,8 @@ dir=${QUORVANE_ASAN_DIR:-build-asan}
 # Less optimisation and line tables only: the reports name files and lines, and the build takes
 # far less time than with full debug information.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DQUORVANE_SANITIZE=ON >/dev/null
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DQUORVANE_SANITIZE=ON \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=${QUORVANE_WERROR:-OFF} >/dev/null
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1}
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
