@@ -18,7 +18,7 @@ namespace quorvane::shell {
 
 namespace {
 
-// FNV-1a over the meshes' bytes, eight at a time.
+// FNV-1a over the meshes' bytes, eight at a time: equal digests, equal pictures.
 std::uint64_t digest_of(std::span<const paint::ClippedMesh> meshes) {
     std::uint64_t h = 1469598103934665603ull;
     const auto mix = [&h](const void* data, std::size_t size) {
@@ -39,7 +39,10 @@ std::uint64_t digest_of(std::span<const paint::ClippedMesh> meshes) {
             mix(mesh->vertices.data(), mesh->vertices.size() * sizeof(paint::Vertex));
             mix(mesh->indices.data(), mesh->indices.size() * sizeof(std::uint32_t));
         } else {
-            h = (h ^ 0x9e3779b97f4a7c15ull) * 1099511628211ull;
+            // What a callback paints is not known here: a frame with one never counts as the same.
+            static std::uint64_t callbacks = 0;
+            ++callbacks;
+            mix(&callbacks, sizeof callbacks);
         }
     }
     return h;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -138,6 +139,9 @@ private:
     // Frames drawn since the last input only because the picture was still settling.
     int settle_frames_ = 0;
     std::uint64_t last_digest_ = 0;
+    // What the window shows: a frame that would paint the same picture again is not painted.
+    std::optional<std::uint64_t> painted_digest_;
+    paint::gl::ScreenSize painted_size_{};
 
     // Input gathered between frames: everything in order for the toolkit, and the pointer events
     // of it that the App's hook sees.
@@ -410,7 +414,14 @@ void Shell::handle_event(const SDL_Event& event) {
                     enqueue(PointerMoved{-FLT_MAX, -FLT_MAX}, event);
                     break;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED: update_scale(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    update_scale();
+                    painted_digest_.reset();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: painted_digest_.reset(); break;
                 default: break;
             }
             break;
@@ -419,6 +430,28 @@ void Shell::handle_event(const SDL_Event& event) {
     had_input_ = true;
     request_repaint();
 }
+
+namespace {
+
+// When the caret of the focused text field next shows or hides: the toolkit shows it for the first
+// 0.8 s of every 1.2 s after a keystroke (CursorAnim counts up from a small negative value).
+std::chrono::milliseconds caret_change_in() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    constexpr float kShown = 0.80f, kPeriod = 1.20f;
+    float seconds = 0.25f;
+    if (g.IO.ConfigInputTextCursorBlink && g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) {
+        const float anim = g.InputTextState.CursorAnim;
+        if (anim <= 0.0f) {
+            seconds = kShown - anim;
+        } else {
+            const float phase = std::fmod(anim, kPeriod);
+            seconds = phase < kShown ? kShown - phase : kPeriod - phase;
+        }
+    }
+    return std::chrono::milliseconds(static_cast<int>(std::ceil(seconds * 1000.0f)) + 1);
+}
+
+}  // namespace
 
 void Shell::frame(ShellApp& app) {
     ImGuiIO& io = ImGui::GetIO();
@@ -473,9 +506,16 @@ void Shell::frame(ShellApp& app) {
     const bool picture_changed = out.digest != last_digest_;
     last_digest_ = out.digest;
 
-    const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-    painter_->clear_screen(pixels, {background.x, background.y, background.z, 1.0f});
-    painter_->paint_frame(pixels, pixels_per_point_, out.meshes, out.changes);
+    // Painting is most of a frame's cost (all of it in software rendering): a frame whose picture
+    // is the one on screen, with no texture to update, is not painted again.
+    const bool same_picture = painted_digest_ == out.digest && painted_size_ == pixels && out.changes.is_empty();
+    if (!same_picture || screenshot_requested_) {
+        const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+        painter_->clear_screen(pixels, {background.x, background.y, background.z, 1.0f});
+        painter_->paint_frame(pixels, pixels_per_point_, out.meshes, out.changes);
+        painted_digest_ = out.digest;
+        painted_size_ = pixels;
+    }
     if (screenshot_requested_) {
         screenshot_requested_ = false;
         paint::RgbaImage image = painter_->read_screen_image(pixels);
@@ -487,7 +527,7 @@ void Shell::frame(ShellApp& app) {
         screenshot_ = std::move(shot);
         request_repaint();
     }
-    SDL_GL_SwapWindow(window_);
+    if (!same_picture) SDL_GL_SwapWindow(window_);
 
     ImGuiMouseCursor cursor = ImGui::GetMouseCursor();
     if (cursor == ImGuiMouseCursor_None || io.MouseDrawCursor) {
@@ -512,7 +552,7 @@ void Shell::frame(ShellApp& app) {
         request_repaint_after(std::chrono::milliseconds(0));
     }
     had_input_ = false;
-    if (io.WantTextInput) request_repaint_after(std::chrono::milliseconds(250));
+    if (io.WantTextInput) request_repaint_after(caret_change_in());
     // The input's lists go back to be filled again, keeping their memory.
     input.events.clear();
     input.dropped_files.clear();
