@@ -38,7 +38,8 @@ mkdir -p "$logs"
 # program | tests left out (a GoogleTest filter) | why
 runs=(
   "test_base|NormalizePath.IsLexical:Paths.DisplayName|POSIX path forms"
-  "test_platform|Files.ReadsFilesWhoseSizeIsUnknownOrWrong:Files.FailuresCarryTheSystemsMessage:Files.ErrorTextsArePortuguese:Files.OpenedStreamsAreNotInheritedByChildren:KnownFolders.XdgFoldersWithTheHomeFolderBehind|POSIX forms (a shell, /proc, errno numbers, XDG folders)"
+  "test_platform|Files.ReadsFilesWhoseSizeIsUnknownOrWrong:Files.FailuresCarryTheSystemsMessage:Files.ErrorTextsArePortuguese:Files.OpenedStreamsAreNotInheritedByChildren:KnownFolders.XdgFoldersWithTheHomeFolderBehind:FileWatcher.WatchesFoldersThatAppearLater|POSIX forms (a shell, /proc, errno numbers, XDG folders, one watch per folder)"
+  "test_platform|FileWatcher.ReportsChangesInTheTreeByKind:FileWatcher.FollowsFoldersMovedInAndOutOfTheTree|Wine: its recursive folder watch misses changes below the top folder"
   "test_model|StatusSelection.*:RepoTab.*:NewTab.*:DialogConstructors.*|git"
   "test_model|Bookmarks.AddingKeepsOnePerPathAndTheNameOrder:ConfigDefaults.*|POSIX path forms"
   "test_remote|TokenStore.*:Listing.*:ListingCacheTest.*:AccountCheck.*:HostingApi.*:HttpsHostingTest.*:ChildInput.*|git and curl"
