@@ -39,12 +39,13 @@ mkdir -p "$logs"
 runs=(
   "test_base|NormalizePath.IsLexical:Paths.DisplayName|POSIX path forms"
   "test_platform|Files.ReadsFilesWhoseSizeIsUnknownOrWrong:Files.FailuresCarryTheSystemsMessage:Files.ErrorTextsArePortuguese:Files.OpenedStreamsAreNotInheritedByChildren:KnownFolders.XdgFoldersWithTheHomeFolderBehind:FileWatcher.WatchesFoldersThatAppearLater|POSIX forms (a shell, /proc, errno numbers, XDG folders, one watch per folder)"
-  "test_platform|FileWatcher.ReportsChangesInTheTreeByKind:FileWatcher.FollowsFoldersMovedInAndOutOfTheTree|Wine: its recursive folder watch misses changes below the top folder"
+  "test_platform|FileWatcher.ReportsChangesInTheTreeByKind:FileWatcher.FollowsFoldersMovedInAndOutOfTheTree|Wine: its recursive folder watch misses changes in folders that were there when the watch began"
+  "test_platform|FileWatcher.ReportsARescanOfTheRootWhenTheSystemLosesEvents|POSIX form (the inotify queue limit)"
   "test_model|StatusSelection.*:RepoTab.*:NewTab.*:DialogConstructors.*|git"
   "test_model|Bookmarks.AddingKeepsOnePerPathAndTheNameOrder:ConfigDefaults.*|POSIX path forms"
   "test_remote|TokenStore.*:Listing.*:ListingCacheTest.*:AccountCheck.*:HostingApi.*:HttpsHostingTest.*:ChildInput.*|git and curl"
   "test_remote|Account.CheckedCloneAddresses|libcurl's URL reader"
-  "test_paint||"
+  "test_paint|WindowsGdi.ClearTypeGivesPerChannelCoverage|Wine: its GDI draws no subpixel coverage"
 )
 
 # Every row of one program joins into one filter.
