@@ -12,6 +12,7 @@
 #include "model/config.h"
 #include "model/config_file.h"
 #include "model/config_json.h"
+#include "model/new_tab.h"
 
 using namespace quorvane;
 using quorvane::testing::ScopedEnv;
@@ -115,4 +116,25 @@ TEST(WindowsBookmarks, DriveLetterPathsAreOneBookmarkNamedAfterTheFolder) {
     EXPECT_TRUE(bookmark_matches_filter("d:", on_d));
     EXPECT_TRUE(bookmark_matches_filter("projetos\\app", on_d));
     EXPECT_FALSE(bookmark_matches_filter("c:", on_d));
+}
+
+// The suggested clone folder joins the projects folder with the name by the Windows separator.
+TEST(WindowsNewTab, CloneDestinationJoinsTheProjectsFolder) {
+    struct Case {
+        const char* projects;
+        const char* source;
+        const char* destination;
+    };
+    const Case cases[] = {
+        {"C:\\Users\\ana\\src", "https://example.com/tool.git", "C:\\Users\\ana\\src\\tool"},
+        {"C:\\Users\\ana\\src\\", "git@example.com:ana/tool.git", "C:\\Users\\ana\\src\\tool"},
+        {"\\\\server\\share", "D:\\repos\\ação", "\\\\server\\share\\ação"},
+        {"D:\\Projetos", "C:\\", ""},
+    };
+    for (const Case& c : cases) {
+        NewTabPage page;
+        page.clone_source = c.source;
+        follow_clone_source(page, c.projects);
+        EXPECT_EQ(page.clone_destination, c.destination) << c.source;
+    }
 }
