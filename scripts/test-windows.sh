@@ -66,23 +66,26 @@ done
 
 passed=0
 failed=0
+broken=0
 for program in "${order[@]}"; do
   log=$logs/$program.log
   filter='*'
   [ -z "${left_out[$program]}" ] || filter="*-${left_out[$program]}"
   status=0
-  (cd "$bin" && "$wine" "$program.exe" --gtest_filter="$filter") >"$log" 2>&1 || status=$?
+  (cd "$bin" && timeout 900 "$wine" "$program.exe" --gtest_filter="$filter") >"$log" 2>&1 || status=$?
   ran=$(grep -aoE '^\[  PASSED  \] [0-9]+' "$log" | grep -oE '[0-9]+$' || true)
-  if [ "$status" -ne 0 ] || [ -z "$ran" ] || grep -aq '^\[  FAILED  \]' "$log"; then
-    failed=$((failed + 1))
-    echo "FAILED: $program (exit $status)"
-    grep -aE '^\[  FAILED  \]|Failure|error|Unhandled' "$log" | head -40 || true
+  failures=$(grep -acE '^\[  FAILED  \] .* \([0-9]+ ms\)' "$log" || true)
+  passed=$((passed + ${ran:-0}))
+  if [ "$status" -ne 0 ] || [ -z "$ran" ] || [ "$failures" -gt 0 ]; then
+    broken=$((broken + 1))
+    failed=$((failed + (failures > 0 ? failures : 1)))
+    echo "FAILED: $program (exit $status; log $log)"
+    grep -aE '^\[  FAILED  \]|Failure|Unhandled' "$log" | head -40 || true
   else
-    passed=$((passed + 1))
-    echo "ok: $program ($ran tests)"
+    echo "ok: $program"
   fi
 done
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 "$wineserver" -k 2>/dev/null || true
-echo "windows programs: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+echo "test-windows: $passed passed, $failed failed"
+[ "$broken" -eq 0 ]
