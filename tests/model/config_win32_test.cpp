@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,34 @@ TEST(WindowsConfig, SavedAndLoadedInAFolderWithAWideName) {
     EXPECT_FALSE(unreadable_config_message(loaded));
     ASSERT_EQ(loaded.bookmarks.size(), 1u);
     EXPECT_EQ(loaded.bookmarks[0].path.native(), L"E:\\src\\café");
+
+    // Saved again over the file it was read from: replaced in place.
+    loaded.bookmarks.push_back({"日本", L"\\\\server\\share\\日本", ""});
+    ASSERT_TRUE(save_config(loaded));
+    Config again = load_config();
+    ASSERT_EQ(again.bookmarks.size(), 2u);
+    EXPECT_EQ(again.bookmarks[1].path.native(), L"\\\\server\\share\\日本");
+}
+
+// A broken file is kept beside itself before a save replaces it.
+TEST(WindowsConfig, ABrokenFileIsKeptBeforeItIsReplaced) {
+    TempDir dir;
+    const fs::path file = dir.path() / L"Configurações" / "config.json";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "{ broken";
+    Config loaded = load_config_file(file);
+    ASSERT_TRUE(unreadable_config_message(loaded));
+    loaded.bookmarks = {{"app", L"C:\\app", ""}};
+    auto saved = save_config_file(loaded, file);
+    ASSERT_TRUE(saved) << saved.error();
+    fs::path backup = file;
+    backup += ".bak";
+    std::ifstream kept(backup, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{ broken");
+    Config read = load_config_file(file);
+    EXPECT_FALSE(unreadable_config_message(read));
+    ASSERT_EQ(read.bookmarks.size(), 1u);
+    EXPECT_EQ(read.bookmarks[0].path.native(), L"C:\\app");
 }
 
 // The message about a broken file names it, and the copy kept of it, in UTF-8 whatever the folder.
