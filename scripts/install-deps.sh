@@ -12,7 +12,7 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri xvfb xauth xdotool x11-apps
   fonts-dejavu-core fonts-symbola fonts-font-awesome fonts-noto-core
   zenity xdg-utils
-  g++-mingw-w64-x86-64-posix
+  g++-mingw-w64-x86-64-posix wine64
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -104,7 +104,26 @@ std::optional<std::string> path_utf8(const fs::path& path) {
 
 std::string path_lossy_text(const fs::path& path) {
     auto bytes = path_bytes(path);
-    return bytes ? decode_utf8_lossy(*bytes) : std::string();
+    if (bytes) return decode_utf8_lossy(*bytes);
+#ifdef _WIN32
+    // A Windows name may hold a surrogate without its pair, which no UTF-8 text can: it is shown
+    // as U+FFFD and every other character as it is.
+    std::string out;
+    const std::wstring& wide = path.native();
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        append_utf8(out, c);
+    }
+    return out;
+#else
+    return std::string();
+#endif
 }
 
 fs::path path_from_utf8(std::string_view text) {

@@ -52,8 +52,9 @@ Result<std::string> read_file(const std::filesystem::path& path) {
 }
 
 // Handles made here are never inheritable (no security attributes), so children do not get them.
+// They share the file as POSIX does: a stream still open on it does not stop a write.
 Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes, WriteMode mode) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               mode == WriteMode::CreateNew ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return last_error();
     auto written = write_all(file, bytes);
@@ -63,7 +64,8 @@ Result<void> write_file_synced(const std::filesystem::path& path, std::string_vi
 }
 
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return last_error();
     auto written = write_all(file, bytes);
     if (!CloseHandle(file) && written) return last_error();

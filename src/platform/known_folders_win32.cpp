@@ -24,9 +24,17 @@ std::optional<std::filesystem::path> local_app_data_folder() { return known_fold
 std::optional<std::filesystem::path> user_profile_folder() { return known_folder(FOLDERID_Profile); }
 
 std::optional<std::filesystem::path> environment_path(const char* name) {
+    // The process's own environment, as children inherit it; the C runtime's copy cannot hold an
+    // empty value.
     std::wstring wide(name, name + std::char_traits<char>::length(name));
-    const wchar_t* value = _wgetenv(wide.c_str());
-    if (!value) return std::nullopt;
+    SetLastError(0);
+    DWORD size = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+    if (size == 0) {
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::filesystem::path();
+    }
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(wide.c_str(), value.data(), size));
     return std::filesystem::path(value);
 }
 

@@ -83,9 +83,11 @@ Result<void> open_url(std::string_view address) {
 
 bool program_on_path(std::string_view name) {
     if (name.empty()) return false;
-    const std::wstring wide = widen(name);
-    wchar_t found[MAX_PATH];
-    return SearchPathW(nullptr, wide.c_str(), L".exe", MAX_PATH, found, nullptr) > 0;
+    // The search the launchers start with: PATH only, not the current folder first.
+    auto found = find_program(widen(name));
+    if (!found) return false;
+    DWORD attributes = GetFileAttributesW(found->c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool could_run_when_opened(const fs::path& path) {

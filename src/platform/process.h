@@ -163,4 +163,11 @@ Result<ProcessOutput> run_process(const ProcessSpec& spec, std::string_view inpu
 // here, and once it ends it leaves nothing behind (no zombie). Fails only when it cannot start.
 Result<void> spawn_detached(ProcessSpec spec);
 
+#ifdef _WIN32
+// The file Process::start runs for a program name: a name with a separator as it is, else the
+// first match in the folders of PATH, never in the current folder. ".exe" is added to a name
+// without an extension.
+std::optional<std::wstring> find_program(const std::wstring& program);
+#endif
+
 }  // namespace quorvane::platform

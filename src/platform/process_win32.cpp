@@ -65,6 +65,8 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
 
 bool has_separator(const std::wstring& name) { return name.find_first_of(L"\\/:") != std::wstring::npos; }
 
+}  // namespace
+
 // The program's file, as the POSIX search finds it: a name with a separator as it is, else the
 // first match in the folders of PATH (never the current folder first, which the system's own
 // search would try). A name without an extension gets ".exe".
@@ -93,6 +95,8 @@ std::optional<std::wstring> find_program(const std::wstring& program) {
     }
     return std::nullopt;
 }
+
+namespace {
 
 // What a child ended by kill() exits with: 128 + SIGKILL, as on POSIX.
 constexpr UINT killed_exit_code = 128 + 9;

@@ -7,12 +7,14 @@
 #include <thread>
 
 #include "fixtures/git_repo.h"
+#include "fixtures/scoped_env.h"
 #include "engine/runner.h"
 
 using namespace quorvane;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using quorvane::testing::GitRepo;
+using quorvane::testing::ScopedEnv;
 
 namespace {
 
@@ -22,30 +24,6 @@ GitRepo make_repo_ignoring_build() {
     repo.commit("first", {{".gitignore", "build/\n"}, {"src.txt", "one\n"}});
     return repo;
 }
-
-// Sets an environment variable (or removes it, with nullopt) for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-        if (const char* old = std::getenv(name_.c_str())) saved_ = old;
-        if (value) {
-            setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-    ~ScopedEnv() {
-        if (saved_) {
-            setenv(name_.c_str(), saved_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> saved_;
-};
 
 // Polls the watch as the application does each frame, for up to `limit`.
 bool signalled_within(WatchHandle& handle, std::chrono::milliseconds limit) {
@@ -206,13 +184,13 @@ TEST(Watcher, SeesChangesOfALinkedWorktreeInTheSharedDirectory) {
 
 TEST(BackgroundFetch, AddsBatchModeSshOnlyWithoutTheUsersOwnSshCommand) {
     GitRepo repo;
-    ScopedEnv no_ssh("GIT_SSH", std::nullopt);
+    ScopedEnv no_ssh("GIT_SSH", nullptr);
     using Env = std::vector<std::pair<std::string, std::string>>;
     const Env base = {{"GCM_INTERACTIVE", "never"}, {"SSH_ASKPASS_REQUIRE", "never"}};
     Env batch = base;
     batch.emplace_back("GIT_SSH_COMMAND", "ssh -o BatchMode=yes");
     {
-        ScopedEnv unset("GIT_SSH_COMMAND", std::nullopt);
+        ScopedEnv unset("GIT_SSH_COMMAND", nullptr);
         EXPECT_EQ(noninteractive_environment(repo.path()), batch);
     }
     {
@@ -220,13 +198,13 @@ TEST(BackgroundFetch, AddsBatchModeSshOnlyWithoutTheUsersOwnSshCommand) {
         EXPECT_EQ(noninteractive_environment(repo.path()), base);
     }
     {
-        ScopedEnv unset("GIT_SSH_COMMAND", std::nullopt);
+        ScopedEnv unset("GIT_SSH_COMMAND", nullptr);
         ScopedEnv own("GIT_SSH", "/usr/bin/my-ssh");
         EXPECT_EQ(noninteractive_environment(repo.path()), base);
     }
     {
         // The command itself gets it too.
-        ScopedEnv unset("GIT_SSH_COMMAND", std::nullopt);
+        ScopedEnv unset("GIT_SSH_COMMAND", nullptr);
         EXPECT_TRUE(run_git_noninteractive(repo.path(), {"-c", "alias.env=!env > env.txt", "env"}));
         std::string env = repo.read("env.txt");
         for (const char* line : {"GCM_INTERACTIVE=never\n", "SSH_ASKPASS_REQUIRE=never\n",
@@ -236,7 +214,7 @@ TEST(BackgroundFetch, AddsBatchModeSshOnlyWithoutTheUsersOwnSshCommand) {
         EXPECT_FALSE(run_git_noninteractive(repo.path(), {"no-such-command"}));
     }
     {
-        ScopedEnv unset("GIT_SSH_COMMAND", std::nullopt);
+        ScopedEnv unset("GIT_SSH_COMMAND", nullptr);
         repo.git({"config", "core.sshCommand", "ssh -i key"});
         EXPECT_EQ(noninteractive_environment(repo.path()), base);
     }
@@ -269,7 +247,7 @@ TEST(BackgroundFetch, FetchesEveryRepositoryWithRemotesAndSkipsTheRest) {
     third.add_remote("dead", "ssh://git@127.0.0.1:1/nothing.git");
     third.add_remote("origin", bare.path().string());
     quorvane::testing::TempDir not_a_repo;
-    ScopedEnv unset("GIT_SSH_COMMAND", std::nullopt);
+    ScopedEnv unset("GIT_SSH_COMMAND", nullptr);
 
     auto fetched = start_auto_fetch([] {}, {first.path(), without_remotes.path(), not_a_repo.path(), third.path()},
                                     false, false);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fixtures/git_repo.h"
+#include "fixtures/scoped_env.h"
 
 namespace quorvane {
 namespace {
@@ -89,9 +90,9 @@ TEST(BuildSnapshot, ReportsTheFirstFailingReader) {
 
     // Without git on the search path the history reader's start failure is the load's error.
     std::string saved = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", "/nonexistent-quorvane-bin", 1);
+    quorvane::testing::set_env("PATH", "/nonexistent-quorvane-bin");
     auto no_git = build_snapshot(outside.path(), HistoryQuery{});
-    setenv("PATH", saved.c_str(), 1);
+    quorvane::testing::set_env("PATH", saved.c_str());
     ASSERT_FALSE(no_git);
     EXPECT_EQ(no_git.error().rfind("Não foi possível executar o git: ", 0), 0u) << no_git.error();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/git_repo.h"
+#include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
 
 namespace quorvane {
@@ -82,9 +83,9 @@ TEST(RunGit, StartFailuresNameTheSystemMessage) {
 
     const char* old_path = getenv("PATH");
     std::string saved = old_path ? old_path : "";
-    setenv("PATH", "/nonexistent-quorvane-bin", 1);
+    quorvane::testing::set_env("PATH", "/nonexistent-quorvane-bin");
     auto no_git = run_git_capture("/", {"--version"});
-    setenv("PATH", saved.c_str(), 1);
+    quorvane::testing::set_env("PATH", saved.c_str());
     ASSERT_FALSE(no_git);
     EXPECT_EQ(no_git.error(), "Não foi possível executar o git: Arquivo ou pasta não encontrado (os error 2)");
 }

@@ -97,7 +97,9 @@ TEST(Files, ErrorTextsArePortuguese) {
         {std::error_code(EACCES, std::system_category()), "Permissão negada (os error 13)"},
         {std::make_error_code(std::errc::no_space_on_device), "Não há espaço livre no dispositivo (os error 28)"},
         {std::error_code(EILSEQ, std::generic_category()), "Sequência de bytes inválida (os error 84)"},
+#ifdef EHWPOISON
         {std::error_code(EHWPOISON, std::generic_category()), "Erro do sistema (os error 133)"},
+#endif
     };
     for (const Case& c : cases) EXPECT_EQ(os_error_text(c.code), c.text);
     EXPECT_EQ(describe_os_error(ENOTDIR), "Não é uma pasta (os error 20)");
