@@ -6,7 +6,7 @@
 
 #include "engine/args.h"
 #include "ui/kit/check_box.h"
-#include "engine/runner.h"
+#include "engine/url_credentials.h"
 #include "ui/dialogs/form_text.h"
 #include "model/dialog_constructors.h"
 #include "ui/dialogs/forms.h"

@@ -6,6 +6,7 @@
 
 #include "engine/args.h"
 #include "ui/kit/check_box.h"
+#include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
 
@@ -14,13 +15,6 @@
 namespace quorvane::ui {
 
 namespace {
-
-void show_label_row(std::string_view label, const std::string& value) {
-    begin_form_row(label);
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(value.c_str());
-    end_form_row();
-}
 
 void show_wrapped(const std::string& text) {
     ImGui::PushTextWrapPos(0.f);

@@ -45,7 +45,7 @@ const std::vector<NewTabSectionItem>& new_tab_section_items();
 
 void show_new_tab_page(const paint::Rect& rect, NewTabPage& page, Config& config,
                        const std::vector<std::filesystem::path>& open_repo_paths, OverviewAccess overviews,
-                       RemoteListingCache& remote_cache, std::vector<Action>& actions);
+                       const RemoteListingCache& remote_cache, std::vector<Action>& actions);
 
 // --- Shared pieces of the section pages ----------------------------------------------------------
 

@@ -3,13 +3,10 @@
 
 #include <imgui.h>
 
-#include <system_error>
 
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/args.h"
-#include "engine/runner.h"
-#include "platform/files.h"
 #include "ui/sources/new_tab_page.h"
 
 namespace quorvane::ui {
@@ -76,15 +73,6 @@ void show_add_repo_page(NewTabPage& page, const Config& config, std::vector<Acti
         actions.push_back(Action::AddRepository{path, trimmed(page.add_name), page.folder_choice});
 }
 
-Action create_repository(const NewTabPage& page) {
-    const fs::path destination = form_path(page.create_destination);
-    std::error_code ec;
-    fs::create_directories(destination, ec);
-    if (ec) return Action::ShowError{platform::os_error_text(ec)};
-    if (auto done = run_git_capture(destination, build_init_args()); !done) return Action::ShowError{done.error()};
-    return Action::AddRepository{destination, trimmed(page.create_name), page.folder_choice};
-}
-
 void show_create_repo_page(NewTabPage& page, const Config& config, std::vector<Action>& actions) {
     show_page_heading("Criar um repositório");
     add_page_space(8);
@@ -97,7 +85,7 @@ void show_create_repo_page(NewTabPage& page, const Config& config, std::vector<A
     const bool is_repository = !destination.empty() && has_entry(destination / ".git");
     if (is_repository) show_page_text("Essa pasta já é um repositório. Use \"Adicionar\".", 13.5f, kDanger);
     if (show_page_button("Criar", !is_repository && destination.is_absolute()))
-        actions.push_back(create_repository(page));
+        actions.push_back(Action::CreateRepository{destination, trimmed(page.create_name), page.folder_choice});
 }
 
 }  // namespace quorvane::ui

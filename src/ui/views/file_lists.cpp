@@ -31,11 +31,6 @@ using paint::Rect;
 
 namespace {
 
-const paint::FontSpec& body_font() {
-    static const paint::FontSpec font = text_style_font(TextStyle::Body);
-    return font;
-}
-
 bool is_selected(const RepoTab& tab, const std::string& path, bool staged) {
     return tab.selected_files.contains(StatusFileChoice{path, staged});
 }
@@ -107,7 +102,7 @@ RowResponse paint_status_file_row(const Rect& row, const StatusListItem& item, b
     // Git's bytes are kept for the commands; the screen shows them as text.
     const std::string text = decode_utf8_lossy(
         staged && item.entry.orig_path ? fmt::format("{} → {}", *item.entry.orig_path, path) : path);
-    paint_text(list, row.min.x + 32, cy, row.width() - 64, text, body_font(), kText);
+    paint_text(list, row.min.x + 32, cy, row.width() - 64, text, text_style_font(TextStyle::Body), kText);
 
     const Rect button = Rect::from_center_size({row.max.x - 15, cy}, {18, 18});
     out.stage_clicked = show_stage_button(button, path, staged);
@@ -208,7 +203,7 @@ void show_file_list(const Rect& rect, RepoTab& tab, const Config& config, bool s
     ImGui::PushID(staged ? "staged-head" : "unstaged-head");
     const Rect inner{{head.min.x + 5, head.min.y + 2}, {head.max.x - 5, head.max.y - 2}};
     const float cy = inner.center().y;
-    const paint::FontSpec& font = body_font();
+    const paint::FontSpec font = text_style_font(TextStyle::Body);
     const std::string_view title = staged ? "Preparados para o commit" : "Fora do commit";
     const std::string count = fmt::format("  ({} {})", rows.size(), rows.size() == 1 ? "arquivo" : "arquivos");
     const std::string_view some = staged ? "Retirar selecionados" : "Preparar selecionados";

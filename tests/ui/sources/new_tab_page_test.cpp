@@ -163,44 +163,40 @@ TEST_F(NewTabPageTest, AddsAnExistingWorkingCopy) {
     EXPECT_EQ(add.folder, "");
 }
 
-TEST_F(NewTabPageTest, CreatesARepository) {
+TEST_F(NewTabPageTest, AsksForANewRepositoryWhereThereIsNone) {
     TempDir dir;
     dir.write("existing/notes.txt", "x");
+    dir.write("repo/.git/HEAD", "ref: refs/heads/main\n");
     page.section = NewTabSection::Criar;
+    page.folder_choice = "Work";
     struct Case {
         const char* name;
         fs::path destination;
-        bool added;
+        bool asked;
     };
     const Case cases[] = {
         {"new folder and its parents", dir / "a" / "b" / "new", true},
         {"folder with files", dir / "existing", true},
-        {"already a repository", dir / "existing", false},
+        {"already a repository", dir / "repo", false},
         {"relative", "relative-folder", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         actions.clear();
         page.create_destination = path_lossy_text(c.destination);
-        page.create_name = "Novo";
+        page.create_name = " Novo ";
         driver.frame();
         ASSERT_TRUE(driver.click(kBody, "Criar##page-button"));
-        ASSERT_EQ(actions.size(), c.added ? 1u : 0u);
-        if (!c.added) continue;
-        const auto& add = std::get<Action::AddRepository>(actions[0].value);
-        EXPECT_EQ(add.path, c.destination);
-        EXPECT_EQ(add.name, "Novo");
-        EXPECT_TRUE(fs::is_directory(c.destination / ".git"));
+        ASSERT_EQ(actions.size(), c.asked ? 1u : 0u);
+        if (!c.asked) continue;
+        const auto& create = std::get<Action::CreateRepository>(actions[0].value);
+        EXPECT_EQ(create.path, c.destination);
+        EXPECT_EQ(create.name, "Novo");
+        EXPECT_EQ(create.folder, "Work");
     }
-    EXPECT_FALSE(fs::exists("relative-folder"));
-
-    // A folder that cannot be made: the system's message.
-    dir.write("file", "x");
-    actions.clear();
-    page.create_destination = path_lossy_text(dir / "file" / "inside");
-    ASSERT_TRUE(driver.click(kBody, "Criar##page-button"));
-    ASSERT_EQ(actions.size(), 1u);
-    EXPECT_FALSE(std::get<Action::ShowError>(actions[0].value).message.empty());
+    // The interface only asks: nothing is made on disk while drawing.
+    EXPECT_FALSE(fs::exists(dir / "a"));
+    EXPECT_FALSE(fs::exists(dir / "existing" / ".git"));
 }
 
 TEST_F(NewTabPageTest, FolderChoiceOnlyWithFolders) {

@@ -1,35 +1,13 @@
-#include "ui/sources/source_parts.h"
+#include "ui/kit/shapes.h"
 
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 
 #include "shell/bridge.h"
 #include "ui/kit/style.h"
 
 namespace quorvane::ui {
 
-namespace {
-
-std::mutex frame_request_mutex;
-std::function<void()>& frame_request_slot() {
-    static std::function<void()> request;
-    return request;
-}
-
-}  // namespace
-
-void set_worker_frame_request(std::function<void()> request) {
-    std::lock_guard lock(frame_request_mutex);
-    frame_request_slot() = std::move(request);
-}
-
-std::function<void()> worker_frame_request() {
-    std::lock_guard lock(frame_request_mutex);
-    std::function<void()> request = frame_request_slot();
-    if (!request) request = [] {};
-    return request;
-}
 
 void paint_spinner(ImDrawList* list, ImVec2 centre, float size) {
     const float radius = size * 0.5f - 2.f;

@@ -1,0 +1,16 @@
+#pragma once
+// Plain painters of several screens: the turning spinner and rectangle outlines.
+#include <imgui.h>
+
+#include "paint/shape.h"
+#include "paint/types.h"
+
+namespace quorvane::ui {
+
+// A turning arc of the given size, centred on `centre`.
+void paint_spinner(ImDrawList* list, ImVec2 centre, float size);
+
+// A rectangle's outline, `width` points wide, inside the rectangle.
+void stroke_rect(ImDrawList* list, const paint::Rect& rect, float width, paint::Srgba8 colour, float radius = 0.f);
+
+}  // namespace quorvane::ui
