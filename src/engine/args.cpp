@@ -297,6 +297,8 @@ ArgVector build_checkout_args(const std::string& revision, bool force) {
     return args;
 }
 
+ArgVector build_switch_branch_args(const std::string& branch) { return {"checkout", branch}; }
+
 ArgVector build_restore_file_args(const std::string& commit, const std::string& path) {
     return {"checkout", commit, "--", path};
 }

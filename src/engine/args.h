@@ -125,6 +125,8 @@ ArgVector build_rename_branch_args(const std::string& old_name, const std::strin
 // branch), switched to.
 ArgVector build_track_remote_branch_args(const std::string& local_name, const std::string& remote_branch, bool track);
 ArgVector build_checkout_args(const std::string& revision, bool force);
+// Switches to a local branch read from the refs; the caller refuses a name beginning with "-".
+ArgVector build_switch_branch_args(const std::string& branch);
 // The file as it is in `commit`, into the index and the working copy.
 ArgVector build_restore_file_args(const std::string& commit, const std::string& path);
 // The options of "git apply" for a hunk: onto the index (`to_index`) or the working copy, and

@@ -1,6 +1,7 @@
 // The interface runs no git and starts no thread: no file of src/ui includes the process or
 // worker headers of the platform or the engine's runner, itself or through the project's headers
-// it includes, nor names a thread of the library.
+// it includes, nor names a thread of the library or a function of the lower rooms that starts a
+// worker or the job.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,7 +28,12 @@ struct Finding {
 std::vector<Finding> check_interface_lines(const std::string& rel, std::istream& in) {
     static const std::vector<std::string> kHeaders = {"platform/process.h", "platform/workers.h", "engine/runner.h",
                                                       "thread", "future"};
-    static const std::vector<std::string> kNames = {"std::thread", "std::jthread", "std::async"};
+    static const std::vector<std::string> kNames = {
+        "std::thread",        "std::jthread",      "std::async",           "start_worker",
+        "start_git_job",      "refresh_overviews", "request_bookmark_overviews",
+        "start_account_check", "start_owners_job", "open_repo_listing",    "request_repo_page",
+        "load_next_repo_page", "start_repo_page_job", "start_auto_fetch",  "start_worktree_watch",
+        "reload_tab("};
     std::vector<Finding> out;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -108,6 +114,9 @@ TEST(InterfaceWork, EachFormOfTheForbiddenIsNamedWithItsLine) {
         {"    std::thread([] {}).detach();", true},
         {"    std::jthread worker(run);", true},
         {"    auto done = std::async(run);", true},
+        {"    request_bookmark_overviews(cache, redraw, config, list);", true},
+        {"    (void)start_owners_job(cache, frame, account);", true},
+        {"    reload_tab(tab, repaint);", true},
         {"#include \"engine/args.h\"", false},
         {"#include <threads.hpp>", false},
         {"    // std::thread is the app's to start", false},

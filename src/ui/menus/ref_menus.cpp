@@ -223,7 +223,7 @@ Action make_checkout_branch_action(std::span<const Worktree> worktrees, const st
     // git checkout would read a name beginning with "-" (a ref file written by hand) as an option.
     if (!name.empty() && name.front() == '-')
         return Action::ShowError{"\"" + name + "\" não é um nome de ramo: um ramo não pode começar com \"-\"."};
-    return Action::RunGitInActiveTab{"Mudar de ramo", build_checkout_args(name, false)};
+    return Action::RunGitInActiveTab{"Mudar de ramo", build_switch_branch_args(name)};
 }
 
 }  // namespace quorvane::ui

@@ -84,7 +84,7 @@ const std::vector<NewTabSectionItem>& new_tab_section_items() {
 }
 
 void show_new_tab_page(const Rect& rect, NewTabPage& page, Config& config,
-                       const std::vector<std::filesystem::path>& open_repo_paths, OverviewAccess overviews,
+                       const std::vector<std::filesystem::path>& open_repo_paths, const OverviewMap& overviews,
                        const RemoteListingCache& remote_cache, std::vector<Action>& actions) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     fill_rect(list, rect, kContentBackground);

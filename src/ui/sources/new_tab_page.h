@@ -28,12 +28,6 @@ inline constexpr paint::Srgba8 kSectionSelected = rgb(0x2684ff);  // also the fo
 inline constexpr paint::Srgba8 kFieldBorder = rgb(0x969696);
 inline constexpr paint::Srgba8 kFieldBorderHovered = rgb(0x6e6e6e);
 
-// What the overview-reading parts of a page are lent for one frame.
-struct OverviewAccess {
-    OverviewCache& cache;
-    std::function<void()> request_redraw;
-};
-
 // The header's sections in order, with the centre of each item from the page's left edge.
 struct NewTabSectionItem {
     NewTabSection section;
@@ -44,7 +38,7 @@ struct NewTabSectionItem {
 const std::vector<NewTabSectionItem>& new_tab_section_items();
 
 void show_new_tab_page(const paint::Rect& rect, NewTabPage& page, Config& config,
-                       const std::vector<std::filesystem::path>& open_repo_paths, OverviewAccess overviews,
+                       const std::vector<std::filesystem::path>& open_repo_paths, const OverviewMap& overviews,
                        const RemoteListingCache& remote_cache, std::vector<Action>& actions);
 
 // --- Shared pieces of the section pages ----------------------------------------------------------

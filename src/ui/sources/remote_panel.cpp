@@ -292,16 +292,13 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
     }
     const float list_top = owner_filter ? y + 202.f : y + 173.f;
     const ListingKey key = panel_listing_key(state, account, config.show_org_repos);
-    // A listing not asked for yet shows as loading, as it is from the next frame on.
-    static const RepoListing asked = [] {
-        RepoListing listing;
-        listing.job.emplace();
-        return listing;
-    }();
     const auto found = cache.listings.find(key);
-    if (found == cache.listings.end()) actions.push_back(Action::LoadRepoPage{account, key});
-    const RepoListing& listing = found == cache.listings.end() ? asked : found->second;
-    const bool loading = listing.loading();
+    const bool asked = found != cache.listings.end();
+    if (!asked) actions.push_back(Action::LoadRepoPage{account, key});
+    static const RepoListing none;
+    const RepoListing& listing = asked ? found->second : none;
+    // A listing not asked for yet shows as loading, as it does from the next frame on.
+    const bool loading = !asked || listing.loading();
     const bool has_more = listing.has_more;
     const std::optional<std::string> error = listing.error;
     const std::vector<RemoteRepo> shown = filter_remote_repos(listing.repos, state.repo_search);

@@ -33,7 +33,7 @@ protected:
     std::vector<Action> actions;
     const paint::Rect rect{{0, 53}, {1200, 800}};
     PageDriver driver{[this] {
-        show_new_tab_page(rect, page, config, open_paths, {overviews, [] {}}, remote, actions);
+        show_new_tab_page(rect, page, config, open_paths, overviews.overviews, remote, actions);
     }};
 
     void SetUp() override { config.projects_dir = ""; }
