@@ -10,6 +10,7 @@
 #include "platform/pickers.h"
 #include "shell/bridge.h"
 #include "ui/kit/paint_util.h"
+#include "ui/kit/probe.h"
 #include "ui/sources/local_repos.h"
 #include "ui/sources/repo_forms.h"
 
@@ -162,6 +163,7 @@ bool show_page_button(std::string_view text, bool enabled) {
         FontScope font(bold_font(13.5f));
         const std::string label = std::string(text) + "##page-button";
         clicked = ImGui::Button(label.c_str(), {108, 31});
+        if (probing()) probe_item("page/" + std::string(text));
     }
     ImGui::PopStyleColor(4);
     return clicked && enabled;
@@ -202,7 +204,9 @@ WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, fl
 
 bool show_path_field_row(std::string& text, std::string_view hint, const std::string& default_folder,
                          std::vector<Action>& actions) {
-    bool changed = show_hint_text_field(text, hint, 470).changed;
+    const WidgetResponse field = show_hint_text_field(text, hint, 470);
+    if (probing()) probe_rect("page-field/" + std::string(hint), im(field.rect.min), im(field.rect.max));
+    bool changed = field.changed;
     ImGui::SameLine();
     ImGui::PushID(&text);
     const bool browse = show_secondary_button("Procurar", 108).clicked;
