@@ -168,7 +168,7 @@ void show_status_line(const AccountEditorState& editor, bool ready) {
     if (editor.checking) {
         const ImVec2 at = ImGui::GetCursorScreenPos();
         ImGui::Dummy({14.f, 14.f});
-        paint_spinner(ImGui::GetWindowDrawList(), {at.x + 7.f, at.y + 7.f}, 14.f);
+        paint_spinner(ImGui::GetWindowDrawList(), {at.x + 7.f, at.y + 7.f}, 14.f, kText);
         ImGui::SameLine();
         ImGui::TextUnformatted("Verificando…");
     } else if (editor.error) {

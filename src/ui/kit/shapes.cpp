@@ -1,5 +1,7 @@
 #include "ui/kit/shapes.h"
 
+#include <imgui_internal.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -9,12 +11,11 @@
 namespace quorvane::ui {
 
 
-void paint_spinner(ImDrawList* list, ImVec2 centre, float size) {
-    const float radius = size * 0.5f - 2.f;
-    const double time = ImGui::GetTime();
-    const float start = static_cast<float>(std::fmod(time * 6.283185307179586, 6.283185307179586));
-    list->PathArcTo(centre, radius, start, start + 4.1887902f, 20);
-    list->PathStroke(toolkit_colour(kText), 0, 2.f);
+void paint_spinner(ImDrawList* list, ImVec2 centre, float size, paint::Srgba8 colour, float width) {
+    const float radius = size * 0.5f - width;
+    const float start = static_cast<float>(std::fmod(ImGui::GetTime(), 1.0) * 2.0 * IM_PI);
+    list->PathArcTo(centre, radius, start, start + 1.5f * IM_PI, 20);
+    list->PathStroke(toolkit_colour(colour), 0, width);
 }
 
 void stroke_rect(ImDrawList* list, const paint::Rect& rect, float width, paint::Srgba8 colour, float radius) {

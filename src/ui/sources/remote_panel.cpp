@@ -386,7 +386,7 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
     ImGui::EndChild();
     if (loading && !refreshed) {
         const float centre_x = xr + p * 0.5f;
-        paint_spinner(list, {centre_x, list_top + 60.f}, 32.f);
+        paint_spinner(list, {centre_x, list_top + 60.f}, 32.f, kText);
     }
     if (has_more && !refreshed) {
         ImGui::SetCursorScreenPos({xr, list_bottom + 4.f});

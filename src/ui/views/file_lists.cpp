@@ -17,6 +17,7 @@
 #include "model/repo_tab.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/paint_util.h"
+#include "ui/kit/shapes.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/kit/probe.h"
@@ -37,14 +38,6 @@ bool is_selected(const RepoTab& tab, const std::string& path, bool staged) {
 
 bool is_current(const RepoTab& tab, const std::string& path, bool staged) {
     return tab.selected_file && tab.selected_file->first == path && tab.selected_file->second == staged;
-}
-
-// A spinner of 13 points: three quarters of a ring turning once a second.
-void paint_spinner(ImDrawList* list, Point2 centre) {
-    const double seconds = ImGui::GetTime();
-    const float start = static_cast<float>(std::fmod(seconds, 1.0) * 2.0 * IM_PI);
-    list->PathArcTo(im(centre), 5.5f, start, start + 1.5f * IM_PI, 16);
-    list->PathStroke(toolkit_colour(kTextMuted), 0, 1.5f);
 }
 
 void show_filter_bar(const Rect& bar, RepoTab& tab) {
@@ -69,7 +62,7 @@ void show_filter_bar(const Rect& bar, RepoTab& tab) {
         show_option_contents<FileSortOrder>(tab.file_sort, orders);
         ImGui::EndCombo();
     }
-    if (tab.loading()) paint_spinner(list, {inner.min.x + 170 + 6 + 6.5f, inner.center().y});
+    if (tab.loading()) paint_spinner(list, {inner.min.x + 170 + 6 + 6.5f, inner.center().y}, 13, kTextMuted, 1.5f);
     ImGui::SetCursorScreenPos({inner.max.x - 230, y});
     show_search_field(tab.status_filter, "Pesquisar", 230);
     ImGui::PopID();
