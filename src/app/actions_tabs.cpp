@@ -107,6 +107,20 @@ void perform(App& app, Action::CreateRepository& action) {
     handle_action(app, Action::AddRepository{action.path, action.name, action.folder});
 }
 
+void perform(App& app, Action::PickFolder& action) {
+    auto picked = platform::pick_folder(action.start);
+    if (!picked) return show_error(app, picked.error());
+    if (!*picked) return;
+    std::string text = path_lossy_text(**picked);
+    if (action.field == FolderField::WorktreeFolder) {
+        if (app.dialog)
+            if (auto* form = std::get_if<Dialog::NewWorktree>(&app.dialog->kind)) form->folder = std::move(text);
+        return;
+    }
+    if (app.active_tab < app.tabs.size())
+        if (auto* page = as_new_tab_page(app.tabs[app.active_tab])) page->picked = std::pair{action.field, std::move(text)};
+}
+
 void perform(App& app, Action::OpenRepository& action) {
     open_repository_path(app, action.path);
     save_preferences(app);

@@ -13,6 +13,7 @@ void perform(App& app, Action::RunGitInActiveTab& action);
 void perform(App& app, Action::CloneRepository& action);
 void perform(App& app, Action::AddRepository& action);
 void perform(App& app, Action::CreateRepository& action);
+void perform(App& app, Action::PickFolder& action);
 void perform(App& app, Action::OpenRepository& action);
 void perform(App& app, Action::BrowseForRepository& action);
 void perform(App& app, Action::ImportSourceTree& action);

@@ -102,8 +102,10 @@ struct Action {
     struct LoadRepoPage { Account account; ListingKey key; };
     struct CancelRepoListing { ListingKey key; };
     struct ClearAccountListings { AccountKey account_key; };
+    // The folder chooser, opened at `start`; the folder chosen goes into the field.
+    struct PickFolder { FolderField field = FolderField::CloneSource; Path start; };
 
-    // In the order of the variant indices 0 to 68.
+    // In the order of the variant indices 0 to 69.
     using Variant = std::variant<OpenDialog, RunGit, RunGitInActiveTab, CloneRepository, AddRepository, ShowView,
                                  SelectCommit, ShowCommit, ShowRevision, SelectUncommitted, Refresh, LoadMore,
                                  DiffOptionsChanged, StagePaths, UnstagePaths, StageAll, ApplyHunk, Commit, RunSearch,
@@ -116,7 +118,7 @@ struct Action {
                                  CommitFiles, RefreshRemoteStatus, ShowRepoDetails, MeasurePerformance,
                                  ShowProcessViewer, StartSshAgent, OpenTerminal, Quit, CreateRepository,
                                  ReadRecentSubjects, CheckAccount, LoadRepoOwners, LoadRepoPage, CancelRepoListing,
-                                 ClearAccountListings>;
+                                 ClearAccountListings, PickFolder>;
     Variant value;
 
     // Built from one of its kinds, named exactly (no conversion picks the kind).
@@ -136,7 +138,7 @@ struct Action {
     std::size_t index() const { return value.index(); }
 };
 
-static_assert(std::variant_size_v<Action::Variant> == 69);
+static_assert(std::variant_size_v<Action::Variant> == 70);
 
 // A deep copy: a confirmation dialog owns its pending Action, and dialogs are copied whole.
 Action clone_action(const Action& action);

@@ -1,5 +1,5 @@
-// The interface runs no git and starts no thread: no file of src/ui includes the process or
-// worker headers of the platform or the engine's runner, itself or through the project's headers
+// The interface runs no git, starts no thread and opens no chooser: no file of src/ui includes
+// the process, worker, picker or launcher headers of the platform or the engine's runner, itself or through the project's headers
 // it includes, nor names a thread of the library or a function of the lower rooms that starts a
 // worker or the job.
 #include <gtest/gtest.h>
@@ -26,8 +26,10 @@ struct Finding {
 };
 
 std::vector<Finding> check_interface_lines(const std::string& rel, std::istream& in) {
-    static const std::vector<std::string> kHeaders = {"platform/process.h", "platform/workers.h", "engine/runner.h",
-                                                      "thread", "future"};
+    static const std::vector<std::string> kHeaders = {"platform/process.h", "platform/workers.h",
+                                                      "platform/pickers.h", "platform/launchers.h",
+                                                      "engine/runner.h",    "thread",
+                                                      "future"};
     static const std::vector<std::string> kNames = {
         "std::thread",        "std::jthread",      "std::async",           "start_worker",
         "start_git_job",      "refresh_overviews", "request_bookmark_overviews",
@@ -108,6 +110,7 @@ TEST(InterfaceWork, EachFormOfTheForbiddenIsNamedWithItsLine) {
         {"#include \"engine/runner.h\"", true},
         {"#  include \"platform/process.h\"", true},
         {"\t# include <platform/workers.h>", true},
+        {"#include \"platform/pickers.h\"", true},
         {"#include \"src/engine/runner.h\"", true},
         {"#include <thread>", true},
         {"#include <future>", true},

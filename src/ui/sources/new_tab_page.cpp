@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "base/paths.h"
-#include "platform/pickers.h"
 #include "shell/bridge.h"
 #include "ui/kit/paint_util.h"
 #include "ui/kit/probe.h"
@@ -202,8 +201,8 @@ WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, fl
     return r;
 }
 
-bool show_path_field_row(std::string& text, std::string_view hint, const std::string& default_folder,
-                         std::vector<Action>& actions) {
+bool show_path_field_row(std::string& text, FolderField which, NewTabPage& page, std::string_view hint,
+                         const std::string& default_folder, std::vector<Action>& actions) {
     const WidgetResponse field = show_hint_text_field(text, hint, 470);
     if (probing()) probe_rect("page-field/" + std::string(hint), im(field.rect.min), im(field.rect.max));
     bool changed = field.changed;
@@ -211,14 +210,11 @@ bool show_path_field_row(std::string& text, std::string_view hint, const std::st
     ImGui::PushID(&text);
     const bool browse = show_secondary_button("Procurar", 108).clicked;
     ImGui::PopID();
-    if (browse) {
-        auto picked = platform::pick_folder(picker_start_folder(text, default_folder));
-        if (!picked) {
-            actions.push_back(Action::ShowError{picked.error()});
-        } else if (*picked) {
-            text = path_lossy_text(**picked);
-            changed = true;
-        }
+    if (browse) actions.push_back(Action::PickFolder{which, picker_start_folder(text, default_folder)});
+    if (page.picked && page.picked->first == which) {
+        text = std::move(page.picked->second);
+        page.picked.reset();
+        changed = true;
     }
     return changed;
 }

@@ -55,9 +55,10 @@ bool show_page_button(std::string_view text, bool enabled);
 WidgetResponse show_secondary_button(std::string_view text, float width);
 // A text field with a hint shown while empty; `changed` tells whether the text changed.
 WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, float width);
-// The field and its "Procurar" button; true when the text changed, by typing or by the picker.
-bool show_path_field_row(std::string& text, std::string_view hint, const std::string& default_folder,
-                         std::vector<Action>& actions);
+// The field and its "Procurar" button, which asks for the folder chooser; true when the text
+// changed, by typing or by the folder the chooser gave for this field (`which`) to the page.
+bool show_path_field_row(std::string& text, FolderField which, NewTabPage& page, std::string_view hint,
+                         const std::string& default_folder, std::vector<Action>& actions);
 // The bookmark folder of a new repository; nothing when there are no folders.
 void show_bookmark_folder_combo(std::string& folder_choice, const Config& config);
 // Vertical space in points added below the last item.

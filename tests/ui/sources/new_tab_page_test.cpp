@@ -199,6 +199,32 @@ TEST_F(NewTabPageTest, AsksForANewRepositoryWhereThereIsNone) {
     EXPECT_FALSE(fs::exists(dir / "existing" / ".git"));
 }
 
+TEST_F(NewTabPageTest, ProcurarAsksForTheChooserAndTheChosenFolderFillsItsField) {
+    TempDir projects;
+    page.section = NewTabSection::Criar;
+    config.projects_dir = projects.path().string();
+    driver.frame();
+    ImGuiWindow* body = PageDriver::window(kBody);
+    ASSERT_TRUE(driver.click(body, PageDriver::id_under(body, &page.create_destination, "Procurar")));
+    ASSERT_EQ(actions.size(), 1u);
+    const auto& pick = std::get<Action::PickFolder>(actions[0].value);
+    EXPECT_EQ(pick.field, FolderField::CreateDestination);
+    EXPECT_EQ(pick.start, projects.path());
+    actions.clear();
+
+    // A folder for another field stays for it; the one for this field is taken, with the name.
+    page.picked = std::pair{FolderField::AddPath, std::string("/tmp/outro")};
+    driver.frame();
+    EXPECT_TRUE(page.create_destination.empty());
+    EXPECT_TRUE(page.picked);
+    page.picked = std::pair{FolderField::CreateDestination, std::string("/tmp/novo")};
+    driver.frame();
+    EXPECT_EQ(page.create_destination, "/tmp/novo");
+    EXPECT_EQ(page.create_name, "novo");
+    EXPECT_FALSE(page.picked);
+    EXPECT_TRUE(actions.empty());
+}
+
 TEST_F(NewTabPageTest, FolderChoiceOnlyWithFolders) {
     page.section = NewTabSection::Adicionar;
     page.folder_choice = "Kept";
