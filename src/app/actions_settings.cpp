@@ -98,4 +98,36 @@ void perform(App& app, Action::RemoveAccount& action) {
     save_preferences(app);
 }
 
+void perform(App& app, Action::CheckAccount& action) {
+    app.account_check = make_account_check_slot();
+    start_account_check(std::move(action.typed_token), std::move(action.account), std::move(action.edited),
+                        app.account_check, app.request_repaint);
+}
+
+void perform(App& app, Action::LoadRepoOwners& action) {
+    (void)start_owners_job(app.remote_listings, app.request_repaint, action.account);
+}
+
+void perform(App& app, Action::LoadRepoPage& action) {
+    request_repo_page(app.remote_listings, app.request_repaint, action.account, action.key);
+}
+
+void perform(App& app, Action::CancelRepoListing& action) { cancel_repo_listing(app.remote_listings, action.key); }
+
+void perform(App& app, Action::ClearAccountListings& action) {
+    clear_account_listings(app.remote_listings, action.account_key);
+}
+
+void take_hosting_answers(App& app) {
+    take_listing_answers(app.remote_listings);
+    if (!app.account_check) return;
+    auto result = take_account_check_result(app.account_check);
+    if (!result) return;
+    app.account_check.reset();
+    // The answer is for the editor that asked, when it is still open.
+    if (app.dialog)
+        if (auto* form = std::get_if<Dialog::AccountEditor>(&app.dialog->kind))
+            if (form->editor->checking) finish_editor_check(*form->editor, std::move(*result));
+}
+
 }  // namespace quorvane

@@ -3,6 +3,8 @@
 
 #include "app/app.h"
 #include "app/perform.h"
+#include "engine/args.h"
+#include "platform/files.h"
 #include "platform/pickers.h"
 #include "engine/runner.h"
 #include "engine/sourcetree_import.h"
@@ -95,6 +97,28 @@ void perform(App& app, Action::CloneRepository& action) {
 void perform(App& app, Action::AddRepository& action) {
     open_repository_named(app, action.path, action.name, action.folder);
     save_preferences(app);
+}
+
+void perform(App& app, Action::CreateRepository& action) {
+    std::error_code ec;
+    std::filesystem::create_directories(action.path, ec);
+    if (ec) return show_error(app, platform::os_error_text(ec));
+    if (auto done = run_git_capture(action.path, build_init_args()); !done) return show_error(app, done.error());
+    handle_action(app, Action::AddRepository{action.path, action.name, action.folder});
+}
+
+void perform(App& app, Action::PickFolder& action) {
+    auto picked = platform::pick_folder(action.start);
+    if (!picked) return show_error(app, picked.error());
+    if (!*picked) return;
+    std::string text = path_lossy_text(**picked);
+    if (action.field == FolderField::WorktreeFolder) {
+        if (app.dialog)
+            if (auto* form = std::get_if<Dialog::NewWorktree>(&app.dialog->kind)) form->folder = std::move(text);
+        return;
+    }
+    if (app.active_tab < app.tabs.size())
+        if (auto* page = as_new_tab_page(app.tabs[app.active_tab])) page->picked = std::pair{action.field, std::move(text)};
 }
 
 void perform(App& app, Action::OpenRepository& action) {

@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/args.h"
+#include "engine/commit.h"
 #include "engine/patch.h"
 #include "platform/files.h"
 #include "platform/pickers.h"
@@ -226,6 +227,10 @@ void perform(App& app, Action::ApplyHunk& action) {
 }
 
 void perform(App& app, Action::Commit&) { commit_active_tab(app); }
+
+void perform(App& app, Action::ReadRecentSubjects&) {
+    if (RepoTab* tab = active_repo_tab(app)) tab->commit_form.recent_subjects = read_recent_subjects(tab->path, 12);
+}
 
 void perform(App& app, Action::ExportCommitPatch& action) {
     if (active_repo_tab(app))

@@ -12,7 +12,6 @@
 #include "ui/menus/menu_rects.h"
 #include "ui/kit/probe.h"
 #include "ui/kit/style.h"
-#include "ui/sources/source_parts.h"
 
 namespace quorvane {
 
@@ -32,11 +31,6 @@ std::string git_missing_text() {
 }
 
 namespace {
-
-bool holds_git_entry(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path / ".git", ec);
-}
 
 NewTabSection section_of(CreationDialog dialog) {
     switch (dialog) {
@@ -83,12 +77,8 @@ bool apply_start_dialog(App& app, const std::string& name) {
 std::future<Config> start_config_load() {
     std::packaged_task<Config()> task(load_config);
     auto result = task.get_future();
-    try {
-        platform::start_worker(std::move(task));
-    } catch (const std::system_error&) {
-        // No thread: app_new reads the file itself.
-        return {};
-    }
+    // No thread: app_new reads the file itself.
+    if (!platform::start_worker(std::move(task))) return {};
     return result;
 }
 
@@ -98,7 +88,6 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, 
     ui::apply_style(context.ui);
 
     auto app = std::make_unique<App>(context.ui, context.request_repaint);
-    ui::set_worker_frame_request(context.request_repaint);
     app->config = config.valid() ? config.get() : load_config();
     std::optional<std::filesystem::path> saved_active;
     if (app->config.active_tab < app->config.tabs.size()) saved_active = app->config.tabs[app->config.active_tab];
@@ -115,7 +104,7 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, 
     app->last_fetch = now;
 
     for (const auto& path : app->config.tabs) {
-        if (!holds_git_entry(path)) continue;
+        if (!has_entry(path / ".git")) continue;
         auto tab = std::make_unique<RepoTab>(new_repo_tab(path));
         for (const auto& bookmark : app->config.bookmarks) {
             if (paths_equal(bookmark.path, path)) {

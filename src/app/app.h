@@ -26,6 +26,7 @@
 #include "model/dialog.h"
 #include "model/file_log.h"
 #include "model/new_tab.h"
+#include "remote/account_check.h"
 #include "remote/listing_cache.h"
 
 namespace quorvane {
@@ -70,6 +71,7 @@ public:
     BookmarkListState bookmarks_panel;  // the side panel's collapsed folders and rows
     std::vector<std::string> log;
     RemoteListingCache remote_listings;  // hosting answers and this run's tokens, by account
+    AccountCheckSlot account_check;      // the account editor's running check
     std::optional<std::filesystem::path> screenshot_path;
     Clock::time_point screenshot_started{};
     std::uint32_t frame_count = 0;
@@ -137,6 +139,8 @@ void commit_active_tab(App& app);
 Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, const std::string& pattern);
 
 // The per-frame order's pieces that other sources call.
+// The hosting requests' answers that arrived: listing pages, owner lists, the account check.
+void take_hosting_answers(App& app);
 // The job step: when the job ended in this call, logs it, reloads its repository's tabs and
 // performs the follow-up; true then.
 bool poll_job_end(App& app);

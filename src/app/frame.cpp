@@ -30,11 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool holds_git_entry(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path / ".git", ec);
-}
-
 void finish_job(App& app) {
     GitJob& job = *app.job;
     append_log_entry(app.log, format_log_entry(local_time_of_day(), job));
@@ -74,7 +69,7 @@ void run_fetch_timer(App& app) {
     app.last_fetch = now;
     std::vector<std::filesystem::path> folders;
     const auto add = [&](const std::filesystem::path& path) {
-        if (!holds_git_entry(path)) return;
+        if (!has_entry(path / ".git")) return;
         for (const auto& known : folders)
             if (paths_equal(known, path)) return;
         folders.push_back(path);
@@ -227,6 +222,8 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
         if (fetch_rx->disconnected()) fetch_rx.reset();
         for (const auto& path : fetched) reload_tabs_at_path(tabs, request_repaint, path);
     }
+    // 4b. Hosting answers.
+    take_hosting_answers(app);
     // 5. Pending --dialog name.
     open_pending_dialog(app);
     // 6. Periodic background fetch.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "model/bookmarks.h"
 #include "ui/chrome/chrome.h"
 #include "ui/kit/marks.h"
 #include "ui/chrome/sidebar.h"
@@ -66,16 +67,22 @@ void show_central_layout(App& app, std::vector<Action>& actions) {
     std::vector<std::filesystem::path> open_paths;
     for (auto& entry : app.tabs)
         if (auto* repo = as_repo_tab(entry)) open_paths.push_back(repo->path);
-    if (l.bookmarks_shown)
+    // The overviews of the bookmarks shown: the list of paths is built only when a worker would start.
+    if (l.bookmarks_shown) {
+        request_bookmark_overviews(app.overview, app.request_repaint, app.config, app.bookmarks_panel.cache);
         ui::show_bookmarks_panel(rect(l.bookmarks), app.bookmark_search, app.bookmarks_panel, open_paths,
-                                 {app.overview, app.request_repaint}, app.config, actions);
+                                 app.overview.overviews, app.config, actions);
+    }
 
     if (app.active_tab >= app.tabs.size()) return;
     RepoTab* tab = active_repo_tab(app);
     if (!tab) {
-        if (auto* page = as_new_tab_page(app.tabs[app.active_tab]))
-            ui::show_new_tab_page(rect(l.content), *page, app.config, open_paths, {app.overview, app.request_repaint},
+        if (auto* page = as_new_tab_page(app.tabs[app.active_tab])) {
+            if (page->section == NewTabSection::Local)
+                request_bookmark_overviews(app.overview, app.request_repaint, app.config, page->local_list.cache);
+            ui::show_new_tab_page(rect(l.content), *page, app.config, open_paths, app.overview.overviews,
                                   app.remote_listings, actions);
+        }
         return;
     }
 

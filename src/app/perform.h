@@ -12,6 +12,8 @@ void perform(App& app, Action::RunGit& action);
 void perform(App& app, Action::RunGitInActiveTab& action);
 void perform(App& app, Action::CloneRepository& action);
 void perform(App& app, Action::AddRepository& action);
+void perform(App& app, Action::CreateRepository& action);
+void perform(App& app, Action::PickFolder& action);
 void perform(App& app, Action::OpenRepository& action);
 void perform(App& app, Action::BrowseForRepository& action);
 void perform(App& app, Action::ImportSourceTree& action);
@@ -48,6 +50,7 @@ void perform(App& app, Action::StageAll& action);
 void perform(App& app, Action::CommitFiles& action);
 void perform(App& app, Action::ApplyHunk& action);
 void perform(App& app, Action::Commit& action);
+void perform(App& app, Action::ReadRecentSubjects& action);
 void perform(App& app, Action::ExportCommitPatch& action);
 void perform(App& app, Action::CreatePatch& action);
 void perform(App& app, Action::ExportZip& action);
@@ -70,6 +73,11 @@ void perform(App& app, Action::OpenOptions& action);
 void perform(App& app, Action::SaveOptions& action);
 void perform(App& app, Action::SaveAccount& action);
 void perform(App& app, Action::RemoveAccount& action);
+void perform(App& app, Action::CheckAccount& action);
+void perform(App& app, Action::LoadRepoOwners& action);
+void perform(App& app, Action::LoadRepoPage& action);
+void perform(App& app, Action::CancelRepoListing& action);
+void perform(App& app, Action::ClearAccountListings& action);
 
 // Launchers (actions_launchers.cpp).
 void perform(App& app, Action::OpenPath& action);

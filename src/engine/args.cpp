@@ -26,7 +26,6 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
 
 std::string trim(std::string_view s) { return std::string(trim_whitespace(s)); }
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 // A path as UTF-8 text, the form every argument and name of ours has (also on Windows).
 std::string utf8_text(const fs::path& path) { return path_bytes(path).value_or(std::string()); }
@@ -76,7 +75,7 @@ CommandList build_worktree_add_commands(const std::string& branch, const std::st
 }
 
 Result<ArgVector> build_pull_args(const std::string& remote, const std::string& branch, const PullOptions& options) {
-    if (starts_with(remote, "-")) return make_error("O nome do remoto não pode começar com \"-\".");
+    if (remote.starts_with("-")) return make_error("O nome do remoto não pode começar com \"-\".");
     ArgVector args = {"pull", "--progress"};
     if (options.rebase) {
         args.push_back("--rebase");
@@ -94,7 +93,7 @@ Result<ArgVector> build_pull_args(const std::string& remote, const std::string& 
 }
 
 Result<ArgVector> build_clone_args(const CloneOptions& options) {
-    if (starts_with(options.source, "-"))
+    if (options.source.starts_with("-"))
         return make_error(std::string(kOptionLikeCloneSource));
     ArgVector args = {"clone", "--progress"};
     if (options.recurse_submodules) args.push_back("--recurse-submodules");
@@ -202,7 +201,7 @@ const std::string& git_flow_prefix(const GitFlowNames& names, std::uint8_t kind)
 
 Result<void> refuse_option_like(std::initializer_list<const std::string*> names) {
     for (const auto* name : names)
-        if (starts_with(*name, "-")) return make_error(fmt::format("O nome do ramo \"{}\" não pode começar com \"-\".", *name));
+        if (name->starts_with("-")) return make_error(fmt::format("O nome do ramo \"{}\" não pode começar com \"-\".", *name));
     return {};
 }
 
@@ -231,7 +230,7 @@ Result<CommandList> build_git_flow_finish_commands(const GitFlowNames& names, st
         commands.push_back(merge_no_ff(branch));
     } else {
         const std::string& prefix = git_flow_prefix(names, kind);
-        const std::string name = starts_with(branch, prefix) ? branch.substr(prefix.size()) : branch;
+        const std::string name = branch.starts_with(prefix) ? branch.substr(prefix.size()) : branch;
         commands.push_back(checkout_branch(names.production));
         commands.push_back(merge_no_ff(branch));
         commands.push_back({"tag", "-a", "-m", name, "--", name});
@@ -296,6 +295,31 @@ ArgVector build_checkout_args(const std::string& revision, bool force) {
     args.push_back(revision);
     args.push_back("--");
     return args;
+}
+
+ArgVector build_switch_branch_args(const std::string& branch) { return {"checkout", branch}; }
+
+ArgVector build_restore_file_args(const std::string& commit, const std::string& path) {
+    return {"checkout", commit, "--", path};
+}
+
+ArgVector build_apply_hunk_options(bool to_index, bool reverse) {
+    ArgVector args;
+    if (to_index) args.push_back("--cached");
+    if (reverse) args.push_back("-R");
+    return args;
+}
+
+ArgVector build_reset_to_head_args() { return {"reset", "--hard", "-q", "HEAD"}; }
+
+ArgVector build_submodule_init_args() { return {"submodule", "update", "--init"}; }
+
+ArgVector build_stop_tracking_args(const std::string& path) {
+    return build_pathspec_command({"rm", "--cached", "-q"}, {path});
+}
+
+ArgVector build_recent_subjects_args(std::size_t count) {
+    return {"log", "-" + std::to_string(count), "--format=%s"};
 }
 
 ArgVector build_rebase_args(const std::string& target) { return {"rebase", target}; }
@@ -460,13 +484,13 @@ CommandList build_tag_delete_commands(const std::string& tag, const std::vector<
 }
 
 Result<ArgVector> build_reset_args(const std::string& commit, std::uint8_t mode) {
-    if (starts_with(commit, "-")) return make_error("O commit não pode começar com \"-\".");
+    if (commit.starts_with("-")) return make_error("O commit não pode começar com \"-\".");
     const char* modes[] = {"--soft", "--mixed", "--hard"};
     return ArgVector{"reset", "-q", modes[mode < 3 ? mode : 1], commit};
 }
 
 Result<ArgVector> build_pick_args(const std::string& commit, bool is_merge, bool cherry_pick) {
-    if (starts_with(commit, "-")) return make_error("O commit não pode começar com \"-\".");
+    if (commit.starts_with("-")) return make_error("O commit não pode começar com \"-\".");
     ArgVector args = cherry_pick ? ArgVector{"cherry-pick"} : ArgVector{"revert", "--no-edit"};
     if (is_merge) args.insert(args.end(), {"-m", "1"});
     args.push_back(commit);

@@ -3,6 +3,7 @@
 // lists, and the checks of the new-worktree form. Pure functions: none runs git. A name or path
 // given by the user always reaches git where it cannot be read as an option ("--" before paths,
 // remotes and revisions, full ref names for branches on the remote side).
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -124,6 +125,21 @@ ArgVector build_rename_branch_args(const std::string& old_name, const std::strin
 // branch), switched to.
 ArgVector build_track_remote_branch_args(const std::string& local_name, const std::string& remote_branch, bool track);
 ArgVector build_checkout_args(const std::string& revision, bool force);
+// Switches to a local branch read from the refs; the caller refuses a name beginning with "-".
+ArgVector build_switch_branch_args(const std::string& branch);
+// The file as it is in `commit`, into the index and the working copy.
+ArgVector build_restore_file_args(const std::string& commit, const std::string& path);
+// The options of "git apply" for a hunk: onto the index (`to_index`) or the working copy, and
+// taken back (`reverse`) or given.
+ArgVector build_apply_hunk_options(bool to_index, bool reverse);
+// Every tracked file as HEAD has it, a merge in progress abandoned too.
+ArgVector build_reset_to_head_args();
+// The submodules at the commits the checkout records, new ones set up.
+ArgVector build_submodule_init_args();
+// The file leaves the index and stays in the folder.
+ArgVector build_stop_tracking_args(const std::string& path);
+// The subjects of the last `count` commits, one a line.
+ArgVector build_recent_subjects_args(std::size_t count);
 ArgVector build_rebase_args(const std::string& target);
 // "add -f" of the paths that exist and "rm --cached -f -q" of the others, each one git run with
 // its paths on standard input; nothing for no paths.

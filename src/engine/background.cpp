@@ -79,30 +79,10 @@ std::size_t count_ignored(const fs::path& repo, const std::vector<std::string>& 
     command.stdin_mode = platform::StdioMode::Pipe;
     command.stdout_mode = platform::StdioMode::Pipe;
     command.stderr_mode = platform::StdioMode::Null;
-    auto started = platform::Process::start(command);
-    if (!started) return 0;
-    platform::Process& child = started.value();
-
     std::string input;
     join_nul_terminated(candidates, input);
-    // Fed from its own thread so that neither pipe can fill up while the other waits.
-    std::thread writer;
-    try {
-        writer = std::thread([stdin_pipe = child.take_stdin(), input = std::move(input)]() mutable {
-            (void)stdin_pipe.write_all(input);
-            stdin_pipe.close();
-        });
-    } catch (const std::system_error&) {
-        child.kill();
-        (void)child.wait();
-        return 0;
-    }
-    std::string output;
-    auto stdout_pipe = child.take_stdout();
-    auto read = stdout_pipe.read_to_end(output);
-    (void)child.wait();
-    writer.join();
-    return read ? count_nul_entries(output) : 0;
+    auto output = platform::run_process(command, input);
+    return output ? count_nul_entries(output->stdout_bytes) : 0;
 }
 
 // What the platform watcher hands the watcher thread: changed paths, or word that events were lost.
@@ -172,13 +152,10 @@ void run_watcher_thread(Sender<WorktreeChanged> sender, fs::path repo, std::shar
 WatchHandle start_worktree_watch(std::function<void()> request_redraw, fs::path path) {
     auto [sender, changes] = make_channel<WorktreeChanged>();
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    try {
-        platform::start_worker([sender = std::move(sender), path, stop, request_redraw = std::move(request_redraw)]() mutable {
-            run_watcher_thread(std::move(sender), std::move(path), std::move(stop), std::move(request_redraw));
-        });
-    } catch (const std::system_error&) {
-        // No thread, no watch: the tab just never reloads by itself.
-    }
+    // No thread, no watch: the tab just never reloads by itself.
+    (void)platform::start_worker([sender = std::move(sender), path, stop, request_redraw = std::move(request_redraw)]() mutable {
+        run_watcher_thread(std::move(sender), std::move(path), std::move(stop), std::move(request_redraw));
+    });
     return WatchHandle(std::move(changes), std::move(path), std::move(stop));
 }
 
@@ -320,14 +297,11 @@ void run_auto_fetch_thread(Sender<FetchedRepo> sender, std::vector<fs::path> pat
 Receiver<FetchedRepo> start_auto_fetch(std::function<void()> request_redraw, std::vector<fs::path> paths, bool prune,
                                        bool tags) {
     auto [sender, receiver] = make_channel<FetchedRepo>();
-    try {
-        platform::start_worker([sender = std::move(sender), paths = std::move(paths),
-                                request_redraw = std::move(request_redraw), prune, tags]() mutable {
-            run_auto_fetch_thread(std::move(sender), std::move(paths), std::move(request_redraw), prune, tags);
-        });
-    } catch (const std::system_error&) {
-        // The sender is gone with the thread that never started: the receiver sees the channel closed.
-    }
+    // Without a thread the sender is gone with the work: the receiver sees the channel closed.
+    (void)platform::start_worker([sender = std::move(sender), paths = std::move(paths),
+                                  request_redraw = std::move(request_redraw), prune, tags]() mutable {
+        run_auto_fetch_thread(std::move(sender), std::move(paths), std::move(request_redraw), prune, tags);
+    });
     return std::move(receiver);
 }
 

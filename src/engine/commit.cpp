@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/args.h"
 #include "engine/runner.h"
 #include "base/text.h"
 
@@ -175,6 +176,18 @@ GitIdentity read_git_identity(const std::filesystem::path& folder) {
     identity.user_name = read_git_config(folder, "user.name");
     identity.user_email = read_git_config(folder, "user.email");
     return identity;
+}
+
+std::vector<std::string> recent_subjects_of(std::string_view log_output) {
+    std::vector<std::string> subjects;
+    if (trim_whitespace(log_output).empty()) return subjects;
+    for (auto line : split_lines(log_output)) subjects.emplace_back(line);
+    return subjects;
+}
+
+std::vector<std::string> read_recent_subjects(const std::filesystem::path& folder, std::size_t count) {
+    auto log = run_git_capture(folder, build_recent_subjects_args(count));
+    return log ? recent_subjects_of(log.value()) : std::vector<std::string>{};
 }
 
 }  // namespace quorvane

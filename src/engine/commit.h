@@ -5,6 +5,7 @@
 // from the same git output, so a listing of many commits is parsed without copying its fields.
 // A copied Commit keeps the buffer alive; to keep a field beyond the commit, copy it into a
 // std::string.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
@@ -114,5 +115,10 @@ Commit make_commit(std::string_view id, std::string_view short_id, const std::ve
                    const std::vector<std::pair<std::string, RefKind>>& refs, std::string_view subject);
 
 GitIdentity read_git_identity(const std::filesystem::path& folder);
+
+// The lines of `git log --format=%s`; none for output that is only blank.
+std::vector<std::string> recent_subjects_of(std::string_view log_output);
+// The subjects of the last `count` commits, newest first; none when git fails.
+std::vector<std::string> read_recent_subjects(const std::filesystem::path& folder, std::size_t count);
 
 }  // namespace quorvane

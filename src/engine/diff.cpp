@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/runner.h"
+#include "base/numbers.h"
 #include "base/text.h"
 
 namespace quorvane {
@@ -11,18 +12,6 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// An unsigned 32-bit decimal with at most one leading "+".
-std::optional<std::uint32_t> parse_u32(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > 0xFFFFFFFFull) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
 
 // The start number of one side of a hunk header piece such as "-12,3" or "+7".
 std::optional<std::uint32_t> parse_side(std::string_view piece, char sign) {
@@ -55,9 +44,6 @@ std::optional<HunkStart> parse_hunk_header(std::string_view line) {
     return HunkStart{*old_start, *new_start};
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
-}
 
 }  // namespace
 
@@ -127,7 +113,7 @@ Diff parse_diff(std::string_view text) {
         std::string_view line(cursor, static_cast<std::size_t>(feed - cursor));
         cursor = feed + 1;
 
-        if (starts_with(line, "@@ ")) {
+        if (line.starts_with("@@ ")) {
             if (auto start = parse_hunk_header(line)) {
                 diff.hunks.push_back(DiffHunk{{}, start->old_start, start->new_start});
                 old_counter = start->old_start;
@@ -138,15 +124,15 @@ Diff parse_diff(std::string_view text) {
         if (diff.hunks.empty()) {
             // A second file begins: only the first one is kept, also when it had no hunk (a
             // pure rename or copy), so no patch built from this diff can reach the second file.
-            if (starts_with(line, "diff --git")) {
+            if (line.starts_with("diff --git")) {
                 if (seen_file_header) break;
                 seen_file_header = true;
             }
-            if (starts_with(line, "Binary files") || starts_with(line, "GIT binary patch")) diff.binary = true;
+            if (line.starts_with("Binary files") || line.starts_with("GIT binary patch")) diff.binary = true;
             if (!line.empty()) diff.header.emplace_back(line);
             continue;
         }
-        if (starts_with(line, "diff --git")) break;
+        if (line.starts_with("diff --git")) break;
         if (stored >= DIFF_LINE_LIMIT) {
             diff.truncated = true;
             break;

@@ -29,7 +29,6 @@ constexpr std::size_t kReadSize = 4096;
 // without bound.
 constexpr std::size_t kLongestLine = 64 * 1024;
 
-std::string thread_error(const std::system_error& error) { return platform::os_error_text(error.code()); }
 
 // How many pipe readers of one command are still reading.
 struct OpenReaders {
@@ -103,24 +102,27 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
     // behind is let go, and still ends before the program does.
     auto open_readers = std::make_shared<OpenReaders>();
     auto start_reader = [&](platform::PipeReader pipe) {
-        platform::start_worker([pipe = std::move(pipe), sender, request_redraw, open_readers]() mutable {
+        return platform::start_worker([pipe = std::move(pipe), sender, request_redraw, open_readers]() mutable {
             run_pipe_reader_thread(std::move(pipe), std::move(sender), std::move(request_redraw), open_readers);
         });
     };
     int started_readers = 0;
-    try {
-        start_reader(child.take_stdout());
+    Result<void> started_worker = start_reader(child.take_stdout());
+    if (started_worker) {
         ++started_readers;
-        start_reader(child.take_stderr());
+        started_worker = start_reader(child.take_stderr());
+    }
+    if (started_worker) {
         ++started_readers;
         // Written by a worker of its own, so that a git that reads its input late (or never)
         // neither blocks the cancel nor the readers; a killed git ends the write.
         if (input)
-            platform::start_worker([pipe = child.take_stdin(), text = *input]() mutable {
+            started_worker = platform::start_worker([pipe = child.take_stdin(), text = *input]() mutable {
                 (void)pipe.write_all(text);
                 pipe.close();
             });
-    } catch (const std::system_error& error) {
+    }
+    if (!started_worker) {
         child.kill();
         (void)child.wait();
         {
@@ -128,7 +130,7 @@ CommandEnd run_one_command(const Sender<JobMessage>& sender, const fs::path& rep
             open_readers->count -= 2 - started_readers;
             open_readers->ended.wait(lock, [&] { return open_readers->count == 0; });
         }
-        sender.send(JobLine{thread_error(error) + "\n"});
+        sender.send(JobLine{started_worker.error() + "\n"});
         return CommandEnd::Failed;
     }
 
@@ -339,16 +341,16 @@ GitJob start_git_job(RunGit request, std::function<void()> request_redraw) {
     job.stop_after_command = std::make_shared<std::atomic<bool>>(false);
     job.request = std::move(request);
     Sender<JobMessage> fallback = sender;
-    try {
-        platform::start_worker([sender = std::move(sender), repo = job.request.repo_path,
-                                commands = job.request.commands, inputs = job.request.inputs, cancel = job.cancel,
-                                stop = job.stop_after_command, request_redraw = std::move(request_redraw)]() mutable {
-            run_git_job_thread(std::move(sender), std::move(repo), std::move(commands), std::move(inputs),
-                               std::move(cancel), std::move(stop), std::move(request_redraw));
-        });
-    } catch (const std::system_error& error) {
+    auto started = platform::start_worker([sender = std::move(sender), repo = job.request.repo_path,
+                                           commands = job.request.commands, inputs = job.request.inputs,
+                                           cancel = job.cancel, stop = job.stop_after_command,
+                                           request_redraw = std::move(request_redraw)]() mutable {
+        run_git_job_thread(std::move(sender), std::move(repo), std::move(commands), std::move(inputs),
+                           std::move(cancel), std::move(stop), std::move(request_redraw));
+    });
+    if (!started) {
         // Without its thread the job ends at once, as a failure the user can read.
-        fallback.send(JobLine{thread_error(error) + "\n"});
+        fallback.send(JobLine{started.error() + "\n"});
         fallback.send(JobDone{false});
     }
     return job;

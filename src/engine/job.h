@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "base/channel.h"
-#include "platform/process.h"
+
+namespace quorvane::platform {
+class Process;
+}  // namespace quorvane::platform
 
 namespace quorvane {
 

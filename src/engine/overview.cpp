@@ -8,25 +8,13 @@
 #include "platform/workers.h"
 #include "engine/runner.h"
 #include "engine/status.h"
+#include "base/numbers.h"
 #include "base/text.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace quorvane {
-
-namespace {
-
-// An unsigned 32-bit decimal number, with an optional leading "+".
-std::optional<std::uint32_t> parse_count(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::uint32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 RepoOverview read_repo_overview(const fs::path& path) {
     RepoOverview overview;
@@ -39,7 +27,7 @@ RepoOverview read_repo_overview(const fs::path& path) {
         overview.branch = std::string(trim_whitespace(branch.value()));
     }
     if (auto ahead = run_git_capture(path, {"rev-list", "--count", "@{upstream}..HEAD"})) {
-        overview.ahead = parse_count(trim_whitespace(ahead.value())).value_or(0);
+        overview.ahead = parse_u32(trim_whitespace(ahead.value())).value_or(0);
     }
     if (auto status = load_status(path)) {
         for (const auto& entry : status.value()) {
@@ -72,14 +60,11 @@ void refresh_overviews(OverviewCache& cache, std::function<void()> request_redra
     cache.started = now;
     auto [sender, receiver] = make_channel<OverviewResult>();
     cache.results = std::move(receiver);
-    try {
-        platform::start_worker([sender = std::move(sender), paths = std::move(paths),
-                                request_redraw = std::move(request_redraw)]() mutable {
-            run_overview_thread(std::move(sender), std::move(paths), std::move(request_redraw));
-        });
-    } catch (const std::system_error&) {
-        // The channel is closed at once; the next drain makes the cache idle again.
-    }
+    // Without a thread the channel is closed at once; the next drain makes the cache idle again.
+    (void)platform::start_worker([sender = std::move(sender), paths = std::move(paths),
+                                  request_redraw = std::move(request_redraw)]() mutable {
+        run_overview_thread(std::move(sender), std::move(paths), std::move(request_redraw));
+    });
 }
 
 bool drain_overviews(OverviewCache& cache, std::size_t limit) {

@@ -27,7 +27,6 @@ void append_line(std::string& body, char prefix, const std::string& text) {
     body += '\n';
 }
 
-bool starts_with(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 // A side's name in a "---" or "+++" line with its "a/" or "b/" prefix turned into `letter`;
 // none for /dev/null. A name that git quoted keeps its quotes.
@@ -53,11 +52,11 @@ std::vector<std::string> patch_header(const std::vector<std::string>& header, bo
     std::optional<std::string> minus, plus;
     bool renamed = false, created = false, removed = false;
     for (const auto& line : header) {
-        if (starts_with(line, "--- ")) minus = line.substr(4);
-        if (starts_with(line, "+++ ")) plus = line.substr(4);
-        if (starts_with(line, "rename from ") || starts_with(line, "copy from ")) renamed = true;
-        if (starts_with(line, "new file mode ")) created = true;
-        if (starts_with(line, "deleted file mode ")) removed = true;
+        if (line.starts_with("--- ")) minus = line.substr(4);
+        if (line.starts_with("+++ ")) plus = line.substr(4);
+        if (line.starts_with("rename from ") || line.starts_with("copy from ")) renamed = true;
+        if (line.starts_with("new file mode ")) created = true;
+        if (line.starts_with("deleted file mode ")) removed = true;
     }
     std::optional<std::string> old_side, new_side;
     if (renamed && plus) old_side = with_prefix(*plus, 'a');
@@ -66,15 +65,15 @@ std::vector<std::string> patch_header(const std::vector<std::string>& header, bo
     std::vector<std::string> out;
     for (const auto& line : header) {
         bool drop = false;
-        for (auto prefix : dropped) drop = drop || starts_with(line, prefix);
-        if (old_side && starts_with(line, "new file mode ")) drop = true;
-        if (new_side && starts_with(line, "deleted file mode ")) drop = true;
+        for (auto prefix : dropped) drop = drop || line.starts_with(prefix);
+        if (old_side && line.starts_with("new file mode ")) drop = true;
+        if (new_side && line.starts_with("deleted file mode ")) drop = true;
         if (drop) continue;
-        if (renamed && old_side && starts_with(line, "diff --git ")) {
+        if (renamed && old_side && line.starts_with("diff --git ")) {
             out.push_back("diff --git " + *old_side + " " + *plus);
-        } else if (old_side && starts_with(line, "--- ")) {
+        } else if (old_side && line.starts_with("--- ")) {
             out.push_back("--- " + *old_side);
-        } else if (new_side && starts_with(line, "+++ ")) {
+        } else if (new_side && line.starts_with("+++ ")) {
             out.push_back("+++ " + *new_side);
         } else {
             out.push_back(line);

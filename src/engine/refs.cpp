@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/runner.h"
+#include "base/numbers.h"
 #include "base/paths.h"
 #include "base/text.h"
 
@@ -17,15 +18,6 @@ std::optional<std::string> trimmed_output(const std::filesystem::path& folder, c
     return std::string(trim_whitespace(*output));
 }
 
-// An unsigned 32-bit decimal that may begin with "+"; 0 for anything else.
-std::uint32_t parse_count(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty()) return 0;
-    std::uint32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return 0;
-    return value;
-}
 
 std::vector<std::string_view> split_fields(std::string_view line, char separator) {
     std::vector<std::string_view> fields;
@@ -125,8 +117,8 @@ std::pair<std::uint32_t, std::uint32_t> parse_ahead_behind(std::string_view trac
     for (;;) {
         std::size_t comma = track.find(", ");
         std::string_view piece = track.substr(0, comma);
-        if (piece.starts_with("ahead ")) ahead = parse_count(piece.substr(6));
-        else if (piece.starts_with("behind ")) behind = parse_count(piece.substr(7));
+        if (piece.starts_with("ahead ")) ahead = parse_u32(piece.substr(6)).value_or(0);
+        else if (piece.starts_with("behind ")) behind = parse_u32(piece.substr(7)).value_or(0);
         if (comma == std::string_view::npos) break;
         track.remove_prefix(comma + 2);
     }

@@ -63,16 +63,13 @@ Result<Account> account_from_editor(const AccountEditorState& state) {
     return account;
 }
 
-void poll_account_check(AccountEditorState& state) {
-    if (!state.check) return;
-    auto result = take_account_check_result(state.check);
-    if (!result) return;
-    state.check.reset();
-    if (!result->ok()) {
-        state.error = result->error();
+void finish_editor_check(AccountEditorState& state, Result<Account> result) {
+    state.checking = false;
+    if (!result.ok()) {
+        state.error = result.error();
         return;
     }
-    Account returned = std::move(**result);
+    Account returned = std::move(result.value());
     Account checked_as = returned;
     if (returned.auth == AuthKind::Token) {
         state.username = returned.username;
@@ -82,17 +79,17 @@ void poll_account_check(AccountEditorState& state) {
     state.error.reset();
 }
 
-void start_editor_check(AccountEditorState& state, std::function<void()> request_frame) {
+std::optional<EditorCheck> begin_editor_check(AccountEditorState& state) {
     auto account = account_from_editor(state);
     if (!account) {
         state.error = account.error();
-        return;
+        return std::nullopt;
     }
     if (account->auth != AuthKind::Token && account->username.empty()) {
         state.error = "Informe o usuário.";
-        return;
+        return std::nullopt;
     }
-    state.check = make_account_check_slot();
+    state.checking = true;
     state.confirmed.reset();
     state.error.reset();
     state.token_at_check = state.token;
@@ -101,8 +98,7 @@ void start_editor_check(AccountEditorState& state, std::function<void()> request
     if (state.existing && state.existing->service == account->service && state.existing->url == account->url &&
         state.existing->auth == account->auth)
         edited = state.existing;
-    start_account_check(std::move(secret), std::move(*account), std::move(edited), state.check,
-                        std::move(request_frame));
+    return EditorCheck{std::move(secret), std::move(*account), std::move(edited)};
 }
 
 std::optional<Account> editor_ready_account(const AccountEditorState& state) {

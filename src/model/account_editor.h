@@ -1,7 +1,6 @@
 #pragma once
 // The state of the hosting-account editor and of the accounts manager's pending removal, held by
 // their dialogs from frame to frame, and the editor's rules that need no toolkit.
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,7 +8,6 @@
 
 #include "base/result.h"
 #include "remote/account.h"
-#include "remote/account_check.h"
 
 namespace quorvane {
 
@@ -21,7 +19,7 @@ struct AccountEditorState {
     std::optional<Account> existing;  // the account being edited
     std::optional<std::pair<Account, Account>> confirmed;  // (checked as, returned by the check)
     std::optional<std::string> error;
-    AccountCheckSlot check;  // present while a check runs
+    bool checking = false;  // while the check asked for runs
     bool ssh = false;
     AuthKind auth = AuthKind::ApiToken;
     ServiceKind service = ServiceKind::Bitbucket;
@@ -41,10 +39,17 @@ void choose_editor_service(AccountEditorState& state, ServiceKind service);
 // The account the fields describe, or the address error.
 Result<Account> account_from_editor(const AccountEditorState& state);
 
-// Takes a finished check's result out of its slot into the state; nothing while it runs.
-void poll_account_check(AccountEditorState& state);
-// "Verificar acesso": starts a check on a thread of its own, or sets the error that stops it.
-void start_editor_check(AccountEditorState& state, std::function<void()> request_frame);
+// What "Verificar acesso" checks: the account the fields describe, the token typed (trimmed) and
+// the stored account when the form still describes it.
+struct EditorCheck {
+    std::string typed_token;
+    Account account;
+    std::optional<Account> edited;
+};
+// "Verificar acesso": the check to run, the state waiting for it; or none, the error that stops it set.
+std::optional<EditorCheck> begin_editor_check(AccountEditorState& state);
+// A finished check's result into the state.
+void finish_editor_check(AccountEditorState& state, Result<Account> result);
 // The account that "OK" saves once a check confirmed the fields as they are now; none otherwise.
 std::optional<Account> editor_ready_account(const AccountEditorState& state);
 

@@ -10,6 +10,7 @@
 #include "model/box.h"
 #include "engine/job.h"
 #include "remote/account.h"
+#include "remote/listing.h"
 #include "model/dialog.h"
 #include "model/new_tab.h"
 #include "model/view_mode.h"
@@ -88,8 +89,23 @@ struct Action {
     struct StartSshAgent {};
     struct OpenTerminal { Path folder; };
     struct Quit {};
+    // A new folder (when missing) with an empty repository, then opened as AddRepository does.
+    struct CreateRepository { Path path; std::string name; std::string folder; };
+    // The subjects of the active tab's last commits, for its commit form's list.
+    struct ReadRecentSubjects {};
+    // The account editor's check of the open dialog: `typed_token` is the token field, trimmed;
+    // `edited` the stored account the editor is for while the form keeps its service, address and kind.
+    struct CheckAccount { std::string typed_token; Account account; std::optional<Account> edited; };
+    // The remote panel's hosting requests: the owner list once per account, a listing's first page
+    // when it is missing and its next page when it is idle and has one.
+    struct LoadRepoOwners { Account account; };
+    struct LoadRepoPage { Account account; ListingKey key; };
+    struct CancelRepoListing { ListingKey key; };
+    struct ClearAccountListings { AccountKey account_key; };
+    // The folder chooser, opened at `start`; the folder chosen goes into the field.
+    struct PickFolder { FolderField field = FolderField::CloneSource; Path start; };
 
-    // In the order of the variant indices 0 to 61.
+    // In the order of the variant indices 0 to 69.
     using Variant = std::variant<OpenDialog, RunGit, RunGitInActiveTab, CloneRepository, AddRepository, ShowView,
                                  SelectCommit, ShowCommit, ShowRevision, SelectUncommitted, Refresh, LoadMore,
                                  DiffOptionsChanged, StagePaths, UnstagePaths, StageAll, ApplyHunk, Commit, RunSearch,
@@ -100,7 +116,9 @@ struct Action {
                                  ShowFileHistory, ShowBlame, ExportCommitPatch, ExportZip, CreatePatch, ApplyPatch,
                                  AddIgnorePattern, OpenGitignore, OpenUrl, SaveAccount, RemoveAccount, ToggleRefLabels,
                                  CommitFiles, RefreshRemoteStatus, ShowRepoDetails, MeasurePerformance,
-                                 ShowProcessViewer, StartSshAgent, OpenTerminal, Quit>;
+                                 ShowProcessViewer, StartSshAgent, OpenTerminal, Quit, CreateRepository,
+                                 ReadRecentSubjects, CheckAccount, LoadRepoOwners, LoadRepoPage, CancelRepoListing,
+                                 ClearAccountListings, PickFolder>;
     Variant value;
 
     // Built from one of its kinds, named exactly (no conversion picks the kind).
@@ -119,7 +137,7 @@ struct Action {
     std::size_t index() const { return value.index(); }
 };
 
-static_assert(std::variant_size_v<Action::Variant> == 62);
+static_assert(std::variant_size_v<Action::Variant> == 70);
 
 // A deep copy: a confirmation dialog owns its pending Action, and dialogs are copied whole.
 Action clone_action(const Action& action);

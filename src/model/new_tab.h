@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ struct BookmarkListState {
     std::string menu_folder;              // the folder whose menu is open
 };
 
+// The fields of the new-tab pages and of the new-worktree form that a folder chooser fills.
+enum class FolderField : std::uint8_t { CloneSource, CloneDestination, AddPath, CreateDestination, WorktreeFolder };
+
 struct NewTabPage {
     std::string search_text;
     std::string clone_source;
@@ -58,6 +62,8 @@ struct NewTabPage {
     bool skip_submodules = false;
     NewTabSection section = NewTabSection::Local;
     RemotePanelState remote;
+    // A folder the chooser gave, taken by its field at the next frame.
+    std::optional<std::pair<FolderField, std::string>> picked;
 };
 
 // The default repository name of a folder path or clone address: the last part, without a

@@ -1,7 +1,6 @@
 #include "model/repo_tab.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "platform/workers.h"
 #include "model/config.h"
@@ -42,14 +41,11 @@ void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint) {
         return;
     }
     auto [sender, receiver] = make_channel<LoadResult>();
-    try {
-        platform::start_worker([sender = sender, path = tab.path, query = tab.query, request_repaint] {
-            run_repo_load_thread(sender, path, query, request_repaint);
-        });
-    } catch (const std::system_error& e) {
-        // Delivered like any other load result, so the tab shows it instead of loading forever.
-        sender.send(make_error(std::string("Não foi possível iniciar a leitura do repositório: ") + e.what()));
-    }
+    auto started = platform::start_worker([sender = sender, path = tab.path, query = tab.query, request_repaint] {
+        run_repo_load_thread(sender, path, query, request_repaint);
+    });
+    // Delivered like any other load result, so the tab shows it instead of loading forever.
+    if (!started) sender.send(make_error("Não foi possível iniciar a leitura do repositório: " + started.error()));
     tab.loader = std::move(receiver);
 }
 

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/files.h"
+
 namespace quorvane::platform {
 
 namespace {
@@ -34,6 +36,11 @@ void count_worker_ended() {
     std::lock_guard lock(registry.mutex);
     --registry.running;
     registry.ended.notify_all();
+}
+
+Error worker_not_started(const std::system_error& error) {
+    count_worker_ended();
+    return make_error(os_error_text(error.code()));
 }
 
 }  // namespace detail

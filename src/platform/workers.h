@@ -3,21 +3,26 @@
 // for them: a thread still running while exit destroys the program's static state can crash.
 #include <chrono>
 #include <cstddef>
+#include <system_error>
 #include <thread>
 #include <utility>
+
+#include "base/result.h"
 
 namespace quorvane::platform {
 
 namespace detail {
 void count_worker_started();
 void count_worker_ended();
+// Uncounts a worker whose thread could not be made and says why.
+Error worker_not_started(const std::system_error& error);
 }  // namespace detail
 
 // Runs `work` (any callable, also one that can only be moved) on a detached thread of its own;
-// what it holds is destroyed before the thread counts as ended. Throws std::system_error, as
-// std::thread does, when no thread can be made.
+// what it holds is destroyed before the thread counts as ended. When no thread can be made,
+// `work` is destroyed unrun and the error says why.
 template <class Work>
-void start_worker(Work work) {
+[[nodiscard]] Result<void> start_worker(Work work) {
     detail::count_worker_started();
     try {
         std::thread([work = std::move(work)]() mutable {
@@ -27,10 +32,10 @@ void start_worker(Work work) {
             }
             detail::count_worker_ended();
         }).detach();
-    } catch (...) {
-        detail::count_worker_ended();
-        throw;
+    } catch (const std::system_error& error) {
+        return detail::worker_not_started(error);
     }
+    return {};
 }
 
 // Waits until every worker has ended or `limit` has passed; true when none is left.

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <system_error>
 #include <thread>
 
 #include "platform/workers.h"
@@ -58,25 +57,28 @@ std::optional<Result<Account>> take_account_check_result(const AccountCheckSlot&
     return std::exchange(slot->result, std::nullopt);
 }
 
-void verify_account_thread(std::string typed_token, Account account, std::optional<Account> edited,
-                           AccountCheckSlot slot, std::function<void()> request_frame) {
+Result<Account> run_account_check(std::string typed_token, const Account& account,
+                                  const std::optional<Account>& edited) {
     std::string token = std::move(typed_token);
     if (token.empty() && edited) token = credential_fill(*edited).value_or(std::string());
-    Result<Account> result = make_error("Informe o token ou a senha.");
-    if (!token.empty() || account.auth == AuthKind::Public) result = check_account(account, token);
-    store_result(slot, std::move(result));
+    if (token.empty() && account.auth != AuthKind::Public) return make_error("Informe o token ou a senha.");
+    return check_account(account, token);
+}
+
+void verify_account_thread(std::string typed_token, Account account, std::optional<Account> edited,
+                           AccountCheckSlot slot, std::function<void()> request_frame) {
+    store_result(slot, run_account_check(std::move(typed_token), account, edited));
     if (request_frame) request_frame();
 }
 
 void start_account_check(std::string typed_token, Account account, std::optional<Account> edited,
                          AccountCheckSlot slot, std::function<void()> request_frame) {
-    try {
-        platform::start_worker([typed_token = std::move(typed_token), account = std::move(account),
-                                edited = std::move(edited), slot, request_frame]() mutable {
-            verify_account_thread(std::move(typed_token), std::move(account), std::move(edited), slot, request_frame);
-        });
-    } catch (const std::system_error& e) {
-        store_result(slot, make_error(e.what()));
+    auto started = platform::start_worker([typed_token = std::move(typed_token), account = std::move(account),
+                                           edited = std::move(edited), slot, request_frame]() mutable {
+        verify_account_thread(std::move(typed_token), std::move(account), std::move(edited), slot, request_frame);
+    });
+    if (!started) {
+        store_result(slot, make_error(started.error()));
         if (request_frame) request_frame();
     }
 }

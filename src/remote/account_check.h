@@ -27,9 +27,12 @@ AccountCheckSlot make_account_check_slot();
 // Takes the finished result out of the slot, if there is one.
 std::optional<Result<Account>> take_account_check_result(const AccountCheckSlot& slot);
 
-// The thread body of one check. `typed_token` is the editor's token field, trimmed; `edited` the
-// stored account the editor was opened on while the form keeps its service, address and kind.
-// Writes the result into the slot, then asks for a new frame.
+// Blocking: the check of the account with the typed token (trimmed), else the stored secret of
+// `edited`, the stored account the editor was opened on while the form keeps its service, address
+// and kind.
+Result<Account> run_account_check(std::string typed_token, const Account& account,
+                                  const std::optional<Account>& edited);
+// The thread body of one check: run_account_check into the slot, then a new frame asked for.
 void verify_account_thread(std::string typed_token, Account account, std::optional<Account> edited,
                            AccountCheckSlot slot, std::function<void()> request_frame);
 

@@ -3,8 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
-#include <system_error>
-#include <thread>
 
 #include "platform/process.h"
 #include "base/text.h"
@@ -19,13 +17,7 @@ bool uses_private_token_header(ServiceKind service) {
 
 bool sends_user_name(AuthKind auth) { return auth == AuthKind::Password || auth == AuthKind::ApiToken; }
 
-struct CurlOutput {
-    int exit_code = 0;
-    std::string out;
-    std::string err;
-};
-
-Result<CurlOutput> run_curl(const std::vector<std::string>& arguments, std::string_view input) {
+Result<platform::ProcessOutput> run_curl(const std::vector<std::string>& arguments, std::string_view input) {
     platform::ProcessSpec command;
     command.program = "curl";
     command.arguments = arguments;
@@ -33,38 +25,9 @@ Result<CurlOutput> run_curl(const std::vector<std::string>& arguments, std::stri
     command.stdout_mode = platform::StdioMode::Pipe;
     command.stderr_mode = platform::StdioMode::Pipe;
     command.no_window = true;
-    auto started = platform::Process::start(command);
-    if (!started) return make_error("Não foi possível usar o curl: " + started.error());
-    platform::Process& child = *started;
-    platform::PipeWriter in = child.take_stdin();
-    if (!in.is_open()) return make_error("sem entrada para o curl");
-    if (!input.empty()) {
-        auto written = in.write_all(input);
-        // Dropping the process ends the child; there is nothing left to wait for.
-        if (!written) return make_error(written.error());
-    }
-    in.close();
-
-    platform::PipeReader out = child.take_stdout();
-    platform::PipeReader err = child.take_stderr();
-    CurlOutput result;
-    Result<void> err_read;
-    Result<void> out_read;
-    try {
-        std::thread error_reader([&] { err_read = err.read_to_end(result.err); });
-        out_read = out.read_to_end(result.out);
-        error_reader.join();
-    } catch (const std::system_error&) {
-        // No second thread: curl's few lines of error output fit the pipe, so read one after the other.
-        out_read = out.read_to_end(result.out);
-        err_read = err.read_to_end(result.err);
-    }
-    auto code = child.wait();
-    if (!code) return make_error(code.error());
-    if (!out_read) return make_error(out_read.error());
-    if (!err_read) return make_error(err_read.error());
-    result.exit_code = *code;
-    return result;
+    auto output = platform::run_process(command, input);
+    if (!output) return make_error("Não foi possível usar o curl: " + output.error());
+    return output;
 }
 
 }  // namespace
@@ -180,9 +143,9 @@ ApiResult hosting_api_get(const Account& account, std::string_view token, std::s
     auto output = run_curl(build_curl_arguments(address), line);
     if (!output) return make_error(output.error());
     if (output->exit_code != 0)
-        return make_error("Sem resposta do servidor: " + std::string(trim_whitespace(decode_utf8_lossy(output->err))));
+        return make_error("Sem resposta do servidor: " + std::string(trim_whitespace(decode_utf8_lossy(output->stderr_bytes))));
 
-    CurlResponse response = split_curl_output(decode_utf8_lossy(std::move(output->out)));
+    CurlResponse response = split_curl_output(decode_utf8_lossy(std::move(output->stdout_bytes)));
     if (response.status < 200 || response.status > 299)
         return make_error(describe_http_status(response.status, account.service));
     nlohmann::json document = nlohmann::json::parse(response.body, nullptr, false);

@@ -1,6 +1,5 @@
 #include "remote/listing_cache.h"
 
-#include <system_error>
 #include <thread>
 
 #include "platform/workers.h"
@@ -16,9 +15,7 @@ std::optional<std::string> cached_token(const RemoteListingCache& cache, const A
     return it->second;
 }
 
-std::string thread_start_error(const std::system_error& e) {
-    return std::string("Não foi possível iniciar a consulta: ") + e.what();
-}
+std::string thread_start_error(const std::string& why) { return "Não foi possível iniciar a consulta: " + why; }
 
 }  // namespace
 
@@ -44,13 +41,13 @@ void start_repo_page_job(const FrameRequest& request_frame, RepoListing& listing
                          const std::optional<std::string>& token, const ListingKey& key) {
     listing.error.reset();
     auto [sender, receiver] = make_channel<RepoPageMessage>();
-    try {
-        platform::start_worker([account, token, key, page = listing.page, sender = std::move(sender), request_frame]() mutable {
+    auto started = platform::start_worker(
+        [account, token, key, page = listing.page, sender = std::move(sender), request_frame]() mutable {
             repo_page_request_thread(account, token, key, page, std::move(sender), request_frame);
         });
-    } catch (const std::system_error& e) {
+    if (!started) {
         listing.job.reset();
-        listing.error = thread_start_error(e);
+        listing.error = thread_start_error(started.error());
         return;
     }
     listing.job = std::move(receiver);
@@ -63,7 +60,11 @@ const RepoListing& open_repo_listing(RemoteListingCache& cache, const FrameReque
         it = cache.listings.emplace(key, RepoListing{}).first;
         start_repo_page_job(request_frame, it->second, account, cached_token(cache, key.account_key), key);
     }
-    RepoListing& listing = it->second;
+    take_page_answer(it->second);
+    return it->second;
+}
+
+void take_page_answer(RepoListing& listing) {
     if (listing.job) {
         if (auto message = listing.job->try_receive()) {
             listing.job.reset();
@@ -80,7 +81,24 @@ const RepoListing& open_repo_listing(RemoteListingCache& cache, const FrameReque
             listing.job.reset();
         }
     }
-    return listing;
+}
+
+void take_listing_answers(RemoteListingCache& cache) {
+    for (auto& [key, listing] : cache.listings) take_page_answer(listing);
+    for (auto& [key, owners] : cache.owner_lists) take_owners_answer(owners);
+}
+
+void take_owners_answer(OwnerList& owners) {
+    if (auto* pending = std::get_if<OwnerListPending>(&owners))
+        if (auto message = pending->job.try_receive()) owners = std::move(*message);
+}
+
+void request_repo_page(RemoteListingCache& cache, const FrameRequest& request_frame, const Account& account,
+                       const ListingKey& key) {
+    if (cache.listings.count(key))
+        load_next_repo_page(cache, request_frame, account, key);
+    else
+        (void)open_repo_listing(cache, request_frame, account, key);
 }
 
 void load_next_repo_page(RemoteListingCache& cache, const FrameRequest& request_frame, const Account& account,
@@ -115,21 +133,17 @@ std::optional<OwnersMessage> start_owners_job(RemoteListingCache& cache, const F
     auto it = cache.owner_lists.find(key);
     if (it == cache.owner_lists.end()) {
         auto [sender, receiver] = make_channel<OwnersMessage>();
-        try {
-            platform::start_worker([account, token = cached_token(cache, key), sender = std::move(sender),
-                                    request_frame]() mutable {
-                owners_request_thread(account, token, std::move(sender), request_frame);
-            });
+        auto started = platform::start_worker([account, token = cached_token(cache, key), sender = std::move(sender),
+                                               request_frame]() mutable {
+            owners_request_thread(account, token, std::move(sender), request_frame);
+        });
+        if (started)
             it = cache.owner_lists.emplace(key, OwnerListPending{std::move(receiver)}).first;
-        } catch (const std::system_error& e) {
-            it = cache.owner_lists.emplace(key, OwnersMessage(make_error(thread_start_error(e)))).first;
-        }
+        else
+            it = cache.owner_lists.emplace(key, OwnersMessage(make_error(thread_start_error(started.error())))).first;
     }
-    if (auto* pending = std::get_if<OwnerListPending>(&it->second)) {
-        auto message = pending->job.try_receive();
-        if (!message) return std::nullopt;
-        it->second = std::move(*message);
-    }
+    take_owners_answer(it->second);
+    if (std::holds_alternative<OwnerListPending>(it->second)) return std::nullopt;
     return std::get<OwnersMessage>(it->second);
 }
 

@@ -3,7 +3,8 @@
 // run (never written to disk): the accounts' tokens of this run, one listing per account, owner
 // filter and organisations switch, and each account's owner list. Page and owner jobs run on
 // threads of their own; each sends one result and then asks for a new frame. Everything here is
-// called on the UI thread and never waits.
+// called on the window's thread and never waits: the interface reads the cache, the program's
+// dispatcher starts its jobs and takes their answers.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,6 +51,9 @@ struct RemoteListingCache {
 // Creates and starts the listing when it is missing, takes a finished result, and returns it.
 const RepoListing& open_repo_listing(RemoteListingCache& cache, const FrameRequest& request_frame,
                                      const Account& account, const ListingKey& key);
+// The listing's first page when it is missing, else its next page (load_next_repo_page).
+void request_repo_page(RemoteListingCache& cache, const FrameRequest& request_frame, const Account& account,
+                       const ListingKey& key);
 // Starts the next page of an idle listing that has one.
 void load_next_repo_page(RemoteListingCache& cache, const FrameRequest& request_frame, const Account& account,
                          const ListingKey& key);
@@ -60,6 +64,11 @@ void clear_account_listings(RemoteListingCache& cache, const AccountKey& account
 // Drops the token, the listings and the owner list of one account.
 void forget_account_listings(RemoteListingCache& cache, const AccountKey& account_key);
 void cache_account_token(RemoteListingCache& cache, const Account& account, const std::string& token);
+
+// Takes the answers that arrived: pages appended, owner lists ready.
+void take_listing_answers(RemoteListingCache& cache);
+void take_page_answer(RepoListing& listing);
+void take_owners_answer(OwnerList& owners);
 
 // Starts the account's owner request once; its result once it is ready, none while pending.
 std::optional<OwnersMessage> start_owners_job(RemoteListingCache& cache, const FrameRequest& request_frame,

@@ -8,7 +8,6 @@
 namespace quorvane {
 namespace {
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
@@ -18,11 +17,11 @@ std::optional<std::string> make_web_url_from_remote(const std::string& url) {
     if (text.size() >= 4 && text.substr(text.size() - 4) == ".git") text.remove_suffix(4);
 
     std::string host_and_path;
-    if (starts_with(text, "https://")) {
+    if (text.starts_with("https://")) {
         host_and_path = text.substr(8);
-    } else if (starts_with(text, "http://")) {
+    } else if (text.starts_with("http://")) {
         host_and_path = text.substr(7);
-    } else if (starts_with(text, "ssh://")) {
+    } else if (text.starts_with("ssh://")) {
         std::string_view rest = text.substr(6);
         if (auto at = rest.find('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
         auto slash = rest.find('/');
@@ -50,7 +49,7 @@ std::optional<std::string> make_web_url_from_remote(const std::string& url) {
 
 std::optional<std::string> make_pull_request_url(const std::string& web_url, const std::string& branch) {
     std::string_view url = web_url;
-    if (!starts_with(url, "https://")) return std::nullopt;
+    if (!url.starts_with("https://")) return std::nullopt;
     std::string_view host = url.substr(8);
     host = host.substr(0, host.find('/'));
     std::string encoded = percent_encode_path(branch);

@@ -8,7 +8,9 @@
 #include "fixtures/git_repo.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
+#include "model/account_editor.h"
 #include "remote/credential_helper.h"
+#include "remote/fake_curl.h"
 #include "remote/token_store.h"
 
 namespace quorvane {
@@ -16,6 +18,7 @@ namespace {
 
 using testing::TestApp;
 using testing::CredentialConfig;
+using testing::FakeCurl;
 using testing::GitRepo;
 using testing::ScopedEnv;
 using testing::ScriptedHelper;
@@ -160,6 +163,69 @@ TEST(SettingsActions, RemoveAccountWithAndWithoutErasingTheToken) {
     EXPECT_EQ(credential_fill(bia), std::nullopt);
     EXPECT_EQ(credential_fill(ana), "tok-a");
     EXPECT_EQ(app->remote_listings.tokens.count(format_account_key(bia)), 0u);
+}
+
+// Frames of the App's hosting step until `done` holds.
+template <class Done>
+bool take_answers_until(App& app, Done done) {
+    for (int i = 0; i < 3000 && !done(); ++i) {
+        take_hosting_answers(app);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+TEST(SettingsActions, TheAccountCheckAnswersTheEditorThatAskedForIt) {
+    FakeCurl curl;
+    curl.respond("https://api.github.com/user", R"({"login":"ana-srv"})");
+    TestApp app;
+    AccountEditorState editor = account_editor_new(std::nullopt);
+    choose_editor_service(editor, ServiceKind::GitHub);
+    editor.token = " tok ";
+    auto check = begin_editor_check(editor);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->typed_token, "tok");
+    app->dialog = Dialog{Dialog::AccountEditor{editor}};
+    handle_action(*app, Action::CheckAccount{check->typed_token, check->account, check->edited});
+    AccountEditorState& open = *std::get<Dialog::AccountEditor>(app->dialog->kind).editor;
+    ASSERT_TRUE(take_answers_until(*app, [&] { return !open.checking; }));
+    EXPECT_EQ(open.error, std::nullopt);
+    EXPECT_EQ(open.username, "ana-srv");
+    EXPECT_TRUE(editor_ready_account(open));
+    EXPECT_FALSE(app->account_check);
+
+    // An answer for an editor closed meanwhile is dropped.
+    handle_action(*app, Action::CheckAccount{check->typed_token, check->account, check->edited});
+    app->dialog.reset();
+    ASSERT_TRUE(take_answers_until(*app, [&] { return !app->account_check; }));
+    EXPECT_FALSE(app->dialog);
+}
+
+TEST(SettingsActions, ListingRequestsRunInTheAppAndTheirAnswersArriveThere) {
+    FakeCurl curl;
+    const std::string first = "https://api.github.com/users/ana/repos?per_page=100&page=1&sort=full_name";
+    curl.respond(first, R"([{"name":"alpha","full_name":"ana/alpha","clone_url":"https://github.com/ana/alpha.git",)"
+                        R"("ssh_url":"","html_url":"https://github.com/ana/alpha","private":false}])");
+    TestApp app;
+    const Account account{ServiceKind::GitHub, "https://github.com/", false, AuthKind::Public, "ana"};
+    const ListingKey key{format_account_key(account), std::nullopt, false};
+    handle_action(*app, Action::LoadRepoPage{account, key});
+    ASSERT_EQ(app->remote_listings.listings.count(key), 1u);
+    ASSERT_TRUE(take_answers_until(*app, [&] { return !app->remote_listings.listings.at(key).loading(); }));
+    EXPECT_EQ(app->remote_listings.listings.at(key).repos.size(), 1u);
+    EXPECT_EQ(curl.urls(), (std::vector<std::string>{first}));
+    // Without a next page, asking again asks nothing; clearing drops the listing.
+    handle_action(*app, Action::LoadRepoPage{account, key});
+    EXPECT_FALSE(app->remote_listings.listings.at(key).loading());
+    handle_action(*app, Action::ClearAccountListings{key.account_key});
+    EXPECT_EQ(app->remote_listings.listings.count(key), 0u);
+    // Public accounts have no owners and make no request for them.
+    handle_action(*app, Action::LoadRepoOwners{account});
+    ASSERT_TRUE(take_answers_until(*app, [&] {
+        auto it = app->remote_listings.owner_lists.find(key.account_key);
+        return it != app->remote_listings.owner_lists.end() && std::holds_alternative<OwnersMessage>(it->second);
+    }));
+    EXPECT_EQ(curl.urls().size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The Actions of the new-tab page's forms, performed by the App: the clone as the one job with
-// its follow-up, and the opening of an added repository with its name and bookmark folder.
+// its follow-up, the opening of an added repository with its name and bookmark folder, and the
+// new repository made in its folder.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -105,6 +106,44 @@ TEST(SourceActions, AddOpensTheTopLevelWithItsNameAndFolder) {
     EXPECT_EQ(app.titled_message()->second, "\"" + plain.path().string() + "\" não é um repositório Git.");
     EXPECT_EQ(app->config.bookmarks.size(), 1u);
     settle(*app);
+}
+
+TEST(SourceActions, CreateMakesTheFolderAndAnEmptyRepositoryThenOpensIt) {
+    TempDir dir;
+    dir.write("existing/notes.txt", "x");
+    dir.write("file", "x");
+    struct Case {
+        const char* name;
+        std::filesystem::path folder;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"new folder and its parents", dir / "a" / "b" / "new", true},
+        {"folder with files", dir / "existing", true},
+        {"a folder under a file", dir / "file" / "inside", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp app;
+        app->config.folders = {"Work"};
+        handle_action(*app, Action::CreateRepository{c.folder, "Novo", "Work"});
+        RepoTab* tab = active_repo_tab(*app);
+        EXPECT_EQ(tab != nullptr, c.opened);
+        if (!c.opened) {
+            // The system's message, and no bookmark.
+            ASSERT_TRUE(app.titled_message());
+            EXPECT_FALSE(app.titled_message()->second.empty());
+            EXPECT_TRUE(app->config.bookmarks.empty());
+            continue;
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(c.folder / ".git"));
+        EXPECT_TRUE(paths_equal(tab->path, c.folder));
+        EXPECT_EQ(tab->name, "Novo");
+        ASSERT_EQ(app->config.bookmarks.size(), 1u);
+        EXPECT_EQ(app->config.bookmarks[0].folder, "Work");
+        settle(*app);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "existing" / "notes.txt"));
 }
 
 }  // namespace

@@ -692,6 +692,45 @@ TEST(BrowseForRepository, CancelledPickerDoesNothingAndAChosenFolderOpens) {
     app.settle();
 }
 
+TEST(PickFolder, TheChosenFolderGoesToTheFieldThatAskedAndACancelChangesNothing) {
+    TempDir bin;
+    ScopedEnv path("PATH", bin.path().string() + ":" + std::getenv("PATH"));
+    const auto answer = bin.path() / "answer";
+    const auto args = bin.path() / "args";
+    bin.write("zenity",
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.string() + "'\n"
+              "[ -f '" + answer.string() + "' ] || exit 1\ncat '" + answer.string() + "'\n");
+    std::filesystem::permissions(bin.path() / "zenity", std::filesystem::perms::owner_all);
+
+    TestApp app;
+    NewTabPage& page = *as_new_tab_page(app->tabs[0]);
+    handle_action(*app, Action::PickFolder{FolderField::CreateDestination, "/projects"});
+    EXPECT_EQ(bin.read("args"), "--file-selection\n--directory\n--filename=/projects/\n");
+    EXPECT_FALSE(page.picked);
+    EXPECT_FALSE(app->dialog);
+
+    bin.write("answer", "/tmp/novo\n");
+    handle_action(*app, Action::PickFolder{FolderField::CreateDestination, "/projects"});
+    ASSERT_TRUE(page.picked);
+    EXPECT_EQ(page.picked->first, FolderField::CreateDestination);
+    EXPECT_EQ(page.picked->second, "/tmp/novo");
+
+    // The new-worktree form's folder, while that form is open.
+    app->dialog = Dialog{Dialog::NewWorktree{}};
+    handle_action(*app, Action::PickFolder{FolderField::WorktreeFolder, "/projects"});
+    EXPECT_EQ(std::get<Dialog::NewWorktree>(app->dialog->kind).folder, "/tmp/novo");
+}
+
+TEST(PickFolder, WithoutAChooserTheErrorIsShown) {
+    TempDir bin;
+    ScopedEnv path("PATH", bin.path().string());
+    TestApp app;
+    handle_action(*app, Action::PickFolder{FolderField::AddPath, "/projects"});
+    ASSERT_TRUE(app.message());
+    EXPECT_EQ(*app.message(), "O programa zenity não está instalado; instale-o para escolher pastas e arquivos.");
+    EXPECT_FALSE(as_new_tab_page(app->tabs[0])->picked);
+}
+
 }  // namespace
 }  // namespace quorvane
 

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "app/test_app.h"
+#include "ui/chrome_frames.h"
+
 namespace quorvane {
 namespace {
 
@@ -43,6 +49,30 @@ TEST(MainLayout, DraggedSidebarIsClamped) {
     EXPECT_FLOAT_EQ(dragged_sidebar_width(50, 10), 150);
     EXPECT_FLOAT_EQ(dragged_sidebar_width(310, 10), 300);
     EXPECT_FLOAT_EQ(dragged_sidebar_width(900, 10), 480);
+}
+
+// The layout, not the panels it draws, asks for the overviews of the bookmarks shown: once, and
+// not again while they are fresh.
+TEST(MainLayout, TheBookmarksShownGetTheirOverviewsOnceWhileFresh) {
+    testing::TempDir dir;
+    dir.write("alpha/notes.txt", "x");
+    testing::TestApp app;
+    app->config.show_bookmarks = true;
+    app->config.bookmarks = {{"alpha", dir / "alpha", ""}};
+    ui::testing::Frames frames;
+    std::vector<Action> actions;
+    const auto body = [&] { show_central_layout(*app, actions); };
+    frames.frame(body);
+    ASSERT_TRUE(app->overview.started);
+    for (int i = 0; i < 3000 && app->overview.running(); ++i) {
+        drain_overviews(app->overview);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(app->overview.overviews.count((dir / "alpha").native()), 1u);
+    const auto started = app->overview.started;
+    frames.frame(body);
+    EXPECT_EQ(app->overview.started, started);
+    EXPECT_FALSE(app->overview.running());
 }
 
 }  // namespace

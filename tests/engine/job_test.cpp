@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "fixtures/git_repo.h"
+#include "fixtures/no_threads.h"
 #include "engine/runner.h"
 #include "engine/status.h"
 
@@ -49,6 +50,18 @@ GitJob start(const fs::path& repo, std::vector<std::vector<std::string>> command
 }
 
 }  // namespace
+
+TEST(GitJob, WithoutAThreadTheJobEndsAsAFailureThatSaysWhy) {
+    GitRepo repo;
+    std::optional<GitJob> job;
+    {
+        quorvane::testing::NoThreads refuse;
+        job = start_git_job(RunGit{"Status", repo.path(), {{"status"}}}, {});
+    }
+    run_to_end(*job);
+    EXPECT_EQ(job->state, kJobFailed);
+    EXPECT_NE(job->output.find("os error"), std::string::npos) << job->output;
+}
 
 TEST(GitJob, AnEmptyBatchSucceedsAtOnce) {
     GitRepo repo;

@@ -1,5 +1,6 @@
-// Every quoted #include of src/, paint/ and bench/ points along the one direction of the rooms:
-// base <- platform <- engine <- remote <- model <- ui <- app, and paint <- shell <- ui.
+// Every #include of src/, paint/, bench/ and fuzz/ points along the one direction of the rooms:
+// base <- platform <- engine <- remote <- model <- ui <- app, and paint <- shell <- ui; inside ui/,
+// kit <- views, dialogs, sources (none of the three includes another) <- menus <- chrome.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "layout/include_reader.h"
+
 namespace {
+
+using quorvane::layout::read_include;
 
 namespace fs = std::filesystem;
 
@@ -21,8 +26,8 @@ const fs::path kRoot = QUORVANE_SOURCE_DIR;
 // includes, which are written from src/ or from the root).
 std::optional<std::string> room_of(const std::string& path) {
     static const std::vector<std::string> rooms = {
-        "paint/text", "paint/gl", "paint", "base", "platform", "engine", "remote", "model",
-        "ui/kit",     "ui",       "shell", "app", "bench"};
+        "paint/text", "paint/gl",   "paint",      "base",     "platform",  "engine", "remote", "model", "ui/kit",
+        "ui/views",   "ui/dialogs", "ui/sources", "ui/menus", "ui/chrome", "shell",  "app",    "bench",  "fuzz"};
     for (const std::string& room : rooms)
         if (path.compare(0, room.size() + 1, room + "/") == 0) return room;
     return std::nullopt;
@@ -42,12 +47,19 @@ const std::map<std::string, std::set<std::string>>& allowed() {
         t["paint/gl"] = {"paint"};
         t["shell"] = {"paint", "paint/text", "paint/gl"};
         t["ui/kit"] = {"base", "platform", "engine", "remote", "model", "paint", "paint/text", "paint/gl", "shell"};
-        t["ui"] = t["ui/kit"];
-        t["ui"].insert("ui/kit");
-        t["app"] = t["ui"];
-        t["app"].insert("ui");
+        for (const char* peer : {"ui/views", "ui/dialogs", "ui/sources"}) {
+            t[peer] = t["ui/kit"];
+            t[peer].insert("ui/kit");
+        }
+        t["ui/menus"] = t["ui/views"];
+        t["ui/menus"].insert({"ui/views", "ui/dialogs", "ui/sources"});
+        t["ui/chrome"] = t["ui/menus"];
+        t["ui/chrome"].insert("ui/menus");
+        t["app"] = t["ui/chrome"];
+        t["app"].insert("ui/chrome");
         t["bench"] = t["app"];
         t["bench"].insert("app");
+        t["fuzz"] = t["bench"];
         return t;
     }();
     return table;
@@ -65,13 +77,16 @@ std::vector<Violation> check_lines(const std::string& rel, std::istream& in) {
     std::optional<std::string> from = room_of(from_path);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-        std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line.compare(start, 8, "#include") != 0) continue;
-        std::size_t open = line.find('"', start);
-        if (open == std::string::npos) continue;  // <system> headers
-        std::size_t close = line.find('"', open + 1);
-        std::string target = line.substr(open + 1, close - open - 1);
+        const auto include = read_include(line);
+        if (!include) continue;
+        const std::string& target = include->target;
         std::string where = rel + ":" + std::to_string(number);
+        if (include->angled) {
+            // A system or library header, unless it names a room: those are written in quotes.
+            if (room_of(target) || target.rfind("src/", 0) == 0)
+                out.push_back({where, "<" + target + "> is a header of the project: write it in quotes"});
+            continue;
+        }
         if (!from) {
             out.push_back({where, "the file lies in no room"});
             continue;
@@ -94,7 +109,7 @@ std::vector<Violation> check_lines(const std::string& rel, std::istream& in) {
 
 TEST(Layout, IncludesPointAlongTheDirectionOfTheRooms) {
     std::size_t files = 0;
-    for (const char* top : {"src", "paint", "bench"}) {
+    for (const char* top : {"src", "paint", "bench", "fuzz"}) {
         for (const auto& entry : fs::recursive_directory_iterator(kRoot / top)) {
             const fs::path& path = entry.path();
             if (!entry.is_regular_file() || (path.extension() != ".h" && path.extension() != ".cpp")) continue;
@@ -123,6 +138,39 @@ TEST(Layout, UiKitMayNotReachTheOtherUiRooms) {
     std::vector<Violation> found = check_lines("src/ui/kit/widgets.cpp", text);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].where, "src/ui/kit/widgets.cpp:1");
+}
+
+TEST(Layout, TheInterfaceRoomsKeepTheirOrderInEveryIncludeForm) {
+    struct Case {
+        const char* file;
+        const char* line;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"src/ui/chrome/chrome.cpp", "#include \"ui/menus/menus.h\"", true},
+        {"src/ui/menus/menu_bar.cpp", "#include \"ui/views/status_view.h\"", true},
+        {"src/ui/menus/ref_menus.cpp", "#include \"ui/chrome/sidebar.h\"", false},
+        {"src/ui/views/diff_panel.cpp", "#include \"ui/chrome/toolbar.h\"", false},
+        {"src/ui/views/diff_panel.cpp", "#include \"ui/menus/menus.h\"", false},
+        {"src/ui/views/history_view.cpp", "#include \"ui/dialogs/forms.h\"", false},
+        {"src/ui/dialogs/forms_info.cpp", "#include \"ui/sources/remote_panel.h\"", false},
+        {"src/ui/sources/remote_panel.cpp", "#include \"ui/views/diff_panel.h\"", false},
+        {"src/ui/sources/remote_panel.cpp", "#include \"ui/kit/style.h\"", true},
+        {"src/ui/kit/style.cpp", "#include \"ui/views/diff_panel.h\"", false},
+        {"src/engine/repo.cpp", "#  include \"model/action.h\"", false},
+        {"src/engine/repo.cpp", "\t#\tinclude \"model/action.h\"", false},
+        {"src/engine/repo.cpp", "#include <model/action.h>", false},
+        {"src/app/app.cpp", "#include <model/action.h>", false},
+        {"src/app/app.cpp", "#include <nlohmann/json.hpp>", true},
+        {"fuzz/config_fuzz.cpp", "#include \"model/config_json.h\"", true},
+        {"fuzz/config_fuzz.cpp", "#include \"fuzz.h\"", true},
+        {"fuzz/config_fuzz.cpp", "#include \"tests/fixtures/git_repo.h\"", false},
+        {"src/app/app.cpp", "#include \"fuzz/fuzz.h\"", false},
+    };
+    for (const Case& c : cases) {
+        std::istringstream text(c.line);
+        EXPECT_EQ(check_lines(c.file, text).empty(), c.allowed) << c.file << ": " << c.line;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "fixtures/no_threads.h"
 #include "platform/workers.h"
 
 namespace quorvane::platform {
@@ -17,9 +18,9 @@ TEST(Workers, TheWaitEndsWhenTheLastWorkerHasEndedAndReleasedWhatItHeld) {
     auto held = std::make_shared<int>(7);
     std::weak_ptr<int> watch = held;
     // A worker may hold what can only be moved.
-    start_worker([go, held = std::make_unique<std::shared_ptr<int>>(std::move(held))] {
+    ASSERT_TRUE(start_worker([go, held = std::make_unique<std::shared_ptr<int>>(std::move(held))] {
         while (!*go) std::this_thread::sleep_for(1ms);
-    });
+    }));
     EXPECT_EQ(running_workers(), 1u);
     EXPECT_FALSE(wait_for_workers(50ms));
     EXPECT_FALSE(watch.expired());
@@ -27,6 +28,24 @@ TEST(Workers, TheWaitEndsWhenTheLastWorkerHasEndedAndReleasedWhatItHeld) {
     EXPECT_TRUE(wait_for_workers(5s));
     EXPECT_EQ(running_workers(), 0u);
     EXPECT_TRUE(watch.expired());
+}
+
+TEST(Workers, AWorkerWithoutAThreadIsAnErrorUncountedAndReleasesWhatItHeld) {
+    ASSERT_TRUE(wait_for_workers(5s));
+    auto held = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = held;
+    bool ran = false;
+    Result<void> started;
+    {
+        testing::NoThreads refuse;
+        started = start_worker([held = std::move(held), &ran] { ran = true; });
+    }
+    ASSERT_FALSE(started.ok());
+    EXPECT_NE(started.error().find("os error"), std::string::npos) << started.error();
+    EXPECT_EQ(running_workers(), 0u);
+    EXPECT_TRUE(wait_for_workers(0ms));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/args.h"
 #include "model/action.h"
 #include "model/config.h"
 #include "model/dialog_constructors.h"
@@ -298,24 +299,6 @@ void show_add_remote_row(std::vector<Action>& actions) {
     if (row.clicked) actions.push_back(open_dialog_action(Dialog{Dialog::EditRemote{"origin", "", std::nullopt}}));
 }
 
-Action make_checkout_branch_action(std::span<const Worktree> worktrees, const std::string& name) {
-    for (const Worktree& w : worktrees) {
-        if (w.is_current || !w.branch || *w.branch != name) continue;
-        const std::string path = w.path.string();
-        if (w.prunable) {
-            return open_dialog_action(Dialog{Dialog::Message{
-                "Ramo preso a uma pasta que sumiu",
-                "O Git ainda registra o ramo \"" + name + "\" na pasta " + path + ", que não foi encontrada. Nada foi alterado."}});
-        }
-        return confirm_action("Ramo aberto em outra pasta",
-                              "O ramo \"" + name + "\" já está aberto em " + path + ". Nada foi alterado.",
-                              "Abrir essa pasta", Action::OpenRepository{w.path});
-    }
-    // git checkout would read a name beginning with "-" (a ref file written by hand) as an option.
-    if (!name.empty() && name.front() == '-')
-        return Action::ShowError{"\"" + name + "\" não é um nome de ramo: um ramo não pode começar com \"-\"."};
-    return Action::RunGitInActiveTab{"Mudar de ramo", {"checkout", name}};
-}
 
 // --- The sidebar --------------------------------------------------------------------------------
 

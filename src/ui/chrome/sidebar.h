@@ -54,9 +54,6 @@ std::string ahead_behind_pill_text(std::uint32_t ahead, std::uint32_t behind);
 
 void show_add_remote_row(std::vector<Action>& actions);
 
-// Switching to a local branch: a notice or a question when another worktree holds it, else
-// checkout in the active tab.
-Action make_checkout_branch_action(std::span<const Worktree> worktrees, const std::string& name);
 
 void show_repo_error_page(const paint::Rect& rect, const std::string& error_text, std::vector<Action>& actions);
 

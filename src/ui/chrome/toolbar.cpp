@@ -186,41 +186,4 @@ void show_toolbar(const Rect& rect, const RepoTab* tab, std::vector<Action>& act
     }
 }
 
-void show_diff_options_menu(bool& changed, Config& config) {
-    changed |= check_box("Ignorar diferenças de espaço", &config.ignore_whitespace);
-    changed |= check_box("Mostrar espaços como pontos", &config.show_whitespace);
-    // A separator 6 points high.
-    ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 1.0f), 6.0f});
-    const float y = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2;
-    paint_hline(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().x, y, kRule);
-    for (const std::uint32_t lines : {1u, 3u, 6u, 12u, 25u, 50u, 100u}) {
-        const std::string label = lines == 1 ? "1 linha de contexto" : std::to_string(lines) + " linhas de contexto";
-        if (radio_box(label.c_str(), config.diff_context == lines) && config.diff_context != lines) {
-            config.diff_context = lines;
-            changed = true;
-            ImGui::CloseCurrentPopup();
-        }
-    }
-}
-
-void show_diff_options_button(Config& config, std::vector<Action>& actions) {
-    static const char* label = "Opções \u23f7";
-    shell::ensure_glyphs(label);
-    bool changed = false;
-    // Inside an open menu the settings open as its submenu.
-    if (ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_ChildMenu) {
-        if (ImGui::BeginMenu(label)) {
-            show_diff_options_menu(changed, config);
-            ImGui::EndMenu();
-        }
-    } else {
-        if (ImGui::Button(label)) ImGui::OpenPopup("diff-options");
-        if (ImGui::BeginPopup("diff-options")) {
-            show_diff_options_menu(changed, config);
-            ImGui::EndPopup();
-        }
-    }
-    if (changed) actions.push_back(Action::DiffOptionsChanged{});
-}
-
 }  // namespace quorvane::ui

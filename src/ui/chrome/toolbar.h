@@ -42,11 +42,4 @@ float toolbar_right_group_offset(float width);
 inline constexpr float kToolbarLabelGap = 8.0f;
 float toolbar_label_width(std::string_view label);
 
-// The "Opções ⏷" drop-down of the diff settings for the diff panel's header; appends
-// Action::DiffOptionsChanged once when a setting changed.
-void show_diff_options_button(Config& config, std::vector<Action>& actions);
-
-// Its contents: the whitespace switches and the context lines; sets changed when a setting changes.
-void show_diff_options_menu(bool& changed, Config& config);
-
 }  // namespace quorvane::ui

@@ -14,7 +14,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
-#include "ui/sources/accounts.h"
+#include "ui/dialogs/accounts.h"
 
 namespace quorvane {
 

@@ -23,13 +23,4 @@ inline void show_coloured_label(std::string_view text, paint::Srgba8 colour) {
     ImGui::PopStyleColor();
 }
 
-// The same wrapped at the form's width, for messages that can be long.
-inline void show_wrapped_note(std::string_view text, paint::Srgba8 colour) {
-    ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(colour));
-    ImGui::PushTextWrapPos(0.f);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-}
-
 }  // namespace quorvane::ui

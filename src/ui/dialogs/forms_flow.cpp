@@ -4,6 +4,7 @@
 
 #include "engine/args.h"
 #include "ui/kit/check_box.h"
+#include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/form_text.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
@@ -56,7 +57,7 @@ bool draw_finish(const Dialog::GitFlow& form, FormContext& ctx) {
     const std::string name = head->substr(prefix_of(form, *kind).size());
     ImGui::TextUnformatted(fmt::format("Você está em {} \"{}\".", kKindWords[*kind], name).c_str());
     auto commands = build_git_flow_finish_commands(names_of(form), *kind, *head);
-    if (!commands.ok()) show_wrapped_note(commands.error(), kDanger);
+    if (!commands.ok()) show_wrapped_text(commands.error(), kDanger);
     ImGui::BeginDisabled(!commands.ok());
     const bool finish = ImGui::Button(fmt::format("Finalizar {}", kKindWords[*kind]).c_str());
     ImGui::EndDisabled();
@@ -81,7 +82,7 @@ bool draw_work(Dialog::GitFlow& form, FormContext& ctx) {
     const std::uint8_t kind = form.new_kind <= 2 ? form.new_kind : 0;
     const std::string& prefix = prefix_of(form, kind);
     auto start = build_git_flow_start_args(names_of(form), kind, form.new_name);
-    if (!start.ok()) show_wrapped_note(start.error(), kDanger);
+    if (!start.ok()) show_wrapped_text(start.error(), kDanger);
     const bool enabled = !form.new_name.empty() && is_valid_branch_name(prefix + form.new_name) && start.ok();
     const std::uint8_t answer = show_dialog_buttons("Começar", enabled, "Fechar");
     std::vector<Action> prepared;

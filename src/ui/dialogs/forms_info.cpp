@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "base/text.h"
-#include "engine/runner.h"
+#include "engine/url_credentials.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "shell/bridge.h"
@@ -13,7 +13,7 @@
 #include "ui/kit/marks.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
-#include "ui/sources/accounts.h"
+#include "ui/dialogs/accounts.h"
 
 // The confirmation, message, text-viewer, About, SSH-key and account-window forms.
 

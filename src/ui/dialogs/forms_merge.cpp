@@ -46,7 +46,7 @@ bool draw(Dialog::Merge& form, FormContext& ctx) {
         CommandList commands = {build_merge_args(form.target, form.commit_now, form.log, form.no_ff)};
         // Only after a merge that succeeded: the batch stops at the first failure.
         if (ctx.tab->snapshot && !ctx.tab->snapshot->refs.submodules.empty())
-            commands.push_back({"submodule", "update", "--init"});
+            commands.push_back(build_submodule_init_args());
         prepared.push_back(make_dialog_run_git(*ctx.tab, "Mesclando", std::move(commands)));
     }
     return finish_form(ctx, answer, std::move(prepared));

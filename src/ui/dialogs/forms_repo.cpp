@@ -8,7 +8,6 @@
 #include "base/text.h"
 #include "engine/args.h"
 #include "engine/url_credentials.h"
-#include "platform/pickers.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
@@ -133,13 +132,8 @@ bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
     form.suggested_folder = proposal;
 
     begin_form_row("Pasta:");
-    if (ImGui::Button("…##worktree-pick")) {
-        auto picked = platform::pick_folder(ctx.tab->path.parent_path());
-        if (!picked)
-            ctx.actions.push_back(Action::ShowError{picked.error()});
-        else if (*picked)
-            form.folder = path_lossy_text(**picked);
-    }
+    if (ImGui::Button("…##worktree-pick"))
+        ctx.actions.push_back(Action::PickFolder{FolderField::WorktreeFolder, ctx.tab->path.parent_path()});
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Escolher uma pasta vazia");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.f);

@@ -6,9 +6,9 @@
 #include "base/text.h"
 #include "ui/kit/check_box.h"
 #include "engine/args.h"
-#include "engine/runner.h"
 #include "engine/url_credentials.h"
 #include "model/dialog_constructors.h"
+#include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/form_text.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
@@ -44,12 +44,6 @@ void show_count_row(std::string_view label, std::size_t& value, int low, int hig
     const std::string id = "##" + std::string(label);
     ImGui::DragInt(id.c_str(), &shown, 0.25f, low, high, "%d", ImGuiSliderFlags_AlwaysClamp);
     value = static_cast<std::size_t>(std::clamp(shown, low, high));
-    end_form_row();
-}
-
-void show_check_row(const char* label, bool& value) {
-    begin_form_row("");
-    check_box(label, &value);
     end_form_row();
 }
 

@@ -40,7 +40,7 @@ bool draw_reset_everything(FormContext& ctx, bool head_exists) {
     const auto answer = show_dialog_buttons("Zerar tudo", head_exists, "Cancelar");
     std::vector<Action> prepared;
     if (head_exists)
-        prepared.push_back(make_dialog_run_git(*ctx.tab, "Zerando mudanças", {{"reset", "--hard", "-q", "HEAD"}}));
+        prepared.push_back(make_dialog_run_git(*ctx.tab, "Zerando mudanças", {build_reset_to_head_args()}));
     return finish_form(ctx, answer, std::move(prepared));
 }
 
@@ -62,7 +62,7 @@ bool draw_choose_files(Dialog::Discard& form, FormContext& ctx, bool head_exists
     if (snapshot && snapshot->operation == OperationState::Merge && has_conflicted_entry(form.entries) &&
         all_conflicts_chosen(form.entries)) {
         show_wrapped_text("Todos os arquivos em conflito estão marcados: a mesclagem inteira será cancelada.");
-        commands = {{"merge", "--abort"}};
+        commands = {build_operation_step_args("merge", true)};
     } else {
         commands = build_discard_commands(chosen, form.include_staged, head_exists);
     }

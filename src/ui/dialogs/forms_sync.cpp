@@ -6,7 +6,8 @@
 
 #include "engine/args.h"
 #include "ui/kit/check_box.h"
-#include "engine/runner.h"
+#include "engine/url_credentials.h"
+#include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/form_text.h"
 #include "model/dialog_constructors.h"
 #include "ui/dialogs/forms.h"
@@ -131,7 +132,7 @@ bool draw(Dialog::Pull& form, FormContext& ctx) {
     const bool complete = !form.remote.empty() && !form.remote_branch.empty() && !form.local_branch.empty();
     auto pull = build_pull_args(form.remote, form.remote_branch,
                                 {form.commit_now == 1, form.log, form.no_ff, form.rebase});
-    if (!pull.ok() && !form.remote.empty()) show_wrapped_note(pull.error(), kDanger);
+    if (!pull.ok() && !form.remote.empty()) show_wrapped_text(pull.error(), kDanger);
 
     const bool enabled = complete && pull.ok();
     const std::uint8_t answer = show_dialog_buttons("Puxar", enabled, "Cancelar");

@@ -6,6 +6,7 @@
 
 #include "engine/args.h"
 #include "ui/kit/check_box.h"
+#include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
 
@@ -14,19 +15,6 @@
 namespace quorvane::ui {
 
 namespace {
-
-void show_label_row(std::string_view label, const std::string& value) {
-    begin_form_row(label);
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(value.c_str());
-    end_form_row();
-}
-
-void show_wrapped(const std::string& text) {
-    ImGui::PushTextWrapPos(0.f);
-    ImGui::TextUnformatted(text.c_str());
-    ImGui::PopTextWrapPos();
-}
 
 void show_tag_options(bool& force, bool& lightweight, std::string& message) {
     check_box("Mover uma etiqueta que já existe", &force);
@@ -134,11 +122,11 @@ bool draw(Dialog::ResetBranch& form, FormContext& ctx) {
 
 bool draw(Dialog::RevertOrCherryPick& form, FormContext& ctx) {
     const std::string short_id = make_short_commit_id(form.commit);
-    show_wrapped(form.cherry_pick ? "Repetir o commit " + short_id + " no ramo \"" + ctx.current_branch + "\"?"
+    show_wrapped_text(form.cherry_pick ? "Repetir o commit " + short_id + " no ramo \"" + ctx.current_branch + "\"?"
                                   : "Criar um commit que desfaz " + short_id + "?");
     if (form.is_merge) {
         ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));
-        show_wrapped("É um commit de mesclagem: o primeiro pai será a base.");
+        show_wrapped_text("É um commit de mesclagem: o primeiro pai será a base.");
         ImGui::PopStyleColor();
     }
     const auto args = checked(form.commit, build_pick_args(form.commit, form.is_merge, form.cherry_pick));

@@ -8,6 +8,7 @@
 
 #include "shell/bridge.h"
 #include "ui/kit/style.h"
+#include "ui/kit/shapes.h"
 #include "ui/kit/widgets.h"
 
 namespace quorvane::ui {
@@ -19,16 +20,6 @@ constexpr float kTitleSize = 16.f;
 constexpr float kOutputHeight = 260.f;
 constexpr float kOutputMargin = 6.f;
 constexpr paint::Srgba8 kSucceededMark = rgb(0x36b37e);
-
-// A turning arc, as long as the job runs.
-void paint_spinner(ImDrawList* list, ImVec2 centre, float size) {
-    const float radius = size * 0.5f - 2.f;
-    const double time = ImGui::GetTime();
-    const float start = static_cast<float>(std::fmod(time * 6.283185307179586, 6.283185307179586));
-    const float sweep = 4.1887902f * static_cast<float>(0.6 + 0.4 * std::sin(time * 2.0));
-    list->PathArcTo(centre, radius, start, start + sweep, 20);
-    list->PathStroke(toolkit_colour(kText), 0, 2.f);
-}
 
 bool is_continuation_byte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -60,7 +51,7 @@ void show_job_status_line(const std::string& title, std::uint8_t state) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImVec2 mark_centre{at.x + kMarkSize * 0.5f, at.y + row * 0.5f};
     if (state == kJobRunning)
-        paint_spinner(list, mark_centre, kMarkSize);
+        paint_spinner(list, mark_centre, kMarkSize, kText);
     else if (state == kJobSucceeded)
         paint_centered_text(list, mark_centre.x, mark_centre.y, "✔", mark_font, kSucceededMark);
     else

@@ -174,6 +174,12 @@ paint::FontSpec text_style_font(TextStyle style) {
 
 paint::FontSpec bold_font(float size) { return {size, paint::FontFamily::named("bold")}; }
 
+paint::FontSpec body_font(float size) {
+    paint::FontSpec font = text_style_font(TextStyle::Body);
+    font.size = size;
+    return font;
+}
+
 void apply_style(ImGuiContext* ctx) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(ctx);

@@ -212,6 +212,8 @@ const Style& light_style();
 paint::FontSpec text_style_font(TextStyle style);
 // The font of `size` points in the named family "bold".
 paint::FontSpec bold_font(float size);
+// The body text's font at `size` points.
+paint::FontSpec body_font(float size);
 
 // Edits the style of the toolkit's context in place: the light theme with the program's settings.
 // What the toolkit has no setting for is done by hooks of the context: the frame padding grows to

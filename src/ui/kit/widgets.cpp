@@ -10,11 +10,15 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text.h"
+#include "engine/args.h"
 #include "model/action.h"
+#include "base/numbers.h"
 #include "model/config.h"
 #include "paint/tessellator.h"
 #include "shell/bridge.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 
 namespace quorvane::ui {
@@ -26,51 +30,10 @@ using paint::Rect;
 using paint::Shape;
 using paint::Srgba8;
 
-ImVec2 im(Point2 p) { return {p.x, p.y}; }
-Point2 pt(ImVec2 v) { return {v.x, v.y}; }
-
-// The draw list's clip rectangle.
-Rect clip_rect(ImDrawList* list) { return {pt(list->GetClipRectMin()), pt(list->GetClipRectMax())}; }
-
-Rect intersect(const Rect& a, const Rect& b) {
-    return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
-            {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
-}
-
-ImGuiID id_of(std::string_view id_text) { return ImGui::GetID(id_text.data(), id_text.data() + id_text.size()); }
-
-// An interaction over rect without taking layout space; false when nothing of it is visible.
-bool interact(const Rect& rect, ImGuiID id, bool& hovered, bool& held, bool& clicked) {
-    hovered = held = clicked = false;
-    if (!rect.is_positive()) return false;
-    const ImRect bb(im(rect.min), im(rect.max));
-    if (!ImGui::ItemAdd(bb, id)) return false;
-    clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
-    return true;
-}
-
-void add_rect(ImDrawList* list, const Rect& rect, Srgba8 fill, std::uint8_t radius) {
-    Shape::Rectangle r;
-    r.rect = rect;
-    r.corner_radii = Shape::CornerRadii::same(radius);
-    r.fill = fill;
-    shell::add_shape(list, Shape{r});
-}
+using namespace chrome_detail;
 
 bool char_boundary(std::string_view s, std::size_t i) {
     return i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
-}
-
-// An unsigned decimal number, a leading "+" allowed.
-std::optional<unsigned> parse_unsigned(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    unsigned value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    return value;
 }
 
 constexpr const char* month_abbreviations[12] = {"jan", "fev", "mar", "abr", "mai", "jun",
@@ -172,12 +135,11 @@ std::optional<paint::Point2> show_splitter(const paint::Rect& rect, std::string_
         area.min.y -= 2.0f;
         area.max.y += 2.0f;
     }
-    area = intersect(area, clip_rect(list));
-    bool hovered = false, held = false, clicked = false;
-    interact(area, id_of(id_text), hovered, held, clicked);
-    if (hovered || held) ImGui::SetMouseCursor(vertical ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
+    const Hit hit = interact(area, id_of(id_text));
+    const bool held = hit.held;
+    if (hit.hovered || held) ImGui::SetMouseCursor(vertical ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
 
-    add_rect(list, rect, kPanelBackground, 0);
+    fill_rect(list, rect, kPanelBackground);
     const Point2 c = rect.center();
     if (vertical) {
         paint_vline(list, c.x, rect.min.y, rect.max.y, kRule);
@@ -215,12 +177,13 @@ WidgetResponse show_hover_button(const paint::Rect& rect, std::string_view id_te
                                  std::optional<std::string_view> tooltip) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     WidgetResponse r;
-    r.rect = intersect(rect, clip_rect(list));
-    bool held = false;
-    interact(r.rect, id_of(id_text), r.hovered, held, r.clicked);
-    r.active = held;
+    r.rect = intersect(rect, clip_of(list));
+    const Hit hit = interact(rect, id_of(id_text));
+    r.hovered = hit.hovered;
+    r.clicked = hit.clicked;
+    r.active = hit.held;
     if (r.hovered) {
-        add_rect(list, rect, kHoverShade, kHoverCornerRadius);
+        fill_rect(list, rect, kHoverShade, Shape::CornerRadii::same(kHoverCornerRadius));
         if (tooltip) {
             const std::string tip(*tooltip);
             ImGui::SetTooltip("%s", tip.c_str());
@@ -275,10 +238,10 @@ std::string format_short_date(std::string_view text) {
     if (text.size() < 16) return original;
     for (std::size_t cut : {0, 4, 5, 7, 8, 10, 11, 13, 14, 16})
         if (!char_boundary(text, cut)) return original;
-    const auto year = parse_unsigned(text.substr(0, 4));
-    const auto month = parse_unsigned(text.substr(5, 2));
-    const auto day = parse_unsigned(text.substr(8, 2));
-    const auto hour = parse_unsigned(text.substr(11, 2));
+    const auto year = parse_u32(text.substr(0, 4));
+    const auto month = parse_u32(text.substr(5, 2));
+    const auto day = parse_u32(text.substr(8, 2));
+    const auto hour = parse_u32(text.substr(11, 2));
     if (!year || !month || !day || !hour || *month < 1 || *month > 12) return original;
     std::string out = std::to_string(*day);
     out += ' ';
@@ -298,9 +261,9 @@ std::string format_long_date(std::string_view text) {
     if (text.size() < 10 || !char_boundary(text, 10)) return original;
     const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
     if (text[4] != '-' || text[7] != '-' || !all_digits(y) || !all_digits(m) || !all_digits(d)) return original;
-    const std::chrono::year_month_day date{std::chrono::year{static_cast<int>(*parse_unsigned(y))},
-                                           std::chrono::month{*parse_unsigned(m)},
-                                           std::chrono::day{*parse_unsigned(d)}};
+    const std::chrono::year_month_day date{std::chrono::year{static_cast<int>(*parse_u32(y))},
+                                           std::chrono::month{*parse_u32(m)},
+                                           std::chrono::day{*parse_u32(d)}};
     if (!date.ok()) return original;
     const unsigned weekday = std::chrono::weekday{std::chrono::sys_days{date}}.iso_encoding();  // 1 = Monday
     std::string_view time;
@@ -327,6 +290,13 @@ Action make_run_git_action(const std::filesystem::path& repo_path, std::string_v
     request.repo_path = repo_path;
     request.commands.push_back(std::move(args));
     return Action{Action::RunGit{std::move(request)}};
+}
+
+Action make_resolve_conflict_action(const std::filesystem::path& repo_path, const std::string& path, bool theirs) {
+    const std::string title = theirs ? "Resolver com a versão deles" : "Resolver com a minha versão";
+    RunGit request{title, repo_path, build_resolve_conflict_commands(path, theirs)};
+    return confirm_action(title, "\"" + decode_utf8_lossy(path) + "\" ficará com essa versão e será marcado como resolvido.",
+                          "Resolver", Action::RunGit{std::move(request)});
 }
 
 // --- Combo-box contents -------------------------------------------------------------------------

@@ -122,6 +122,8 @@ std::string format_long_date(std::string_view text);
 // Action::RunGit running the one command args (without "git") in the repository folder.
 Action make_run_git_action(const std::filesystem::path& repo_path, std::string_view title,
                            std::vector<std::string> args);
+// Our side (or theirs) of a conflicted path, which is then marked resolved, behind its confirmation.
+Action make_resolve_conflict_action(const std::filesystem::path& repo_path, const std::string& path, bool theirs);
 
 // --- Combo-box contents -------------------------------------------------------------------------
 // Each lists its entries as selectable labels inside an open combo box, the current value's entry

@@ -8,7 +8,6 @@
 #include "model/dialog_constructors.h"
 #include "model/repo_tab.h"
 #include "shell/bridge.h"
-#include "ui/chrome/sidebar.h"
 
 namespace quorvane::ui {
 
@@ -206,6 +205,25 @@ void show_worktree_menu(std::vector<Action>& actions, bool can_open, const Workt
     });
     separator();
     add_context_entry(actions, "Copiar caminho", [&] { return Action::CopyText{path_lossy_text(worktree.path)}; });
+}
+
+Action make_checkout_branch_action(std::span<const Worktree> worktrees, const std::string& name) {
+    for (const Worktree& w : worktrees) {
+        if (w.is_current || !w.branch || *w.branch != name) continue;
+        const std::string path = w.path.string();
+        if (w.prunable) {
+            return open_dialog_action(Dialog{Dialog::Message{
+                "Ramo preso a uma pasta que sumiu",
+                "O Git ainda registra o ramo \"" + name + "\" na pasta " + path + ", que não foi encontrada. Nada foi alterado."}});
+        }
+        return confirm_action("Ramo aberto em outra pasta",
+                              "O ramo \"" + name + "\" já está aberto em " + path + ". Nada foi alterado.",
+                              "Abrir essa pasta", Action::OpenRepository{w.path});
+    }
+    // git checkout would read a name beginning with "-" (a ref file written by hand) as an option.
+    if (!name.empty() && name.front() == '-')
+        return Action::ShowError{"\"" + name + "\" não é um nome de ramo: um ramo não pode começar com \"-\"."};
+    return Action::RunGitInActiveTab{"Mudar de ramo", build_switch_branch_args(name)};
 }
 
 }  // namespace quorvane::ui

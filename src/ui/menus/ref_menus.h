@@ -5,6 +5,7 @@
 // stash appends the confirmation that holds the command. They keep the toolkit's own menu look.
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +41,9 @@ void show_track_upstream_submenu(std::vector<Action>& actions, const LocalBranch
 
 // The upstream split at its first "/" into remote and branch; none without a "/".
 std::optional<std::pair<std::string, std::string>> upstream_parts(const std::optional<std::string>& upstream);
+
+// Switching to a local branch: a notice or a question when another worktree holds it, else
+// checkout in the active tab.
+Action make_checkout_branch_action(std::span<const Worktree> worktrees, const std::string& name);
 
 }  // namespace quorvane::ui

@@ -7,28 +7,14 @@
 
 namespace quorvane::ui {
 
-namespace {
-
-Action resolve_action(const RepoTab& tab, const std::string& path, bool theirs) {
-    const std::string title = theirs ? "Resolver com a versão deles" : "Resolver com a minha versão";
-    RunGit request;
-    request.title = title;
-    request.repo_path = tab.path;
-    request.commands = build_resolve_conflict_commands(path, theirs);
-    return confirm_action(title, "\"" + path + "\" ficará com essa versão.", "Resolver",
-                          Action::RunGit{std::move(request)});
-}
-
-}  // namespace
-
 void draw_conflicts_menu(std::vector<Action>& actions, const std::optional<StatusEntry>& selected, const RepoTab* tab,
                          std::optional<OperationState> operation) {
     auto style = apply_menu_style(280);
     const bool resolvable = tab && selected && is_conflicted(*selected);
     add_menu_entry(actions, resolvable, "Resolver com a minha versão", "",
-                   [&] { return resolve_action(*tab, selected->path, false); });
+                   [&] { return make_resolve_conflict_action(tab->path, selected->path, false); });
     add_menu_entry(actions, resolvable, "Resolver com a versão deles", "",
-                   [&] { return resolve_action(*tab, selected->path, true); });
+                   [&] { return make_resolve_conflict_action(tab->path, selected->path, true); });
     show_menu_separator();
     add_menu_entry(actions, resolvable, "Marcar como resolvido", "",
                    [&] { return Action::StagePaths{{selected->path}, true}; });

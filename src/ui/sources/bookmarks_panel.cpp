@@ -13,9 +13,8 @@ namespace quorvane::ui {
 using namespace chrome_detail;
 
 void show_bookmarks_panel(const paint::Rect& rect, std::string& search_text, BookmarkListState& state,
-                          const std::vector<std::filesystem::path>& open_repo_paths, OverviewAccess overviews,
+                          const std::vector<std::filesystem::path>& open_repo_paths, const OverviewMap& overviews,
                           Config& config, std::vector<Action>& actions) {
-    request_bookmark_overviews(overviews.cache, overviews.request_redraw, config, state.cache);
     ImDrawList* list = ImGui::GetWindowDrawList();
     fill_rect(list, rect, kContentBackground);
     line(list, rect.min, {rect.min.x, rect.max.y}, 1.0f, kRule);
@@ -27,7 +26,7 @@ void show_bookmarks_panel(const paint::Rect& rect, std::string& search_text, Boo
         if (shell::imgui_font(bold_font(13))) ImGui::PopFont();
         show_search_field(search_text, "Pesquisar", rect.width() - 26);
         if (!config.bookmarks.empty()) {
-            const BookmarkRowContext context{open_repo_paths, overviews.cache.overviews};
+            const BookmarkRowContext context{open_repo_paths, overviews};
             show_bookmark_list("bookmark-side", search_text, state, context, config, actions);
         } else {
             ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));

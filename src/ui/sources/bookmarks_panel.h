@@ -15,7 +15,7 @@ namespace quorvane::ui {
 
 // Draws the panel into rect (fill, left rule and the "bookmarks-panel" area inside it).
 void show_bookmarks_panel(const paint::Rect& rect, std::string& search_text, BookmarkListState& state,
-                          const std::vector<std::filesystem::path>& open_repo_paths, OverviewAccess overviews,
+                          const std::vector<std::filesystem::path>& open_repo_paths, const OverviewMap& overviews,
                           Config& config, std::vector<Action>& actions);
 
 }  // namespace quorvane::ui

@@ -89,12 +89,11 @@ void show_new_folder_menu(std::string& new_folder_name, Config& config, std::vec
 }
 
 void show_local_repos_page(NewTabPage& page, Config& config, const std::vector<fs::path>& open_repo_paths,
-                           OverviewAccess overviews, std::vector<Action>& actions) {
+                           const OverviewMap& overviews, std::vector<Action>& actions) {
     show_page_heading("Repositórios locais");
-    request_bookmark_overviews(overviews.cache, overviews.request_redraw, config, page.local_list.cache);
     show_bookmarks_top_bar(page, config, actions);
     if (!config.bookmarks.empty() || !config.folders.empty()) {
-        const BookmarkRowContext context{open_repo_paths, overviews.cache.overviews};
+        const BookmarkRowContext context{open_repo_paths, overviews};
         show_bookmark_list("local-repos", page.search_text, page.local_list, context, config, actions);
     } else {
         add_page_space(34);

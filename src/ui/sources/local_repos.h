@@ -13,7 +13,7 @@
 namespace quorvane::ui {
 
 void show_local_repos_page(NewTabPage& page, Config& config, const std::vector<std::filesystem::path>& open_repo_paths,
-                           OverviewAccess overviews, std::vector<Action>& actions);
+                           const OverviewMap& overviews, std::vector<Action>& actions);
 
 // The body of the "Nova pasta ⏷" menu; a new folder goes to the end of folders, then
 // Action::SaveConfig.

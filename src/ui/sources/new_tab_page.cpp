@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "base/paths.h"
-#include "platform/pickers.h"
 #include "shell/bridge.h"
 #include "ui/kit/paint_util.h"
+#include "ui/kit/probe.h"
 #include "ui/sources/local_repos.h"
 #include "ui/sources/repo_forms.h"
 
@@ -84,8 +84,8 @@ const std::vector<NewTabSectionItem>& new_tab_section_items() {
 }
 
 void show_new_tab_page(const Rect& rect, NewTabPage& page, Config& config,
-                       const std::vector<std::filesystem::path>& open_repo_paths, OverviewAccess overviews,
-                       RemoteListingCache& remote_cache, std::vector<Action>& actions) {
+                       const std::vector<std::filesystem::path>& open_repo_paths, const OverviewMap& overviews,
+                       const RemoteListingCache& remote_cache, std::vector<Action>& actions) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     fill_rect(list, rect, kContentBackground);
     show_header(rect, page);
@@ -162,6 +162,7 @@ bool show_page_button(std::string_view text, bool enabled) {
         FontScope font(bold_font(13.5f));
         const std::string label = std::string(text) + "##page-button";
         clicked = ImGui::Button(label.c_str(), {108, 31});
+        if (probing()) probe_item("page/" + std::string(text));
     }
     ImGui::PopStyleColor(4);
     return clicked && enabled;
@@ -200,21 +201,20 @@ WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, fl
     return r;
 }
 
-bool show_path_field_row(std::string& text, std::string_view hint, const std::string& default_folder,
-                         std::vector<Action>& actions) {
-    bool changed = show_hint_text_field(text, hint, 470).changed;
+bool show_path_field_row(std::string& text, FolderField which, NewTabPage& page, std::string_view hint,
+                         const std::string& default_folder, std::vector<Action>& actions) {
+    const WidgetResponse field = show_hint_text_field(text, hint, 470);
+    if (probing()) probe_rect("page-field/" + std::string(hint), im(field.rect.min), im(field.rect.max));
+    bool changed = field.changed;
     ImGui::SameLine();
     ImGui::PushID(&text);
     const bool browse = show_secondary_button("Procurar", 108).clicked;
     ImGui::PopID();
-    if (browse) {
-        auto picked = platform::pick_folder(picker_start_folder(text, default_folder));
-        if (!picked) {
-            actions.push_back(Action::ShowError{picked.error()});
-        } else if (*picked) {
-            text = path_lossy_text(**picked);
-            changed = true;
-        }
+    if (browse) actions.push_back(Action::PickFolder{which, picker_start_folder(text, default_folder)});
+    if (page.picked && page.picked->first == which) {
+        text = std::move(page.picked->second);
+        page.picked.reset();
+        changed = true;
     }
     return changed;
 }

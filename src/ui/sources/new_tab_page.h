@@ -28,12 +28,6 @@ inline constexpr paint::Srgba8 kSectionSelected = rgb(0x2684ff);  // also the fo
 inline constexpr paint::Srgba8 kFieldBorder = rgb(0x969696);
 inline constexpr paint::Srgba8 kFieldBorderHovered = rgb(0x6e6e6e);
 
-// What the overview-reading parts of a page are lent for one frame.
-struct OverviewAccess {
-    OverviewCache& cache;
-    std::function<void()> request_redraw;
-};
-
 // The header's sections in order, with the centre of each item from the page's left edge.
 struct NewTabSectionItem {
     NewTabSection section;
@@ -44,8 +38,8 @@ struct NewTabSectionItem {
 const std::vector<NewTabSectionItem>& new_tab_section_items();
 
 void show_new_tab_page(const paint::Rect& rect, NewTabPage& page, Config& config,
-                       const std::vector<std::filesystem::path>& open_repo_paths, OverviewAccess overviews,
-                       RemoteListingCache& remote_cache, std::vector<Action>& actions);
+                       const std::vector<std::filesystem::path>& open_repo_paths, const OverviewMap& overviews,
+                       const RemoteListingCache& remote_cache, std::vector<Action>& actions);
 
 // --- Shared pieces of the section pages ----------------------------------------------------------
 
@@ -61,9 +55,10 @@ bool show_page_button(std::string_view text, bool enabled);
 WidgetResponse show_secondary_button(std::string_view text, float width);
 // A text field with a hint shown while empty; `changed` tells whether the text changed.
 WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, float width);
-// The field and its "Procurar" button; true when the text changed, by typing or by the picker.
-bool show_path_field_row(std::string& text, std::string_view hint, const std::string& default_folder,
-                         std::vector<Action>& actions);
+// The field and its "Procurar" button, which asks for the folder chooser; true when the text
+// changed, by typing or by the folder the chooser gave for this field (`which`) to the page.
+bool show_path_field_row(std::string& text, FolderField which, NewTabPage& page, std::string_view hint,
+                         const std::string& default_folder, std::vector<Action>& actions);
 // The bookmark folder of a new repository; nothing when there are no folders.
 void show_bookmark_folder_combo(std::string& folder_choice, const Config& config);
 // Vertical space in points added below the last item.

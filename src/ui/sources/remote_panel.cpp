@@ -19,7 +19,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/kit/probe.h"
-#include "ui/sources/source_parts.h"
+#include "ui/kit/shapes.h"
 
 namespace quorvane::ui {
 
@@ -38,12 +38,6 @@ constexpr paint::Srgba8 kRepoSquare = rgb(0x8a9bb5);
 constexpr paint::Srgba8 kAddSquare = rgb(0xe5e5e5);
 constexpr float kAccountRow = 54.f;
 constexpr float kRepoRow = 40.f;
-
-paint::FontSpec body_font(float size) {
-    paint::FontSpec font = text_style_font(TextStyle::Body);
-    font.size = size;
-    return font;
-}
 
 // Starts a child area at an absolute rectangle of the panel.
 bool begin_area(const char* id, const paint::Rect& rect, ImGuiWindowFlags flags = 0) {
@@ -209,7 +203,7 @@ std::vector<RemoteRepo> filter_remote_repos(const std::vector<RemoteRepo>& repos
 }
 
 std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, RemotePanelState& state, Config& config,
-                                                   RemoteListingCache& cache, std::vector<Action>& actions) {
+                                                   const RemoteListingCache& cache, std::vector<Action>& actions) {
     const float x = area.min.x, y = area.min.y, r = area.max.x, b = area.max.y;
     const float w = r - x;
     const float c = std::max(w - 84.f, 500.f);
@@ -261,7 +255,6 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
         return std::nullopt;
     }
     const Account account = *selected;
-    const auto request_frame = worker_frame_request();
     const bool show_orgs = account.auth != AuthKind::Public;
     if (show_orgs) {
         if (begin_area("show-orgs", {{xr, y + 147.f}, {xr + p - 120.f, y + 167.f}}, ImGuiWindowFlags_NoScrollbar)) {
@@ -274,10 +267,13 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
     }
     const bool owner_filter = show_orgs && config.show_org_repos;
     if (owner_filter) {
-        const auto owners = start_owners_job(cache, request_frame, account);
         std::vector<std::pair<std::string, std::string>> pairs;
-        if (owners && owners->ok())
-            for (const RepoOwner& owner : **owners) pairs.emplace_back(owner.id, owner.name);
+        const auto owners = cache.owner_lists.find(format_account_key(account));
+        if (owners == cache.owner_lists.end()) {
+            actions.push_back(Action::LoadRepoOwners{account});
+        } else if (const auto* answer = std::get_if<OwnersMessage>(&owners->second); answer && answer->ok()) {
+            for (const RepoOwner& owner : **answer) pairs.emplace_back(owner.id, owner.name);
+        }
         if (begin_area("org-filter", {{xr, y + 171.f}, {xr + p, y + 194.f}}, ImGuiWindowFlags_NoScrollbar)) {
             OrgFilter filter;
             if (state.selected_owner) filter = std::pair{state.selected_owner->id, state.selected_owner->name};
@@ -296,8 +292,13 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
     }
     const float list_top = owner_filter ? y + 202.f : y + 173.f;
     const ListingKey key = panel_listing_key(state, account, config.show_org_repos);
-    const RepoListing& listing = open_repo_listing(cache, request_frame, account, key);
-    const bool loading = listing.loading();
+    const auto found = cache.listings.find(key);
+    const bool asked = found != cache.listings.end();
+    if (!asked) actions.push_back(Action::LoadRepoPage{account, key});
+    static const RepoListing none;
+    const RepoListing& listing = asked ? found->second : none;
+    // A listing not asked for yet shows as loading, as it does from the next frame on.
+    const bool loading = !asked || listing.loading();
     const bool has_more = listing.has_more;
     const std::optional<std::string> error = listing.error;
     const std::vector<RemoteRepo> shown = filter_remote_repos(listing.repos, state.repo_search);
@@ -312,9 +313,9 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
     bool refreshed = false;
     if (refresh_hit.clicked) {
         if (loading)
-            cancel_repo_listing(cache, key);
+            actions.push_back(Action::CancelRepoListing{key});
         else {
-            clear_account_listings(cache, key.account_key);
+            actions.push_back(Action::ClearAccountListings{key.account_key});
             refreshed = true;
         }
     }
@@ -385,11 +386,11 @@ std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, Remo
     ImGui::EndChild();
     if (loading && !refreshed) {
         const float centre_x = xr + p * 0.5f;
-        paint_spinner(list, {centre_x, list_top + 60.f}, 32.f);
+        paint_spinner(list, {centre_x, list_top + 60.f}, 32.f, kText);
     }
     if (has_more && !refreshed) {
         ImGui::SetCursorScreenPos({xr, list_bottom + 4.f});
-        if (ImGui::Button("⏷ Carregar mais", {p, 28.f})) load_next_repo_page(cache, request_frame, account, key);
+        if (ImGui::Button("⏷ Carregar mais", {p, 28.f})) actions.push_back(Action::LoadRepoPage{account, key});
     }
 
     if (!pending_clone) return std::nullopt;

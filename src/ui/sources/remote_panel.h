@@ -18,7 +18,7 @@ namespace quorvane::ui {
 // account's server; the caller shows it in its clone form. A refused address is not returned
 // but shown through Action::ShowError.
 std::optional<RemoteCloneChoice> show_remote_panel(const paint::Rect& area, RemotePanelState& state, Config& config,
-                                                   RemoteListingCache& cache, std::vector<Action>& actions);
+                                                   const RemoteListingCache& cache, std::vector<Action>& actions);
 
 // Shows the account of `key` (the one just saved) and clears the owner filter.
 void select_panel_account(RemotePanelState& state, const AccountKey& key);

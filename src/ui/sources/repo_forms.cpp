@@ -3,13 +3,10 @@
 
 #include <imgui.h>
 
-#include <system_error>
 
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/args.h"
-#include "engine/runner.h"
-#include "platform/files.h"
 #include "ui/sources/new_tab_page.h"
 
 namespace quorvane::ui {
@@ -39,12 +36,12 @@ Action make_clone_action(const NewTabPage& page) {
 void show_clone_page(NewTabPage& page, const Config& config, std::vector<Action>& actions) {
     show_page_heading("Clonar");
     show_page_description("Copie um repositório de um servidor ou de outra pasta para este computador.", kTextLabel);
-    if (show_path_field_row(page.clone_source, "Endereço de origem (URL ou pasta)", config.projects_dir, actions))
+    if (show_path_field_row(page.clone_source, FolderField::CloneSource, page, "Endereço de origem (URL ou pasta)", config.projects_dir, actions))
         follow_clone_source(page, config.projects_dir);
     const bool has_source = !trim_whitespace(page.clone_source).empty();
     show_page_text(std::string("Tipo de repositório: ") + (has_source ? "Git" : "nenhum endereço informado"), 11.5f,
                    kTextMuted);
-    show_path_field_row(page.clone_destination, "Pasta de destino", config.projects_dir, actions);
+    show_path_field_row(page.clone_destination, FolderField::CloneDestination, page, "Pasta de destino", config.projects_dir, actions);
     show_hint_text_field(page.clone_name, "Nome", 470);
     show_bookmark_folder_combo(page.folder_choice, config);
     if (ImGui::TreeNodeEx("Opções avançadas", ImGuiTreeNodeFlags_NoTreePushOnOpen)) {
@@ -63,7 +60,7 @@ void show_clone_page(NewTabPage& page, const Config& config, std::vector<Action>
 void show_add_repo_page(NewTabPage& page, const Config& config, std::vector<Action>& actions) {
     show_page_heading("Adicionar um repositório");
     show_page_description("Escolha a pasta de um repositório que já está neste computador.", kTextLabel);
-    if (show_path_field_row(page.add_path, "Caminho da cópia de trabalho", config.projects_dir, actions))
+    if (show_path_field_row(page.add_path, FolderField::AddPath, page, "Caminho da cópia de trabalho", config.projects_dir, actions))
         page.add_name = repo_name_from_location(page.add_path);
     const fs::path path = form_path(page.add_path);
     const bool empty = trim_whitespace(page.add_path).empty();
@@ -76,19 +73,10 @@ void show_add_repo_page(NewTabPage& page, const Config& config, std::vector<Acti
         actions.push_back(Action::AddRepository{path, trimmed(page.add_name), page.folder_choice});
 }
 
-Action create_repository(const NewTabPage& page) {
-    const fs::path destination = form_path(page.create_destination);
-    std::error_code ec;
-    fs::create_directories(destination, ec);
-    if (ec) return Action::ShowError{platform::os_error_text(ec)};
-    if (auto done = run_git_capture(destination, build_init_args()); !done) return Action::ShowError{done.error()};
-    return Action::AddRepository{destination, trimmed(page.create_name), page.folder_choice};
-}
-
 void show_create_repo_page(NewTabPage& page, const Config& config, std::vector<Action>& actions) {
     show_page_heading("Criar um repositório");
     add_page_space(8);
-    if (show_path_field_row(page.create_destination, "Pasta de destino", config.projects_dir, actions))
+    if (show_path_field_row(page.create_destination, FolderField::CreateDestination, page, "Pasta de destino", config.projects_dir, actions))
         page.create_name = repo_name_from_location(page.create_destination);
     show_hint_text_field(page.create_name, "Nome", 470);
     show_bookmark_folder_combo(page.folder_choice, config);
@@ -97,7 +85,7 @@ void show_create_repo_page(NewTabPage& page, const Config& config, std::vector<A
     const bool is_repository = !destination.empty() && has_entry(destination / ".git");
     if (is_repository) show_page_text("Essa pasta já é um repositório. Use \"Adicionar\".", 13.5f, kDanger);
     if (show_page_button("Criar", !is_repository && destination.is_absolute()))
-        actions.push_back(create_repository(page));
+        actions.push_back(Action::CreateRepository{destination, trimmed(page.create_name), page.folder_choice});
 }
 
 }  // namespace quorvane::ui

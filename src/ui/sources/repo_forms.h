@@ -19,7 +19,5 @@ void show_create_repo_page(NewTabPage& page, const Config& config, std::vector<A
 
 // The clone the enabled "Clonar" button queues.
 Action make_clone_action(const NewTabPage& page);
-// The "Criar" button's work: the folder, the repository, then the Action to open it.
-Action create_repository(const NewTabPage& page);
 
 }  // namespace quorvane::ui

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "engine/args.h"
 #include "model/action.h"
 #include "model/config.h"
 #include "ui/kit/glyphs.h"
@@ -155,7 +156,7 @@ std::vector<std::pair<std::string, Action>> changed_file_menu_entries(const std:
     out.emplace_back("Histórico do arquivo", Action::ShowFileHistory{path});
     out.emplace_back("Quem alterou cada linha", Action::ShowBlame{path, commit_id});
     std::string message = "\"" + decode_utf8_lossy(path) + "\" na sua cópia de trabalho será substituído pela versão deste commit.";
-    Action restore = Action::RunGitInActiveTab{"Restaurar arquivo", {"checkout", commit_id, "--", path}};
+    Action restore = Action::RunGitInActiveTab{"Restaurar arquivo", build_restore_file_args(commit_id, path)};
     out.emplace_back("Restaurar o arquivo como estava neste commit",
                      confirm_action("Restaurar arquivo", std::move(message), "Restaurar", std::move(restore)));
     return out;

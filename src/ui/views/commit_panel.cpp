@@ -11,7 +11,6 @@
 #include "base/text.h"
 #include "engine/history.h"
 #include "engine/refs.h"
-#include "engine/runner.h"
 #include "engine/status.h"
 #include "model/action.h"
 #include "model/repo_tab.h"
@@ -116,13 +115,6 @@ std::string avatar_initial(std::string_view name) {
     return out;
 }
 
-std::vector<std::string> recent_subjects_of(std::string_view log_output) {
-    std::vector<std::string> subjects;
-    if (trim_whitespace(log_output).empty()) return subjects;
-    for (auto line : split_lines(log_output)) subjects.emplace_back(line);
-    return subjects;
-}
-
 void show_commit_panel(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     fill_rect(list, rect, kPanelBackground);
@@ -164,9 +156,8 @@ void show_commit_panel(const Rect& rect, RepoTab& tab, std::vector<Action>& acti
             actions.push_back(Action::OpenOptions{});
     }
     if (show_text_button(recent_rect, "recent-messages", recent_label).clicked) {
-        // Read once here; the open popup shows what was read.
-        auto log = run_git_capture(tab.path, {"log", "-12", "--format=%s"});
-        form.recent_subjects = log ? recent_subjects_of(log.value()) : std::vector<std::string>{};
+        // Read once, when it opens; the open popup shows what was read.
+        actions.push_back(Action::ReadRecentSubjects{});
         ImGui::OpenPopup("recent-popup");
     }
     if (show_text_button(options_rect, "commit-options", options_label).clicked) ImGui::OpenPopup("options-popup");

@@ -38,7 +38,4 @@ std::optional<std::string> identity_text(const RepoTab& tab);
 // The avatar's letter: the name's first character in upper case, "?" for an empty name.
 std::string avatar_initial(std::string_view name);
 
-// The subjects that "Mensagens recentes" offers, from the output of "log -12 --format=%s".
-std::vector<std::string> recent_subjects_of(std::string_view log_output);
-
 }  // namespace quorvane::ui

@@ -14,12 +14,13 @@
 #include <utility>
 
 #include "base/text.h"
+#include "engine/args.h"
 #include "engine/patch.h"
 #include "model/action.h"
 #include "model/config.h"
 #include "model/tab_details.h"
 #include "shell/bridge.h"
-#include "ui/chrome/toolbar.h"
+#include "ui/kit/check_box.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/paint_util.h"
 #include "ui/kit/popups.h"
@@ -311,21 +312,23 @@ void press_hunk_button(const DiffSlot& slot, const Diff& diff, std::size_t k, Hu
     if (!patch) return;
     std::optional<std::filesystem::path> repo;
     if (repo_folder) repo = *repo_folder;
-    const auto apply = [&](Action::Strings args) { return Action::ApplyHunk{std::move(*patch), std::move(args), repo}; };
+    const auto apply = [&](bool to_index, bool reverse) {
+        return Action::ApplyHunk{std::move(*patch), build_apply_hunk_options(to_index, reverse), repo};
+    };
     switch (action) {
-        case HunkAction::Stage: actions.push_back(apply({"--cached"})); break;
-        case HunkAction::Unstage: actions.push_back(apply({"--cached", "-R"})); break;
+        case HunkAction::Stage: actions.push_back(apply(true, false)); break;
+        case HunkAction::Unstage: actions.push_back(apply(true, true)); break;
         case HunkAction::Discard:
             actions.push_back(confirm_action("Descartar trecho",
                                              "As mudanças escolhidas em \"" + decode_utf8_lossy(slot.path) +
                                                  "\" serão perdidas. Não dá para desfazer.",
-                                             "Descartar", apply({"-R"})));
+                                             "Descartar", apply(false, true)));
             break;
         case HunkAction::Revert:
             actions.push_back(confirm_action("Reverter trecho",
                                              "A mudança escolhida de \"" + decode_utf8_lossy(slot.path) +
                                                  "\" será desfeita na sua cópia de trabalho.",
-                                             "Reverter", apply({"-R"})));
+                                             "Reverter", apply(false, true)));
             break;
     }
 }
@@ -433,6 +436,43 @@ void show_diff_panel(const paint::Rect& rect, std::string_view id, DiffSlot& slo
     if (clicks.button)
         press_hunk_button(slot, diff, clicks.button->first, clicks.button->second, layout.new_or_deleted, repo_folder,
                           actions);
+}
+
+void show_diff_options_menu(bool& changed, Config& config) {
+    changed |= check_box("Ignorar diferenças de espaço", &config.ignore_whitespace);
+    changed |= check_box("Mostrar espaços como pontos", &config.show_whitespace);
+    // A separator 6 points high.
+    ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 1.0f), 6.0f});
+    const float y = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2;
+    paint_hline(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().x, y, kRule);
+    for (const std::uint32_t lines : {1u, 3u, 6u, 12u, 25u, 50u, 100u}) {
+        const std::string label = lines == 1 ? "1 linha de contexto" : std::to_string(lines) + " linhas de contexto";
+        if (radio_box(label.c_str(), config.diff_context == lines) && config.diff_context != lines) {
+            config.diff_context = lines;
+            changed = true;
+            ImGui::CloseCurrentPopup();
+        }
+    }
+}
+
+void show_diff_options_button(Config& config, std::vector<Action>& actions) {
+    static const char* label = "Opções \u23f7";
+    shell::ensure_glyphs(label);
+    bool changed = false;
+    // Inside an open menu the settings open as its submenu.
+    if (ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_ChildMenu) {
+        if (ImGui::BeginMenu(label)) {
+            show_diff_options_menu(changed, config);
+            ImGui::EndMenu();
+        }
+    } else {
+        if (ImGui::Button(label)) ImGui::OpenPopup("diff-options");
+        if (ImGui::BeginPopup("diff-options")) {
+            show_diff_options_menu(changed, config);
+            ImGui::EndPopup();
+        }
+    }
+    if (changed) actions.push_back(Action::DiffOptionsChanged{});
 }
 
 }  // namespace quorvane::ui

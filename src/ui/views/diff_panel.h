@@ -33,4 +33,11 @@ enum class HunkAction : std::uint8_t { Stage = 0, Unstage = 1, Discard = 2, Reve
 void show_diff_panel(const paint::Rect& rect, std::string_view id, DiffSlot& slot, DiffMode mode, Config& config,
                      std::vector<Action>& actions, const std::filesystem::path* repo_folder = nullptr);
 
+// The "Opções ⏷" drop-down of the diff settings for the diff panel's header; appends
+// Action::DiffOptionsChanged once when a setting changed.
+void show_diff_options_button(Config& config, std::vector<Action>& actions);
+
+// Its contents: the whitespace switches and the context lines; sets changed when a setting changes.
+void show_diff_options_menu(bool& changed, Config& config);
+
 }  // namespace quorvane::ui

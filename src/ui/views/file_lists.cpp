@@ -17,6 +17,7 @@
 #include "model/repo_tab.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/paint_util.h"
+#include "ui/kit/shapes.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/kit/probe.h"
@@ -31,25 +32,12 @@ using paint::Rect;
 
 namespace {
 
-const paint::FontSpec& body_font() {
-    static const paint::FontSpec font = text_style_font(TextStyle::Body);
-    return font;
-}
-
 bool is_selected(const RepoTab& tab, const std::string& path, bool staged) {
     return tab.selected_files.contains(StatusFileChoice{path, staged});
 }
 
 bool is_current(const RepoTab& tab, const std::string& path, bool staged) {
     return tab.selected_file && tab.selected_file->first == path && tab.selected_file->second == staged;
-}
-
-// A spinner of 13 points: three quarters of a ring turning once a second.
-void paint_spinner(ImDrawList* list, Point2 centre) {
-    const double seconds = ImGui::GetTime();
-    const float start = static_cast<float>(std::fmod(seconds, 1.0) * 2.0 * IM_PI);
-    list->PathArcTo(im(centre), 5.5f, start, start + 1.5f * IM_PI, 16);
-    list->PathStroke(toolkit_colour(kTextMuted), 0, 1.5f);
 }
 
 void show_filter_bar(const Rect& bar, RepoTab& tab) {
@@ -74,7 +62,7 @@ void show_filter_bar(const Rect& bar, RepoTab& tab) {
         show_option_contents<FileSortOrder>(tab.file_sort, orders);
         ImGui::EndCombo();
     }
-    if (tab.loading()) paint_spinner(list, {inner.min.x + 170 + 6 + 6.5f, inner.center().y});
+    if (tab.loading()) paint_spinner(list, {inner.min.x + 170 + 6 + 6.5f, inner.center().y}, 13, kTextMuted, 1.5f);
     ImGui::SetCursorScreenPos({inner.max.x - 230, y});
     show_search_field(tab.status_filter, "Pesquisar", 230);
     ImGui::PopID();
@@ -107,7 +95,7 @@ RowResponse paint_status_file_row(const Rect& row, const StatusListItem& item, b
     // Git's bytes are kept for the commands; the screen shows them as text.
     const std::string text = decode_utf8_lossy(
         staged && item.entry.orig_path ? fmt::format("{} → {}", *item.entry.orig_path, path) : path);
-    paint_text(list, row.min.x + 32, cy, row.width() - 64, text, body_font(), kText);
+    paint_text(list, row.min.x + 32, cy, row.width() - 64, text, text_style_font(TextStyle::Body), kText);
 
     const Rect button = Rect::from_center_size({row.max.x - 15, cy}, {18, 18});
     out.stage_clicked = show_stage_button(button, path, staged);
@@ -208,7 +196,7 @@ void show_file_list(const Rect& rect, RepoTab& tab, const Config& config, bool s
     ImGui::PushID(staged ? "staged-head" : "unstaged-head");
     const Rect inner{{head.min.x + 5, head.min.y + 2}, {head.max.x - 5, head.max.y - 2}};
     const float cy = inner.center().y;
-    const paint::FontSpec& font = body_font();
+    const paint::FontSpec font = text_style_font(TextStyle::Body);
     const std::string_view title = staged ? "Preparados para o commit" : "Fora do commit";
     const std::string count = fmt::format("  ({} {})", rows.size(), rows.size() == 1 ? "arquivo" : "arquivos");
     const std::string_view some = staged ? "Retirar selecionados" : "Preparar selecionados";

@@ -37,17 +37,6 @@ bool menu_entry(const std::string& label, bool enabled = true, const char* disab
 
 }  // namespace
 
-Action make_resolve_action(const RepoTab& tab, const std::string& path, bool ours) {
-    const std::string title = ours ? "Resolver com a minha versão" : "Resolver com a versão deles";
-    const std::string side = ours ? "--ours" : "--theirs";
-    RunGit request{title, tab.path,
-                   {build_pathspec_command({"checkout", side}, {path}), build_pathspec_command({"add", "-f"}, {path})}};
-    return confirm_action(title,
-                          fmt::format("\"{}\" ficará com essa versão e será marcado como resolvido.",
-                                      decode_utf8_lossy(path)),
-                          "Resolver", Action::RunGit{std::move(request)});
-}
-
 std::vector<FileMenuEntry> build_file_menu(std::span<const StatusEntry> entries, bool staged,
                                            const StatusEntry& clicked, const RepoTab& tab) {
     std::vector<FileMenuEntry> menu;
@@ -72,8 +61,8 @@ std::vector<FileMenuEntry> build_file_menu(std::span<const StatusEntry> entries,
 
     if (is_conflicted(clicked)) {
         separator();
-        add("Resolver com a minha versão", make_resolve_action(tab, path, true));
-        add("Resolver com a versão deles", make_resolve_action(tab, path, false));
+        add("Resolver com a minha versão", make_resolve_conflict_action(tab.path, path, false));
+        add("Resolver com a versão deles", make_resolve_conflict_action(tab.path, path, true));
         add("Marcar como resolvido", Action::StagePaths{{path}, true});
     }
 
@@ -82,7 +71,7 @@ std::vector<FileMenuEntry> build_file_menu(std::span<const StatusEntry> entries,
         add("Ignorar arquivo…", open_dialog_action(new_ignore_dialog(path)));
     } else {
         add("Parar de rastrear",
-            Action::RunGitInActiveTab{"Parar de rastrear", build_pathspec_command({"rm", "--cached", "-q"}, {path})});
+            Action::RunGitInActiveTab{"Parar de rastrear", build_stop_tracking_args(path)});
     }
 
     separator();

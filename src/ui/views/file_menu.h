@@ -35,8 +35,4 @@ std::vector<FileMenuEntry> build_file_menu(std::span<const StatusEntry> entries,
 void show_file_menu(std::span<const StatusEntry> entries, bool staged, const StatusEntry& clicked, const RepoTab& tab,
                     std::vector<Action>& actions);
 
-// The two-command resolution of a conflicted path with "--ours" or "--theirs", behind its
-// confirmation.
-Action make_resolve_action(const RepoTab& tab, const std::string& path, bool ours);
-
 }  // namespace quorvane::ui

@@ -17,6 +17,7 @@
 #include "model/config.h"
 #include "model/repo_tab.h"
 #include "ui/kit/paint_util.h"
+#include "ui/kit/shapes.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/views/commit_details.h"
@@ -38,18 +39,6 @@ constexpr float kSplitHeight = 4.0f;
 float round_half_away(float x) { return std::round(x); }
 
 Rect cell(float left, float right, float top, float bottom) { return {{left, top}, {std::max(right, left), bottom}}; }
-
-void paint_spinner(ImDrawList* list, Point2 centre, float size) {
-    const float r = size / 2.0f - 1.0f;
-    const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
-    paint::Shape::Path arc;
-    for (int k = 0; k <= 12; ++k) {
-        const float a = start + static_cast<float>(k) * (4.7f / 12.0f);
-        arc.points.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
-    }
-    arc.stroke = {2.0f, kTextMuted};
-    shell::add_shape(list, paint::Shape{std::move(arc)});
-}
 
 std::string branch_filter_text(const HistoryBranchFilter& filter) {
     if (std::holds_alternative<HistoryBranchFilter::AllBranches>(filter.value)) return "Todos os ramos";
@@ -209,7 +198,7 @@ void show_history_options(RepoTab& tab, std::vector<Action>& actions) {
         ImGui::SameLine(0, 8);
         ImGui::Dummy({13, 13});
         const Rect r{pt(ImGui::GetItemRectMin()), pt(ImGui::GetItemRectMax())};
-        paint_spinner(ImGui::GetWindowDrawList(), r.center(), 13);
+        paint_spinner(ImGui::GetWindowDrawList(), im(r.center()), 13, kTextMuted);
     }
     if (changed) actions.push_back(Action::Refresh{});
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/args.h"
 #include "model/action.h"
 #include "model/config.h"
 #include "model/repo_tab.h"
@@ -38,7 +39,7 @@ void show_operation_banner(const Rect& rect, const OperationTexts& texts, std::v
     if (word != "merge") {
         const float w = text_button_width("Continuar", body);
         if (show_text_button(Rect::from_min_size({x, cy - 10.5f}, {w, 21}), "continue", "Continuar").clicked)
-            actions.push_back(Action::RunGitInActiveTab{"Continuar", {word, "--continue"}});
+            actions.push_back(Action::RunGitInActiveTab{"Continuar", build_operation_step_args(word, false)});
         x += w + 6;
     }
     const float w = text_button_width("Cancelar a operação", body);
@@ -46,7 +47,7 @@ void show_operation_banner(const Rect& rect, const OperationTexts& texts, std::v
         actions.push_back(confirm_action(
             "Cancelar a operação",
             kAbortLossText,
-            "Cancelar a operação", Action::RunGitInActiveTab{"Cancelar a operação", {word, "--abort"}}));
+            "Cancelar a operação", Action::RunGitInActiveTab{"Cancelar a operação", build_operation_step_args(word, true)}));
     }
     ImGui::PopID();
 }

@@ -10,6 +10,7 @@
 #include "model/repo_tab.h"
 #include "ui/chrome_frames.h"
 #include "ui/kit/clicks.h"
+#include "ui/menus/ref_menus.h"
 
 namespace quorvane::ui {
 namespace {

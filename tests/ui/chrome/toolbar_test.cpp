@@ -8,6 +8,7 @@
 #include "model/config.h"
 #include "model/repo_tab.h"
 #include "ui/chrome_frames.h"
+#include "ui/views/diff_panel.h"
 
 namespace quorvane::ui {
 namespace {

@@ -231,7 +231,7 @@ TEST_F(ActionsMenuFrames, ConflictEntriesNeedOneConflictedFile) {
     appended = activate("Resolver com a minha versão", "Resolver conflitos");
     const auto& confirm = std::get<Dialog::Confirm>(std::get<Action::OpenDialog>(appended.at(0).value).dialog->kind);
     EXPECT_EQ(confirm.title, "Resolver com a minha versão");
-    EXPECT_EQ(confirm.message, "\"x.txt\" ficará com essa versão.");
+    EXPECT_EQ(confirm.message, "\"x.txt\" ficará com essa versão e será marcado como resolvido.");
     EXPECT_EQ(confirm.button, "Resolver");
     const auto& request = std::get<Action::RunGit>(confirm.pending->value).request;
     EXPECT_EQ(request.title, "Resolver com a minha versão");

@@ -33,9 +33,9 @@ protected:
     std::vector<Action> actions;
     bool with_panel = true;
     PageDriver driver{[this] {
-        show_new_tab_page({{0, 53}, {880, 800}}, page, config, open_paths, {overviews, [] {}}, remote, actions);
+        show_new_tab_page({{0, 53}, {880, 800}}, page, config, open_paths, overviews.overviews, remote, actions);
         if (with_panel)
-            show_bookmarks_panel({{880, 53}, {1200, 800}}, panel_search, panel, open_paths, {overviews, [] {}}, config,
+            show_bookmarks_panel({{880, 53}, {1200, 800}}, panel_search, panel, open_paths, overviews.overviews, config,
                                  actions);
     }};
 
@@ -160,7 +160,7 @@ TEST_F(BookmarkListTest, RowsShowWhatTheOverviewKnows) {
     open_paths = {dir / "alpha"};
     with_panel = false;
     const auto texts = texts_of(driver.frames().frame(std::function<void()>([this] {
-        show_new_tab_page({{0, 53}, {880, 800}}, page, config, open_paths, {overviews, [] {}}, remote, actions);
+        show_new_tab_page({{0, 53}, {880, 800}}, page, config, open_paths, overviews.overviews, remote, actions);
     })));
     auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     EXPECT_TRUE(has("alpha"));
@@ -171,7 +171,7 @@ TEST_F(BookmarkListTest, RowsShowWhatTheOverviewKnows) {
     EXPECT_TRUE(has("Pasta movida ou apagada"));
     EXPECT_FALSE(has("5")) << "no counts for a missing folder";
     EXPECT_TRUE(has(path_lossy_text(dir / "beta")));
-    EXPECT_FALSE(overviews.running()) << "every path has a fresh overview";
+    EXPECT_FALSE(overviews.running()) << "drawing starts no overview";
 }
 
 TEST_F(BookmarkListTest, OnlyTheRowsInViewAreLaidOut) {
@@ -185,7 +185,7 @@ TEST_F(BookmarkListTest, OnlyTheRowsInViewAreLaidOut) {
     const auto count_rows = [&] {
         std::size_t rows = 0;
         for (const auto& t : texts_of(driver.frames().frame(std::function<void()>([this] {
-                 show_new_tab_page({{0, 53}, {880, 800}}, page, config, open_paths, {overviews, [] {}}, remote,
+                 show_new_tab_page({{0, 53}, {880, 800}}, page, config, open_paths, overviews.overviews, remote,
                                    actions);
              }))))
             rows += t.starts_with("repo");

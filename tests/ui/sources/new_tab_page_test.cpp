@@ -33,7 +33,7 @@ protected:
     std::vector<Action> actions;
     const paint::Rect rect{{0, 53}, {1200, 800}};
     PageDriver driver{[this] {
-        show_new_tab_page(rect, page, config, open_paths, {overviews, [] {}}, remote, actions);
+        show_new_tab_page(rect, page, config, open_paths, overviews.overviews, remote, actions);
     }};
 
     void SetUp() override { config.projects_dir = ""; }
@@ -163,44 +163,66 @@ TEST_F(NewTabPageTest, AddsAnExistingWorkingCopy) {
     EXPECT_EQ(add.folder, "");
 }
 
-TEST_F(NewTabPageTest, CreatesARepository) {
+TEST_F(NewTabPageTest, AsksForANewRepositoryWhereThereIsNone) {
     TempDir dir;
     dir.write("existing/notes.txt", "x");
+    dir.write("repo/.git/HEAD", "ref: refs/heads/main\n");
     page.section = NewTabSection::Criar;
+    page.folder_choice = "Work";
     struct Case {
         const char* name;
         fs::path destination;
-        bool added;
+        bool asked;
     };
     const Case cases[] = {
         {"new folder and its parents", dir / "a" / "b" / "new", true},
         {"folder with files", dir / "existing", true},
-        {"already a repository", dir / "existing", false},
+        {"already a repository", dir / "repo", false},
         {"relative", "relative-folder", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         actions.clear();
         page.create_destination = path_lossy_text(c.destination);
-        page.create_name = "Novo";
+        page.create_name = " Novo ";
         driver.frame();
         ASSERT_TRUE(driver.click(kBody, "Criar##page-button"));
-        ASSERT_EQ(actions.size(), c.added ? 1u : 0u);
-        if (!c.added) continue;
-        const auto& add = std::get<Action::AddRepository>(actions[0].value);
-        EXPECT_EQ(add.path, c.destination);
-        EXPECT_EQ(add.name, "Novo");
-        EXPECT_TRUE(fs::is_directory(c.destination / ".git"));
+        ASSERT_EQ(actions.size(), c.asked ? 1u : 0u);
+        if (!c.asked) continue;
+        const auto& create = std::get<Action::CreateRepository>(actions[0].value);
+        EXPECT_EQ(create.path, c.destination);
+        EXPECT_EQ(create.name, "Novo");
+        EXPECT_EQ(create.folder, "Work");
     }
-    EXPECT_FALSE(fs::exists("relative-folder"));
+    // The interface only asks: nothing is made on disk while drawing.
+    EXPECT_FALSE(fs::exists(dir / "a"));
+    EXPECT_FALSE(fs::exists(dir / "existing" / ".git"));
+}
 
-    // A folder that cannot be made: the system's message.
-    dir.write("file", "x");
-    actions.clear();
-    page.create_destination = path_lossy_text(dir / "file" / "inside");
-    ASSERT_TRUE(driver.click(kBody, "Criar##page-button"));
+TEST_F(NewTabPageTest, ProcurarAsksForTheChooserAndTheChosenFolderFillsItsField) {
+    TempDir projects;
+    page.section = NewTabSection::Criar;
+    config.projects_dir = projects.path().string();
+    driver.frame();
+    ImGuiWindow* body = PageDriver::window(kBody);
+    ASSERT_TRUE(driver.click(body, PageDriver::id_under(body, &page.create_destination, "Procurar")));
     ASSERT_EQ(actions.size(), 1u);
-    EXPECT_FALSE(std::get<Action::ShowError>(actions[0].value).message.empty());
+    const auto& pick = std::get<Action::PickFolder>(actions[0].value);
+    EXPECT_EQ(pick.field, FolderField::CreateDestination);
+    EXPECT_EQ(pick.start, projects.path());
+    actions.clear();
+
+    // A folder for another field stays for it; the one for this field is taken, with the name.
+    page.picked = std::pair{FolderField::AddPath, std::string("/tmp/outro")};
+    driver.frame();
+    EXPECT_TRUE(page.create_destination.empty());
+    EXPECT_TRUE(page.picked);
+    page.picked = std::pair{FolderField::CreateDestination, std::string("/tmp/novo")};
+    driver.frame();
+    EXPECT_EQ(page.create_destination, "/tmp/novo");
+    EXPECT_EQ(page.create_name, "novo");
+    EXPECT_FALSE(page.picked);
+    EXPECT_TRUE(actions.empty());
 }
 
 TEST_F(NewTabPageTest, FolderChoiceOnlyWithFolders) {

@@ -55,11 +55,35 @@ struct PanelFixture : ::testing::Test {
     PanelFixture() {
         config.accounts = {{ServiceKind::GitHub, "https://github.com/", false, AuthKind::Public, "ana"}};
     }
+    // A frame of the panel, and of the program around it: the answers taken before drawing, the
+    // hosting requests the panel asked for performed after it.
     std::function<void()> body() {
         return [this] {
+            take_listing_answers(cache);
+            const std::size_t before = actions.size();
             auto choice = ui::show_remote_panel({{0, 0}, {1200, 700}}, state, config, cache, actions);
             if (choice) chosen = choice;
+            for (std::size_t i = before; i < actions.size();) {
+                if (perform_hosting_request(actions[i]))
+                    actions.erase(actions.begin() + static_cast<std::ptrdiff_t>(i));
+                else
+                    ++i;
+            }
         };
+    }
+    bool perform_hosting_request(Action& action) {
+        const auto frame = [] {};
+        if (auto* owners = std::get_if<Action::LoadRepoOwners>(&action.value))
+            (void)start_owners_job(cache, frame, owners->account);
+        else if (auto* page = std::get_if<Action::LoadRepoPage>(&action.value))
+            request_repo_page(cache, frame, page->account, page->key);
+        else if (auto* cancel = std::get_if<Action::CancelRepoListing>(&action.value))
+            cancel_repo_listing(cache, cancel->key);
+        else if (auto* clear = std::get_if<Action::ClearAccountListings>(&action.value))
+            clear_account_listings(cache, clear->account_key);
+        else
+            return false;
+        return true;
     }
     std::vector<std::string> texts() { return texts_of(frames.frame(body())); }
     bool shows(const std::string& text) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/commit.h"
 #include "fixtures/git_repo.h"
 #include "model/action.h"
 #include "model/repo_tab.h"
@@ -129,12 +132,22 @@ TEST_F(PanelFrames, CommitButtonAndCtrlEnter) {
     EXPECT_TRUE(actions.empty());
 }
 
-TEST_F(PanelFrames, RecentMessagesAreReadOnceWhenThePopupOpens) {
+TEST_F(PanelFrames, RecentMessagesAreAskedForOnceWhenThePopupOpens) {
     quorvane::testing::GitRepo repo;
     tab.path = repo.path();
+    // What the dispatcher does with the request, after the frame.
+    const auto perform_reads = [&] {
+        const auto asked = std::count_if(actions.begin(), actions.end(), [](const Action& a) {
+            return std::holds_alternative<Action::ReadRecentSubjects>(a.value);
+        });
+        if (asked) tab.commit_form.recent_subjects = read_recent_subjects(tab.path, 12);
+        actions.clear();
+        return asked;
+    };
     const ImVec2 button = *text_centre(frames.frame(body()), "Mensagens recentes ⏷");
     frames.click(button, body());
     ASSERT_TRUE(testing::open_popup_window());
+    EXPECT_EQ(perform_reads(), 1);
     EXPECT_TRUE(tab.commit_form.recent_subjects.empty());  // "Ainda não há commits."
     frames.click({600, 300}, body());                       // a click outside closes it
     EXPECT_FALSE(testing::open_popup_window());
@@ -142,15 +155,18 @@ TEST_F(PanelFrames, RecentMessagesAreReadOnceWhenThePopupOpens) {
     repo.commit("Primeiro");
     repo.commit("Segundo");
     frames.click(button, body());
+    EXPECT_EQ(perform_reads(), 1);
     EXPECT_EQ(tab.commit_form.recent_subjects, (std::vector<std::string>{"Segundo", "Primeiro"}));
-    // A commit made while the popup is open does not show up in it: nothing is read per frame.
+    // A commit made while the popup is open does not show up in it: nothing is asked for per frame.
     repo.commit("Terceiro");
     for (int i = 0; i < 5; ++i) frames.frame(body());
+    EXPECT_EQ(perform_reads(), 0);
     frames.click(testing::menu_entry_centre({"Segundo", "Primeiro"}, 1), body());
     EXPECT_EQ(tab.commit_form.message, "Primeiro");
     EXPECT_FALSE(testing::open_popup_window());
     frames.pause(body());
     frames.click(button, body());
+    EXPECT_EQ(perform_reads(), 1);
     EXPECT_EQ(tab.commit_form.recent_subjects.front(), "Terceiro");
 }
 

@@ -1,4 +1,4 @@
-#include "ui/sources/accounts.h"
+#include "ui/dialogs/accounts.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "model/repo_tab.h"
+#include "remote/account_check.h"
 #include "remote/credential_helper.h"
 #include "remote/fake_curl.h"
 #include "remote/token_store.h"
@@ -34,18 +35,23 @@ struct EditorFixture : ::testing::Test {
         driver->frame();
     }
     AccountEditorState& editor() { return *driver->form<Dialog::AccountEditor>().editor; }
-    // Frames until the running check has left its result.
-    void wait_for_check() {
-        for (int i = 0; i < 1000 && editor().check; ++i) {
-            driver->frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_FALSE(editor().check) << "the check did not end";
-        driver->frame();
-    }
+    // The check the button asked for, run here as the program runs it, its answer handed back.
     void check() {
+        driver->actions().clear();
         ASSERT_TRUE(driver->click("Verificar acesso"));
-        wait_for_check();
+        auto& appended = driver->actions();
+        const auto asked = std::find_if(appended.begin(), appended.end(), [](const Action& a) {
+            return std::holds_alternative<Action::CheckAccount>(a.value);
+        });
+        if (asked != appended.end()) {
+            EXPECT_TRUE(editor().checking);
+            driver->frame();
+            auto& request = std::get<Action::CheckAccount>(asked->value);
+            finish_editor_check(editor(), run_account_check(request.typed_token, request.account, request.edited));
+            appended.erase(asked);
+        }
+        EXPECT_FALSE(editor().checking);
+        driver->frame();
     }
     bool ok_saves() {
         driver->actions().clear();

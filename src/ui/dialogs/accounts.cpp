@@ -1,4 +1,4 @@
-#include "ui/sources/accounts.h"
+#include "ui/dialogs/accounts.h"
 #include "ui/kit/glyphs.h"
 #include "ui/kit/check_box.h"
 
@@ -15,7 +15,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
-#include "ui/sources/source_parts.h"
+#include "ui/kit/shapes.h"
 
 namespace quorvane::ui {
 
@@ -27,12 +27,6 @@ constexpr float kEditorLabelWidth = 136.f;
 constexpr float kEditorLabelHeight = 22.f;
 constexpr paint::Srgba8 kSectionOutline = rgb(0xa5a5a5);
 constexpr paint::Srgba8 kConfirmed = rgb(0x14892c);
-
-paint::FontSpec body_font(float size) {
-    paint::FontSpec font = text_style_font(TextStyle::Body);
-    font.size = size;
-    return font;
-}
 
 // A row whose first cell holds the label right-aligned against the field.
 // Every label of the editor's rows.
@@ -150,9 +144,11 @@ void show_credentials_section(AccountEditorState& editor, std::vector<Action>& a
         end_editor_row();
     }
     begin_editor_row("");
-    ImGui::BeginDisabled(static_cast<bool>(editor.check));
+    ImGui::BeginDisabled(editor.checking);
     if (ImGui::Button("Verificar acesso", {ImGui::GetContentRegionAvail().x - 2.f, 21.f}))
-        start_editor_check(editor, worker_frame_request());
+        if (auto check = begin_editor_check(editor))
+            actions.push_back(Action::CheckAccount{std::move(check->typed_token), std::move(check->account),
+                                                   std::move(check->edited)});
     ImGui::EndDisabled();
     end_editor_row();
     begin_editor_row("");
@@ -169,10 +165,10 @@ void show_credentials_section(AccountEditorState& editor, std::vector<Action>& a
 }
 
 void show_status_line(const AccountEditorState& editor, bool ready) {
-    if (editor.check) {
+    if (editor.checking) {
         const ImVec2 at = ImGui::GetCursorScreenPos();
         ImGui::Dummy({14.f, 14.f});
-        paint_spinner(ImGui::GetWindowDrawList(), {at.x + 7.f, at.y + 7.f}, 14.f);
+        paint_spinner(ImGui::GetWindowDrawList(), {at.x + 7.f, at.y + 7.f}, 14.f, kText);
         ImGui::SameLine();
         ImGui::TextUnformatted("Verificando…");
     } else if (editor.error) {
@@ -204,7 +200,6 @@ void show_status_line(const AccountEditorState& editor, bool ready) {
 }  // namespace
 
 bool show_account_editor(AccountEditorState& editor, std::vector<Action>& actions) {
-    poll_account_check(editor);
     ImGui::Dummy({0.f, 8.f});
     show_titled_section("Host", [&] { show_host_section(editor); });
     ImGui::Dummy({0.f, 16.f});
