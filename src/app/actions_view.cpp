@@ -85,7 +85,7 @@ void perform(App& app, Action::Refresh&) {
 void perform(App& app, Action::LoadMore&) {
     RepoTab* tab = active_repo_tab(app);
     if (tab && !tab->loading()) {
-        tab->query.max_count += 100;
+        tab->query.max_count = next_history_page(tab->query.max_count);
         reload_tab(*tab, app.request_repaint);
     }
 }

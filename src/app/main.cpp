@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +19,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto line = std::get<CommandLine>(std::move(parsed));
+    // The configuration and the first loads run while the window opens.
+    auto start = std::make_shared<StartLoads>(start_loads(line));
 
     shell::WindowOptions options;
     options.title = "Quorvane";
@@ -38,9 +39,8 @@ int main(int argc, char** argv) {
     }
 
     auto shared_line = std::make_shared<CommandLine>(std::move(line));
-    auto config = std::make_shared<std::future<Config>>(start_config_load());
-    auto failure = shell::run_shell(options, [shared_line, config](shell::CreationContext& context) {
-        return app_creator(context, std::move(*shared_line), std::move(*config));
+    auto failure = shell::run_shell(options, [shared_line, start](shell::CreationContext& context) {
+        return app_creator(context, std::move(*shared_line), std::move(*start));
     });
     if (failure) {
         std::fprintf(stderr, "Error: %s\n", failure->c_str());

@@ -1,6 +1,7 @@
 #include "model/repo_tab.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 #include "platform/workers.h"
@@ -14,12 +15,17 @@ RepoTab new_repo_tab(const std::filesystem::path& path) {
     tab.name = path_display_name(path);
     tab.query = HistoryQuery{};
     tab.query.branch_filter = HistoryBranchFilter::AllBranches{};
-    tab.query.max_count = 100;
+    tab.query.max_count = kFirstHistoryPage;
     tab.query.show_remote_branches = true;
     tab.query.topo_order = false;
     tab.open_sections = {"branches", "worktrees"};
     tab.file_diff = new_diff_slot();
     return tab;
+}
+
+std::size_t next_history_page(std::size_t max_count) {
+    if (max_count == 0) return kFirstHistoryPage;
+    return max_count > SIZE_MAX / 2 ? SIZE_MAX : max_count * 2;
 }
 
 void follow_operation_message(CommitPanelForm& form, const RepoSnapshot& snapshot) {
@@ -36,21 +42,26 @@ void follow_operation_message(CommitPanelForm& form, const RepoSnapshot& snapsho
     }
 }
 
-void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint) {
-    if (tab.loader) {
-        tab.reload_pending = true;
-        return;
-    }
+Receiver<LoadResult> start_tab_load(const std::filesystem::path& folder, const HistoryQuery& query,
+                                    const RequestRepaint& request_repaint) {
     auto [sender, receiver] = make_channel<LoadResult>();
     try {
-        platform::start_worker([sender = sender, path = tab.path, query = tab.query, request_repaint] {
-            run_repo_load_thread(sender, path, query, request_repaint);
+        platform::start_worker([sender = sender, folder, query, request_repaint] {
+            run_repo_load_thread(sender, folder, query, request_repaint);
         });
     } catch (const std::system_error& e) {
         // Delivered like any other load result, so the tab shows it instead of loading forever.
         sender.send(make_error(std::string("Não foi possível iniciar a leitura do repositório: ") + e.what()));
     }
-    tab.loader = std::move(receiver);
+    return std::move(receiver);
+}
+
+void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint) {
+    if (tab.loader) {
+        tab.reload_pending = true;
+        return;
+    }
+    tab.loader = start_tab_load(tab.path, tab.query, request_repaint);
 }
 
 namespace {

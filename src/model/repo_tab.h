@@ -102,8 +102,17 @@ struct RepoTab {
 
 RepoTab new_repo_tab(const std::filesystem::path& path);
 
-// Starts a load on its own thread, or marks one as pending while a load runs. A thread that cannot
-// be started becomes the load's error.
+// The history's first page, and the limit of the page after one of `max_count` commits: each
+// page doubles the list, so paging to the end of a long history lists it about twice in all.
+inline constexpr std::size_t kFirstHistoryPage = 100;
+std::size_t next_history_page(std::size_t max_count);
+
+// A load of the folder with the query on its own thread; a thread that cannot be started becomes
+// the load's error.
+Receiver<LoadResult> start_tab_load(const std::filesystem::path& folder, const HistoryQuery& query,
+                                    const RequestRepaint& request_repaint);
+
+// Starts a load on its own thread, or marks one as pending while a load runs.
 void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint);
 
 // Installs a finished load, keeping or choosing the selection; once per frame for every tab.
