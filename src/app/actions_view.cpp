@@ -86,7 +86,7 @@ void perform(App& app, Action::LoadMore&) {
     RepoTab* tab = active_repo_tab(app);
     if (tab && !tab->loading()) {
         tab->query.max_count = next_history_page(tab->query.max_count);
-        reload_tab(*tab, app.request_repaint);
+        load_next_page(*tab, app.request_repaint);
     }
 }
 

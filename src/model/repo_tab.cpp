@@ -64,6 +64,24 @@ void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint) {
     tab.loader = start_tab_load(tab.path, tab.query, request_repaint);
 }
 
+void load_next_page(RepoTab& tab, const RequestRepaint& request_repaint) {
+    if (tab.loader || !tab.snapshot) {
+        reload_tab(tab, request_repaint);
+        return;
+    }
+    auto [sender, receiver] = make_channel<LoadResult>();
+    try {
+        platform::start_worker([sender = sender, folder = tab.path, query = tab.query, listed = tab.snapshot->commits,
+                                tips = tab.snapshot->tips, request_repaint]() mutable {
+            run_page_load_thread(sender, std::move(folder), std::move(query), std::move(listed), std::move(tips),
+                                 request_repaint);
+        });
+    } catch (const std::system_error& e) {
+        sender.send(make_error(std::string("Não foi possível iniciar a leitura do repositório: ") + e.what()));
+    }
+    tab.loader = std::move(receiver);
+}
+
 namespace {
 
 bool selection_survives(const HistorySelection& selection, const RepoSnapshot& snapshot) {

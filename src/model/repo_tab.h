@@ -115,6 +115,11 @@ Receiver<LoadResult> start_tab_load(const std::filesystem::path& folder, const H
 // Starts a load on its own thread, or marks one as pending while a load runs.
 void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint);
 
+// The load of a longer page (the query's max_count raised): only the commits after those the tab
+// lists are read, unless a reference moved since. Without a snapshot, or while a load runs, the
+// same as reload_tab.
+void load_next_page(RepoTab& tab, const RequestRepaint& request_repaint);
+
 // Installs a finished load, keeping or choosing the selection; once per frame for every tab.
 void poll_tab_loader(RepoTab& tab, const RequestRepaint& request_repaint, const Config& settings);
 
