@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "platform/memory.h"
 #include "platform/workers.h"
 #include "model/config.h"
 
@@ -129,6 +130,8 @@ void poll_tab_loader(RepoTab& tab, const RequestRepaint& request_repaint, const 
         keep_status_selection(tab, settings);
     }
 
+    // The listing's text and the snapshot replaced are gone: their memory goes back.
+    platform::give_back_free_memory();
     if (tab.reload_pending) {
         tab.reload_pending = false;
         reload_tab(tab, request_repaint);
