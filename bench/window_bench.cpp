@@ -220,20 +220,17 @@ int scroll_bench(const std::vector<std::string>& args) {
     const int notches = options->seconds * 20;
     const double cpu0 = program.cpu_ms();
     const auto t0 = Clock::now();
-    // One notch every 50 ms, each a press and release of the wheel's downward button.
-    for (int i = 0; i < notches; ++i) {
-        const auto due = t0 + std::chrono::milliseconds(50 * i);
-        std::this_thread::sleep_until(due);
-        if (!xdotool({"click", "5"})) {
-            std::fprintf(stderr, "xdotool failed\n");
-            return 1;
-        }
+    // One notch every 50 ms, each a press and release of the wheel's downward button, from one
+    // xdotool so that starting it each time does not hold the notches back.
+    if (!xdotool({"click", "--repeat", std::to_string(notches), "--delay", "50", "5"})) {
+        std::fprintf(stderr, "xdotool failed\n");
+        return 1;
     }
-    std::this_thread::sleep_until(t0 + std::chrono::milliseconds(50 * notches));
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const double cpu = program.cpu_ms() - cpu0;
     std::printf("scroll_notches: %d\n", notches);
     std::printf("scroll_seconds: %.1f\n", wall / 1000.0);
+    std::printf("scroll_notches_per_second: %.1f\n", notches * 1000.0 / wall);
     std::printf("scroll_cpu_percent: %.1f\n", 100.0 * cpu / wall);
     return 0;
 }
