@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "platform/workers.h"
 #include "shell/shell.h"
 #include "ui/kit/marks.h"
 
@@ -42,6 +44,9 @@ int main(int argc, char** argv) {
     auto failure = shell::run_shell(options, [shared_line, start](shell::CreationContext& context) {
         return app_creator(context, std::move(*shared_line), std::move(*start));
     });
+    // Loads begun for a window that never opened (its App waits for them at its exit) end before
+    // the program does.
+    if (start->config.valid()) (void)platform::wait_for_workers(std::chrono::seconds(5));
     if (failure) {
         std::fprintf(stderr, "Error: %s\n", failure->c_str());
         return 1;
