@@ -3,7 +3,8 @@
 // tab's first snapshot (loaded_ms), the time of the loader's git commands alone (git_ms, median),
 // and the resident memory once loaded with one tab and with ten tabs of the repository
 // (rss_mb_1, rss_mb_10), and the UI thread's processor time per frame once loaded (frame_cpu_ms).
-// The bookmark list is shown. With --bookmarks N the configuration holds N bookmarks, and the
+// The time to the App's creation (window_ms: the window, its drawing context and the fonts) and
+// of the creation itself (app_new_ms) are printed too. The bookmark list is shown. With --bookmarks N the configuration holds N bookmarks, and the
 // first frame is also measured with none (first_frame_ms_empty, first_frame_ratio). With --page N every tab loads N commits
 // of history instead of the first page, and the memory one more tab costs is printed per tab
 // (rss_mb_per_tab) and per loaded commit (bytes_per_commit); the same once the allocator has given
@@ -75,6 +76,7 @@ public:
                 }
             }
         }
+        if (first) update_start_ms = ms_since(process_start);
         const double cpu_before = thread_cpu_ms();
         app_->update(input, control);
         if (first) first_frame_ms = ms_since(process_start);
@@ -104,10 +106,14 @@ public:
         std::printf("first_frame_ms: %.1f\nloaded_ms: %.1f\nrss_mb: %.1f\nrss_mb_held: %.1f\nframe_cpu_ms: %.2f\ncommits: %zu\n",
                     first_frame_ms, loaded_ms, rss_mb, rss_mb_held,
                     measured_frames ? frame_cpu_total / measured_frames : 0.0, commits);
+        std::printf("window_ms: %.1f\napp_new_ms: %.1f\nfirst_update_start_ms: %.1f\n", window_ms, app_new_ms,
+                    update_start_ms);
         std::fflush(stdout);
     }
 
     double first_frame_ms = -1, loaded_ms = -1, rss_mb = 0, rss_mb_held = 0, frame_cpu_total = 0;
+    double window_ms = 0, app_new_ms = 0;  // the window, its context and fonts; then the App
+    double update_start_ms = 0;              // the first frame's update begins
     int measured_frames = 0;
     std::size_t commits = 0;
 
@@ -150,7 +156,11 @@ int run_child(std::size_t page) {
     shell::WindowOptions options;
     auto start = std::make_shared<StartLoads>(start_loads(CommandLine{}));
     auto failure = shell::run_shell(options, [page, start](shell::CreationContext& context) -> std::unique_ptr<shell::ShellApp> {
-        return std::make_unique<MeasuredApp>(app_new(context, CommandLine{}, std::move(*start)), page);
+        const auto made = Clock::now();
+        auto app = std::make_unique<MeasuredApp>(app_new(context, CommandLine{}, std::move(*start)), page);
+        app->window_ms = std::chrono::duration<double, std::milli>(made - process_start).count();
+        app->app_new_ms = ms_since(made);
+        return app;
     });
     if (failure) {
         std::fprintf(stderr, "Error: %s\n", failure->c_str());
@@ -250,6 +260,9 @@ int start_bench(const std::vector<std::string>& args) {
         std::printf("first_frame_ratio: %.2f\n", median(first_frames) / median(empty_first_frames));
     }
     std::printf("loaded_ms: %s\n", figure(one, "loaded_ms").value_or("?").c_str());
+    std::printf("window_ms: %s\n", figure(one, "window_ms").value_or("?").c_str());
+    std::printf("app_new_ms: %s\n", figure(one, "app_new_ms").value_or("?").c_str());
+    std::printf("first_update_start_ms: %s\n", figure(one, "first_update_start_ms").value_or("?").c_str());
     std::printf("git_ms: %.1f\n", median(git));
     std::printf("rss_mb_1: %s\n", figure(one, "rss_mb").value_or("?").c_str());
     std::printf("rss_mb_10: %s\n", figure(ten, "rss_mb").value_or("?").c_str());
