@@ -122,17 +122,12 @@ std::optional<Receiver<LoadResult>> take_started_load(std::vector<StartedLoad>& 
 // The load of a command-line path: its work tree's top folder, then the snapshot a new tab of
 // that folder asks for.
 StartedLoad start_command_line_load(const std::filesystem::path& path, const RequestRepaint& repaint) {
-    auto [sender, receiver] = make_channel<LoadResult>();
-    try {
-        platform::start_worker([sender = sender, path, repaint] {
-            auto top = find_toplevel(path);
-            if (!top) return;  // no tab takes it: opening the path says why
-            run_repo_load_thread(sender, normalize_path_lexically(*top), new_repo_tab(*top).query, repaint);
-        });
-    } catch (const std::system_error& e) {
-        sender.send(make_error(std::string("Não foi possível iniciar a leitura do repositório: ") + e.what()));
-    }
-    return StartedLoad{path, std::move(receiver)};
+    return StartedLoad{path, start_load_worker([path, repaint](Sender<LoadResult> sender) {
+                           auto top = find_toplevel(path);
+                           if (!top) return;  // no tab takes it: opening the path says why
+                           run_repo_load_thread(std::move(sender), normalize_path_lexically(*top),
+                                                new_repo_tab(*top).query, repaint);
+                       })};
 }
 
 }  // namespace

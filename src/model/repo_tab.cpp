@@ -43,18 +43,22 @@ void follow_operation_message(CommitPanelForm& form, const RepoSnapshot& snapsho
     }
 }
 
-Receiver<LoadResult> start_tab_load(const std::filesystem::path& folder, const HistoryQuery& query,
-                                    const RequestRepaint& request_repaint) {
+Receiver<LoadResult> start_load_worker(std::function<void(Sender<LoadResult>)> load) {
     auto [sender, receiver] = make_channel<LoadResult>();
     try {
-        platform::start_worker([sender = sender, folder, query, request_repaint] {
-            run_repo_load_thread(sender, folder, query, request_repaint);
-        });
+        platform::start_worker([sender = sender, load = std::move(load)] { load(sender); });
     } catch (const std::system_error& e) {
         // Delivered like any other load result, so the tab shows it instead of loading forever.
         sender.send(make_error(std::string("Não foi possível iniciar a leitura do repositório: ") + e.what()));
     }
     return std::move(receiver);
+}
+
+Receiver<LoadResult> start_tab_load(const std::filesystem::path& folder, const HistoryQuery& query,
+                                    const RequestRepaint& request_repaint) {
+    return start_load_worker([folder, query, request_repaint](Sender<LoadResult> sender) {
+        run_repo_load_thread(std::move(sender), folder, query, request_repaint);
+    });
 }
 
 void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint) {
@@ -70,17 +74,11 @@ void load_next_page(RepoTab& tab, const RequestRepaint& request_repaint) {
         reload_tab(tab, request_repaint);
         return;
     }
-    auto [sender, receiver] = make_channel<LoadResult>();
-    try {
-        platform::start_worker([sender = sender, folder = tab.path, query = tab.query, listed = tab.snapshot->commits,
-                                tips = tab.snapshot->tips, request_repaint]() mutable {
-            run_page_load_thread(sender, std::move(folder), std::move(query), std::move(listed), std::move(tips),
-                                 request_repaint);
-        });
-    } catch (const std::system_error& e) {
-        sender.send(make_error(std::string("Não foi possível iniciar a leitura do repositório: ") + e.what()));
-    }
-    tab.loader = std::move(receiver);
+    tab.loader = start_load_worker([folder = tab.path, query = tab.query, listed = tab.snapshot->commits,
+                                    tips = tab.snapshot->tips, request_repaint](Sender<LoadResult> sender) mutable {
+        run_page_load_thread(std::move(sender), std::move(folder), std::move(query), std::move(listed), std::move(tips),
+                             request_repaint);
+    });
 }
 
 namespace {

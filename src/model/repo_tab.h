@@ -107,8 +107,11 @@ RepoTab new_repo_tab(const std::filesystem::path& path);
 inline constexpr std::size_t kFirstHistoryPage = 100;
 std::size_t next_history_page(std::size_t max_count);
 
-// A load of the folder with the query on its own thread; a thread that cannot be started becomes
+// A load on a thread of its own: `load` sends its result. A thread that cannot be started becomes
 // the load's error.
+Receiver<LoadResult> start_load_worker(std::function<void(Sender<LoadResult>)> load);
+
+// A load of the folder with the query on its own thread.
 Receiver<LoadResult> start_tab_load(const std::filesystem::path& folder, const HistoryQuery& query,
                                     const RequestRepaint& request_repaint);
 
