@@ -3,11 +3,16 @@
 // tab's first snapshot (loaded_ms), the time of the loader's git commands alone (git_ms, median),
 // and the resident memory once loaded with one tab and with ten tabs of the repository
 // (rss_mb_1, rss_mb_10), and the UI thread's processor time per frame once loaded (frame_cpu_ms).
-// The bookmark list is shown. With --bookmarks N the configuration holds N bookmarks, and the
+// The time to the App's creation (window_ms: the window, its drawing context and the fonts) and
+// of the creation itself (app_new_ms) are printed too. The bookmark list is shown. With --bookmarks N the configuration holds N bookmarks, and the
 // first frame is also measured with none (first_frame_ms_empty, first_frame_ratio). With --page N every tab loads N commits
 // of history instead of the first page, and the memory one more tab costs is printed per tab
-// (rss_mb_per_tab) and per loaded commit (bytes_per_commit). Each start runs in a child process of
-// its own; the configuration is written before the child starts.
+// (rss_mb_per_tab) and per loaded commit (bytes_per_commit); the same once the allocator has given
+// back what it keeps free (rss_mb_held_1, rss_mb_held_10) is what one more tab holds per commit
+// (bytes_per_commit_tab). Each start runs in a child process of its own, begun as the program
+// begins (its loads before the window); the configuration is written before the child starts.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -71,6 +76,7 @@ public:
                 }
             }
         }
+        if (first) update_start_ms = ms_since(process_start);
         const double cpu_before = thread_cpu_ms();
         app_->update(input, control);
         if (first) first_frame_ms = ms_since(process_start);
@@ -89,18 +95,25 @@ public:
         if (loaded && loaded_ms < 0) {
             loaded_ms = ms_since(process_start);
             rss_mb = resident_mb();
+            // What the tabs hold, without the memory the allocator keeps from the loads' texts.
+            malloc_trim(0);
+            rss_mb_held = resident_mb();
         }
         control.request_repaint();
     }
     void on_exit() override {
         app_->on_exit();
-        std::printf("first_frame_ms: %.1f\nloaded_ms: %.1f\nrss_mb: %.1f\nframe_cpu_ms: %.2f\ncommits: %zu\n",
-                    first_frame_ms, loaded_ms, rss_mb, measured_frames ? frame_cpu_total / measured_frames : 0.0,
-                    commits);
+        std::printf("first_frame_ms: %.1f\nloaded_ms: %.1f\nrss_mb: %.1f\nrss_mb_held: %.1f\nframe_cpu_ms: %.2f\ncommits: %zu\n",
+                    first_frame_ms, loaded_ms, rss_mb, rss_mb_held,
+                    measured_frames ? frame_cpu_total / measured_frames : 0.0, commits);
+        std::printf("window_ms: %.1f\napp_new_ms: %.1f\nfirst_update_start_ms: %.1f\n", window_ms, app_new_ms,
+                    update_start_ms);
         std::fflush(stdout);
     }
 
-    double first_frame_ms = -1, loaded_ms = -1, rss_mb = 0, frame_cpu_total = 0;
+    double first_frame_ms = -1, loaded_ms = -1, rss_mb = 0, rss_mb_held = 0, frame_cpu_total = 0;
+    double window_ms = 0, app_new_ms = 0;  // the window, its context and fonts; then the App
+    double update_start_ms = 0;              // the first frame's update begins
     int measured_frames = 0;
     std::size_t commits = 0;
 
@@ -141,9 +154,13 @@ std::optional<fs::path> write_start_config(const fs::path& repo, int tabs, std::
 // One start with the configuration in QUORVANE_CONFIG_DIR.
 int run_child(std::size_t page) {
     shell::WindowOptions options;
-    auto config = std::make_shared<std::future<Config>>(start_config_load());
-    auto failure = shell::run_shell(options, [page, config](shell::CreationContext& context) -> std::unique_ptr<shell::ShellApp> {
-        return std::make_unique<MeasuredApp>(app_new(context, CommandLine{}, std::move(*config)), page);
+    auto start = std::make_shared<StartLoads>(start_loads(CommandLine{}));
+    auto failure = shell::run_shell(options, [page, start](shell::CreationContext& context) -> std::unique_ptr<shell::ShellApp> {
+        const auto made = Clock::now();
+        auto app = std::make_unique<MeasuredApp>(app_new(context, CommandLine{}, std::move(*start)), page);
+        app->window_ms = std::chrono::duration<double, std::milli>(made - process_start).count();
+        app->app_new_ms = ms_since(made);
+        return app;
     });
     if (failure) {
         std::fprintf(stderr, "Error: %s\n", failure->c_str());
@@ -243,6 +260,9 @@ int start_bench(const std::vector<std::string>& args) {
         std::printf("first_frame_ratio: %.2f\n", median(first_frames) / median(empty_first_frames));
     }
     std::printf("loaded_ms: %s\n", figure(one, "loaded_ms").value_or("?").c_str());
+    std::printf("window_ms: %s\n", figure(one, "window_ms").value_or("?").c_str());
+    std::printf("app_new_ms: %s\n", figure(one, "app_new_ms").value_or("?").c_str());
+    std::printf("first_update_start_ms: %s\n", figure(one, "first_update_start_ms").value_or("?").c_str());
     std::printf("git_ms: %.1f\n", median(git));
     std::printf("rss_mb_1: %s\n", figure(one, "rss_mb").value_or("?").c_str());
     std::printf("rss_mb_10: %s\n", figure(ten, "rss_mb").value_or("?").c_str());
@@ -254,6 +274,10 @@ int start_bench(const std::vector<std::string>& args) {
     std::printf("commits: %.0f\n", commits);
     std::printf("rss_mb_per_tab: %.1f\n", per_tab);
     if (commits > 0) std::printf("bytes_per_commit: %.0f\n", per_tab * 1024.0 * 1024.0 / commits);
+    const double held1 = std::stod(figure(one, "rss_mb_held").value_or("0"));
+    const double held10 = std::stod(figure(ten, "rss_mb_held").value_or("0"));
+    std::printf("rss_mb_held_1: %.1f\nrss_mb_held_10: %.1f\n", held1, held10);
+    if (commits > 0) std::printf("bytes_per_commit_tab: %.0f\n", (held10 - held1) / 9.0 * 1024.0 * 1024.0 / commits);
     return 0;
 }
 

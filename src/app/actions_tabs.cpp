@@ -26,7 +26,7 @@ void start_job(App& app, RunGit request, JobFollowUp follow_up) {
     app.job.emplace(start_git_job(std::move(request), app.request_repaint));
 }
 
-bool open_repository_path(App& app, const std::filesystem::path& path) {
+bool open_repository_path(App& app, const std::filesystem::path& path, std::optional<Receiver<LoadResult>> started) {
     auto top = find_toplevel(path);
     if (!top) {
         show_error(app, "\"" + path.string() + "\" não é um repositório Git.");
@@ -47,7 +47,10 @@ bool open_repository_path(App& app, const std::filesystem::path& path) {
             break;
         }
     }
-    reload_tab(*tab, app.request_repaint);
+    if (started)
+        tab->loader = std::move(*started);
+    else
+        reload_tab(*tab, app.request_repaint);
     if (app.active_tab < app.tabs.size() && as_new_tab_page(app.tabs[app.active_tab])) {
         app.tabs[app.active_tab] = std::move(tab);
     } else {

@@ -85,8 +85,8 @@ void perform(App& app, Action::Refresh&) {
 void perform(App& app, Action::LoadMore&) {
     RepoTab* tab = active_repo_tab(app);
     if (tab && !tab->loading()) {
-        tab->query.max_count += 100;
-        reload_tab(*tab, app.request_repaint);
+        tab->query.max_count = next_history_page(tab->query.max_count);
+        load_next_page(*tab, app.request_repaint);
     }
 }
 

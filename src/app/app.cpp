@@ -82,13 +82,82 @@ std::future<Config> start_config_load() {
     return result;
 }
 
-std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, std::future<Config> config) {
+void StartRepaint::set(shell::RepaintRequest request) {
+    std::lock_guard lock(mutex_);
+    request_ = std::move(request);
+}
+
+void StartRepaint::operator()() const {
+    shell::RepaintRequest request;
+    {
+        std::lock_guard lock(mutex_);
+        request = request_;
+    }
+    if (request) request();
+}
+
+namespace {
+
+std::optional<Receiver<LoadResult>> take_started_load(std::vector<StartedLoad>& loads, const std::filesystem::path& path) {
+    for (auto it = loads.begin(); it != loads.end(); ++it) {
+        if (paths_equal(it->path, path)) {
+            auto receiver = std::move(it->receiver);
+            loads.erase(it);
+            return receiver;
+        }
+    }
+    return std::nullopt;
+}
+
+// The load of a command-line path: its work tree's top folder, then the snapshot a new tab of
+// that folder asks for.
+StartedLoad start_command_line_load(const std::filesystem::path& path, const RequestRepaint& repaint) {
+    return StartedLoad{path, start_load_worker([path, repaint](Sender<LoadResult> sender) {
+                           auto top = find_toplevel(path);
+                           if (!top) return;  // no tab takes it: opening the path says why
+                           run_repo_load_thread(std::move(sender), normalize_path_lexically(*top),
+                                                new_repo_tab(*top).query, repaint);
+                       })};
+}
+
+}  // namespace
+
+StartLoads start_loads(const CommandLine& line) {
+    StartLoads start;
+    start.repaint = std::make_shared<StartRepaint>();
+    const RequestRepaint repaint = [late = start.repaint] { (*late)(); };
+    for (const auto& path : line.repo_paths) start.command_line.push_back(start_command_line_load(path, repaint));
+    auto config = std::make_shared<std::promise<Config>>();
+    auto saved = std::make_shared<std::promise<std::vector<StartedLoad>>>();
+    start.config = config->get_future();
+    start.saved_tabs = saved->get_future();
+    auto started = platform::start_worker([config, saved, repaint] {
+        Config read = load_config();
+        std::vector<StartedLoad> loads;
+        for (const auto& path : read.tabs) {
+            if (!has_entry(path / ".git")) continue;
+            loads.push_back(StartedLoad{path, start_tab_load(path, new_repo_tab(path).query, repaint)});
+        }
+        config->set_value(std::move(read));
+        saved->set_value(std::move(loads));
+    });
+    if (!started) {
+        // No thread: app_new reads the file and starts the loads itself.
+        start.config = {};
+        start.saved_tabs = {};
+    }
+    return start;
+}
+
+std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, StartLoads start) {
     ui::setup_fonts(context.ui);
     ImGui::StyleColorsLight();
     ui::apply_style(context.ui);
 
     auto app = std::make_unique<App>(context.ui, context.request_repaint);
-    app->config = config.valid() ? config.get() : load_config();
+    if (start.repaint) start.repaint->set(context.request_repaint);
+    app->config = start.config.valid() ? start.config.get() : load_config();
+    std::vector<StartedLoad> started = start.saved_tabs.valid() ? start.saved_tabs.get() : std::vector<StartedLoad>{};
     std::optional<std::filesystem::path> saved_active;
     if (app->config.active_tab < app->config.tabs.size()) saved_active = app->config.tabs[app->config.active_tab];
 
@@ -112,6 +181,7 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, 
                 break;
             }
         }
+        tab->loader = take_started_load(started, path);
         app->tabs.emplace_back(std::move(tab));
     }
     app->active_tab = 0;
@@ -124,7 +194,7 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, 
         }
     }
 
-    for (const auto& path : line.repo_paths) open_repository_path(*app, path);
+    for (const auto& path : line.repo_paths) open_repository_path(*app, path, take_started_load(start.command_line, path));
     if (app->tabs.empty()) {
         app->tabs.emplace_back(new_tab_page_state());
         app->active_tab = 0;
@@ -137,7 +207,7 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, 
     }
 
     for (auto& entry : app->tabs) {
-        if (auto* tab = as_repo_tab(entry); tab && !tab->snapshot) reload_tab(*tab, app->request_repaint);
+        if (auto* tab = as_repo_tab(entry); tab && !tab->snapshot && !tab->loading()) reload_tab(*tab, app->request_repaint);
     }
 
     std::error_code ec;
@@ -151,9 +221,8 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, 
     return app;
 }
 
-std::unique_ptr<shell::ShellApp> app_creator(shell::CreationContext& context, CommandLine line,
-                                             std::future<Config> config) {
-    return app_new(context, std::move(line), std::move(config));
+std::unique_ptr<shell::ShellApp> app_creator(shell::CreationContext& context, CommandLine line, StartLoads start) {
+    return app_new(context, std::move(line), std::move(start));
 }
 
 namespace {

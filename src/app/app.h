@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -85,7 +86,10 @@ public:
     std::size_t active_tab = 0;
     std::optional<std::string> menu_to_click;
     bool show_full_output = false;
-    bool was_focused = true;
+    // The focus in the last frame, and whether the window ever had it: a window that starts
+    // without the focus and then gets it has not come back to it.
+    bool was_focused = false;
+    bool had_focus = false;
     // QUORVANE_PROBE: where the report of drawn windows and items goes, and what it last said.
     std::optional<std::filesystem::path> probe_path;
     std::string probe_written;
@@ -94,12 +98,43 @@ public:
 // Reads the configuration file on a worker, so that a large file is read while the window opens.
 std::future<Config> start_config_load();
 
-// Builds the App: fonts and style, configuration (the one `config` gives, else read now),
-// restored and command-line tabs, --dialog and --view, the first loads, and the check that git
-// can be started.
-std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, std::future<Config> config = {});
-std::unique_ptr<shell::ShellApp> app_creator(shell::CreationContext& context, CommandLine line,
-                                             std::future<Config> config);
+// The frame request of workers started before the window exists: nothing until the window's own
+// is handed in, then that one.
+class StartRepaint {
+public:
+    void set(shell::RepaintRequest request);
+    void operator()() const;
+
+private:
+    mutable std::mutex mutex_;
+    shell::RepaintRequest request_;
+};
+
+// A first load that started before its tab was made.
+struct StartedLoad {
+    std::filesystem::path path;  // as the configuration or the command line names the folder
+    Receiver<LoadResult> receiver;
+};
+
+// What the start reads on workers while the window, its drawing context and the fonts are made:
+// the configuration, then the first load of each saved tab; and the first load of each
+// command-line folder. Invalid futures: read by app_new itself.
+struct StartLoads {
+    StartLoads() = default;
+    StartLoads(std::future<Config> config_only) : config(std::move(config_only)) {}
+
+    std::future<Config> config;
+    std::future<std::vector<StartedLoad>> saved_tabs;
+    std::vector<StartedLoad> command_line;
+    std::shared_ptr<StartRepaint> repaint;
+};
+StartLoads start_loads(const CommandLine& line);
+
+// Builds the App: fonts and style, configuration (the one `start` read, else read now), restored
+// and command-line tabs, --dialog and --view, the first loads (taking over those `start` began),
+// and the check that git can be started.
+std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, StartLoads start = {});
+std::unique_ptr<shell::ShellApp> app_creator(shell::CreationContext& context, CommandLine line, StartLoads start);
 
 // Tabs.
 RepoTab* active_repo_tab(App& app);
@@ -117,7 +152,9 @@ std::string git_missing_text();
 void handle_action(App& app, Action action);
 void show_error(App& app, const std::string& message);
 void start_job(App& app, RunGit request, JobFollowUp follow_up);
-bool open_repository_path(App& app, const std::filesystem::path& path);
+// Opens the folder's tab (or makes it active); `started`: its first load, already running.
+bool open_repository_path(App& app, const std::filesystem::path& path,
+                          std::optional<Receiver<LoadResult>> started = std::nullopt);
 void open_repository_named(App& app, const std::filesystem::path& path, const std::string& name,
                            const std::string& folder);
 void close_tab(App& app, std::size_t index);

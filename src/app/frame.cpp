@@ -231,9 +231,10 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
     // 7. Work-tree watcher.
     run_watcher(app);
     // 8. Focus.
-    if (!screenshot_path && !was_focused && input.focused && !job)
+    if (!screenshot_path && had_focus && !was_focused && input.focused && !job)
         if (auto* tab = active_repo_tab(app)) reload_tab(*tab, request_repaint);
     was_focused = input.focused;
+    had_focus = had_focus || input.focused;
     // 9. Keyboard shortcuts.
     std::vector<Action> actions;
     if (!dialog && !job) keyboard_shortcuts(active_repo_tab(app), actions);

@@ -1,5 +1,5 @@
+#include <chrono>
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "platform/workers.h"
 #include "shell/shell.h"
 #include "ui/kit/marks.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto line = std::get<CommandLine>(std::move(parsed));
+    // The configuration and the first loads run while the window opens.
+    auto start = std::make_shared<StartLoads>(start_loads(line));
 
     shell::WindowOptions options;
     options.title = "Quorvane";
@@ -38,10 +41,12 @@ int main(int argc, char** argv) {
     }
 
     auto shared_line = std::make_shared<CommandLine>(std::move(line));
-    auto config = std::make_shared<std::future<Config>>(start_config_load());
-    auto failure = shell::run_shell(options, [shared_line, config](shell::CreationContext& context) {
-        return app_creator(context, std::move(*shared_line), std::move(*config));
+    auto failure = shell::run_shell(options, [shared_line, start](shell::CreationContext& context) {
+        return app_creator(context, std::move(*shared_line), std::move(*start));
     });
+    // Loads begun for a window that never opened (its App waits for them at its exit) end before
+    // the program does.
+    if (start->config.valid()) (void)platform::wait_for_workers(std::chrono::seconds(5));
     if (failure) {
         std::fprintf(stderr, "Error: %s\n", failure->c_str());
         return 1;

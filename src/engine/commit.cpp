@@ -1,6 +1,7 @@
 #include "engine/commit.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/args.h"
 #include "engine/runner.h"
@@ -117,23 +118,87 @@ std::optional<Commit> parse_commit_record(std::string_view line) {
     return commit;
 }
 
+namespace {
+
+// The texts a listing's commits keep, written one after the other into a buffer of the listing's
+// size; a name or address that repeats is written once and shared.
+class CompactText {
+public:
+    explicit CompactText(std::size_t capacity) { text_.reserve(capacity); }
+
+    std::string_view keep(std::string_view part) {
+        const std::size_t at = text_.size();
+        text_.append(part);  // never past the reserved size: no view moves
+        return std::string_view(text_).substr(at, part.size());
+    }
+    // `last`: what this field shared before, most often the same again.
+    std::string_view share(std::string_view part, std::string_view& last) {
+        if (part == last) return last;
+        last = share(part);
+        return last;
+    }
+    std::string_view share(std::string_view part) {
+        if (part.empty()) return {};
+        auto found = shared_.find(part);
+        if (found != shared_.end()) return *found;
+        const std::string_view kept = keep(part);
+        shared_.insert(kept);
+        return kept;
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+    std::unordered_set<std::string_view> shared_;
+};
+
+std::string_view moved(std::string_view view, const char* from, const char* to) {
+    if (view.empty()) return {};
+    return std::string_view(to + (view.data() - from), view.size());
+}
+
+}  // namespace
+
 std::vector<Commit> parse_commit_lines(std::string text) {
-    // Keep no spare capacity: the buffer lives as long as the commits.
-    if (text.capacity() > text.size() + text.size() / 8 + 64) text.shrink_to_fit();
-    auto storage = std::make_shared<const std::string>(std::move(text));
-    std::string_view all = *storage;
     std::size_t lines = 0;
-    for (char c : all) lines += c == '\n';
+    for (char c : text) lines += c == '\n';
     std::vector<Commit> commits;
     commits.reserve(lines + 1);
-    for_each_line(all, [&](std::string_view line) {
+    // Only what the rows show is kept: the whole listing's text goes once the commits are read.
+    CompactText compact(text.size());
+    std::string_view last_author, last_email;
+    for_each_line(text, [&](std::string_view line) {
         std::string_view fields[8];
         if (!split_record(line, fields)) return;
         Commit& commit = commits.emplace_back();
-        fill_commit(commit, fields);
-        commit.storage = storage;
+        commit.id = compact.keep(fields[0]);
+        commit.short_id = fields[0].starts_with(fields[1]) ? commit.id.substr(0, fields[1].size()) : compact.keep(fields[1]);
+        commit.parents = CommitParents(compact.keep(fields[2]));
+        commit.date = compact.keep(fields[3]);
+        commit.author = compact.share(fields[4], last_author);
+        commit.email = compact.share(fields[5], last_email);
+        commit.refs = parse_decoration(fields[6]);
+        for (RefLabel& label : commit.refs) label.name = compact.share(label.name);
+        commit.subject = compact.keep(fields[7]);
     });
     if (commits.capacity() > commits.size() + commits.size() / 8 + 4) commits.shrink_to_fit();
+    text = std::string();
+
+    // Into a buffer of the kept size, the views moved along.
+    auto storage = std::make_shared<const std::string>(compact.text());
+    const char* from = compact.text().data();
+    const char* to = storage->data();
+    for (Commit& commit : commits) {
+        commit.id = moved(commit.id, from, to);
+        commit.short_id = moved(commit.short_id, from, to);
+        commit.parents = CommitParents(moved(commit.parents.text(), from, to));
+        commit.date = moved(commit.date, from, to);
+        commit.author = moved(commit.author, from, to);
+        commit.email = moved(commit.email, from, to);
+        for (RefLabel& label : commit.refs) label.name = moved(label.name, from, to);
+        commit.subject = moved(commit.subject, from, to);
+        commit.storage = storage;
+    }
     return commits;
 }
 

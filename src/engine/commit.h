@@ -2,9 +2,9 @@
 // Commits as git log lists them, one record line per commit, and the identity of a repository.
 //
 // The text fields of a Commit are views into `storage`, one buffer shared by every commit read
-// from the same git output, so a listing of many commits is parsed without copying its fields.
-// A copied Commit keeps the buffer alive; to keep a field beyond the commit, copy it into a
-// std::string.
+// from the same git output: it holds only the fields the commits show, each author, address and
+// reference name once however often it repeats. A copied Commit keeps the buffer alive; to keep a
+// field beyond the commit, copy it into a std::string.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -103,7 +103,7 @@ struct GitIdentity {
 std::optional<Commit> parse_commit_record(std::string_view line);
 
 // Every record line of a listing's output, in order; other lines are skipped. The commits share
-// `text` as their storage.
+// one storage with their fields, the rest of `text` is let go.
 std::vector<Commit> parse_commit_lines(std::string text);
 
 // The labels of a "%d" decoration written with --decorate=full; the names are views into it.

@@ -61,9 +61,15 @@ std::optional<std::vector<std::string>> build_graph_log_args(const std::filesyst
     return args;
 }
 
-Result<std::vector<Commit>> load_graph_log(const std::filesystem::path& folder, const HistoryQuery& query) {
+Result<std::vector<Commit>> load_graph_log(const std::filesystem::path& folder, const HistoryQuery& query,
+                                           std::size_t skip) {
+    if (skip >= query.max_count) return std::vector<Commit>{};
     auto args = build_graph_log_args(folder, query);
     if (!args) return std::vector<Commit>{};
+    if (skip > 0) {
+        (*args)[1] = "--max-count=" + std::to_string(query.max_count - skip);
+        args->insert(args->begin() + 2, "--skip=" + std::to_string(skip));
+    }
     // Through a file rather than a pipe: git writes a long history much faster that way.
     auto output = run_git_via_file(folder, *args);
     if (!output) return make_error(output.error());

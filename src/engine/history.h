@@ -56,7 +56,10 @@ enum class SearchMode : std::uint8_t { Messages = 0, ChangedContent = 1, Authors
 // without commits).
 std::optional<std::vector<std::string>> build_graph_log_args(const std::filesystem::path& folder,
                                                              const HistoryQuery& query);
-Result<std::vector<Commit>> load_graph_log(const std::filesystem::path& folder, const HistoryQuery& query);
+// The query's list from its `skip`-th commit on (git still walks the ones skipped, but reads
+// and prints none of them).
+Result<std::vector<Commit>> load_graph_log(const std::filesystem::path& folder, const HistoryQuery& query,
+                                           std::size_t skip = 0);
 
 std::vector<std::string> build_search_args(const std::string& text, SearchMode mode);
 // At most 500 commits over all references that match `text` as the mode selects.

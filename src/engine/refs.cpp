@@ -55,6 +55,7 @@ void read_ref_list(std::string_view output, RepoRefs& refs) {
         auto f = split_fields(line, '\x1e');
         if (f.size() < 6) return;
         std::string_view name = f[0];
+        refs.tips.append(name).append(" ").append(f[1]).append("\n");
         if (name.starts_with("refs/heads/")) {
             LocalBranch branch;
             branch.name = std::string(name.substr(11));

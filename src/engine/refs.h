@@ -66,6 +66,7 @@ struct RepoRefs {
     std::vector<Worktree> worktrees;
     std::optional<std::string> head_branch;  // none when detached
     std::optional<std::string> head_commit;  // none without commits
+    std::string tips;  // each listed reference's full name and object id, a line each
 };
 
 struct DeleteBranchItem {

@@ -53,8 +53,9 @@ private:
 
 std::string make_load_failure_error() { return "falha interna ao ler o repositório"; }
 
-Result<std::vector<Commit>> run_log_loader(const std::filesystem::path& folder, const HistoryQuery& query) {
-    return load_graph_log(folder, query);
+Result<std::vector<Commit>> run_log_loader(const std::filesystem::path& folder, const HistoryQuery& query,
+                                           std::size_t skip) {
+    return load_graph_log(folder, query, skip);
 }
 
 Result<RepoRefs> run_refs_loader(const std::filesystem::path& folder) { return load_refs(folder); }
@@ -69,13 +70,31 @@ std::vector<std::string> collect_uncommitted_parents(const std::optional<std::st
     return parents;
 }
 
-Result<RepoSnapshot> build_snapshot(const std::filesystem::path& folder, const HistoryQuery& query) {
+namespace {
+
+std::string log_tips(const std::filesystem::path& folder, const RepoRefs& refs) {
+    std::string tips = refs.tips;
+    tips += "HEAD ";
+    tips += refs.head_commit.value_or("");
+    tips += '\n';
+    for (const auto& id : read_merge_heads(folder)) {
+        tips += "MERGE_HEAD ";
+        tips += id;
+        tips += '\n';
+    }
+    return tips;
+}
+
+// `listed`, `listed_tips`: an earlier page's list and where it started, or none for a whole load.
+Result<RepoSnapshot> build(const std::filesystem::path& folder, const HistoryQuery& query,
+                           std::vector<Commit>* listed, const std::string* listed_tips) {
+    const std::size_t skip = listed ? listed->size() : 0;
     std::optional<Result<std::vector<Commit>>> log;
     std::optional<Result<RepoRefs>> refs;
     std::optional<Result<std::vector<StatusEntry>>> status;
     {
         // Leaving this scope joins all three readers, also those whose results are not used.
-        ReaderThread<std::vector<Commit>> log_reader([&] { return run_log_loader(folder, query); });
+        ReaderThread<std::vector<Commit>> log_reader([&] { return run_log_loader(folder, query, skip); });
         ReaderThread<RepoRefs> refs_reader([&] { return run_refs_loader(folder); });
         ReaderThread<std::vector<StatusEntry>> status_reader([&] { return run_status_loader(folder); });
         log.emplace(std::move(log_reader.result()));
@@ -87,8 +106,20 @@ Result<RepoSnapshot> build_snapshot(const std::filesystem::path& folder, const H
     if (!status->ok()) return make_error(status->error());
 
     RepoSnapshot snapshot;
-    snapshot.commits = std::move(log->value());
     snapshot.refs = std::move(refs->value());
+    snapshot.tips = log_tips(folder, snapshot.refs);
+    if (!listed) {
+        snapshot.commits = std::move(log->value());
+    } else if (snapshot.tips == *listed_tips) {
+        snapshot.commits = std::move(*listed);
+        snapshot.commits.reserve(snapshot.commits.size() + log->value().size());
+        for (Commit& commit : log->value()) snapshot.commits.push_back(std::move(commit));
+    } else {
+        // A reference moved since the earlier page: what it listed may be another history now.
+        auto whole = run_log_loader(folder, query);
+        if (!whole) return make_error(whole.error());
+        snapshot.commits = std::move(whole).value();
+    }
     snapshot.status = std::move(status->value());
     std::optional<std::vector<std::string>> parents;
     if (!snapshot.status.empty()) parents = collect_uncommitted_parents(snapshot.refs.head_commit, folder);
@@ -101,9 +132,26 @@ Result<RepoSnapshot> build_snapshot(const std::filesystem::path& folder, const H
     return snapshot;
 }
 
+}  // namespace
+
+Result<RepoSnapshot> build_snapshot(const std::filesystem::path& folder, const HistoryQuery& query) {
+    return build(folder, query, nullptr, nullptr);
+}
+
+Result<RepoSnapshot> build_next_page(const std::filesystem::path& folder, const HistoryQuery& query,
+                                     std::vector<Commit> listed, const std::string& listed_tips) {
+    return build(folder, query, &listed, &listed_tips);
+}
+
 void run_repo_load_thread(Sender<RepoLoadResult> sender, std::filesystem::path folder, HistoryQuery query,
                           std::function<void()> request_redraw) {
     sender.send(build_snapshot(folder, query));
+    if (request_redraw) request_redraw();
+}
+
+void run_page_load_thread(Sender<RepoLoadResult> sender, std::filesystem::path folder, HistoryQuery query,
+                          std::vector<Commit> listed, std::string listed_tips, std::function<void()> request_redraw) {
+    sender.send(build_next_page(folder, query, std::move(listed), listed_tips));
     if (request_redraw) request_redraw();
 }
 

@@ -1,7 +1,9 @@
 #include "model/repo_tab.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "platform/memory.h"
 #include "platform/workers.h"
 #include "model/config.h"
 
@@ -13,12 +15,17 @@ RepoTab new_repo_tab(const std::filesystem::path& path) {
     tab.name = path_display_name(path);
     tab.query = HistoryQuery{};
     tab.query.branch_filter = HistoryBranchFilter::AllBranches{};
-    tab.query.max_count = 100;
+    tab.query.max_count = kFirstHistoryPage;
     tab.query.show_remote_branches = true;
     tab.query.topo_order = false;
     tab.open_sections = {"branches", "worktrees"};
     tab.file_diff = new_diff_slot();
     return tab;
+}
+
+std::size_t next_history_page(std::size_t max_count) {
+    if (max_count == 0) return kFirstHistoryPage;
+    return max_count > SIZE_MAX / 2 ? SIZE_MAX : max_count * 2;
 }
 
 void follow_operation_message(CommitPanelForm& form, const RepoSnapshot& snapshot) {
@@ -35,18 +42,39 @@ void follow_operation_message(CommitPanelForm& form, const RepoSnapshot& snapsho
     }
 }
 
+Receiver<LoadResult> start_load_worker(std::function<void(Sender<LoadResult>)> load) {
+    auto [sender, receiver] = make_channel<LoadResult>();
+    auto started = platform::start_worker([sender = sender, load = std::move(load)] { load(sender); });
+    // Delivered like any other load result, so the tab shows it instead of loading forever.
+    if (!started) sender.send(make_error("Não foi possível iniciar a leitura do repositório: " + started.error()));
+    return std::move(receiver);
+}
+
+Receiver<LoadResult> start_tab_load(const std::filesystem::path& folder, const HistoryQuery& query,
+                                    const RequestRepaint& request_repaint) {
+    return start_load_worker([folder, query, request_repaint](Sender<LoadResult> sender) {
+        run_repo_load_thread(std::move(sender), folder, query, request_repaint);
+    });
+}
+
 void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint) {
     if (tab.loader) {
         tab.reload_pending = true;
         return;
     }
-    auto [sender, receiver] = make_channel<LoadResult>();
-    auto started = platform::start_worker([sender = sender, path = tab.path, query = tab.query, request_repaint] {
-        run_repo_load_thread(sender, path, query, request_repaint);
+    tab.loader = start_tab_load(tab.path, tab.query, request_repaint);
+}
+
+void load_next_page(RepoTab& tab, const RequestRepaint& request_repaint) {
+    if (tab.loader || !tab.snapshot) {
+        reload_tab(tab, request_repaint);
+        return;
+    }
+    tab.loader = start_load_worker([folder = tab.path, query = tab.query, listed = tab.snapshot->commits,
+                                    tips = tab.snapshot->tips, request_repaint](Sender<LoadResult> sender) mutable {
+        run_page_load_thread(std::move(sender), std::move(folder), std::move(query), std::move(listed), std::move(tips),
+                             request_repaint);
     });
-    // Delivered like any other load result, so the tab shows it instead of loading forever.
-    if (!started) sender.send(make_error("Não foi possível iniciar a leitura do repositório: " + started.error()));
-    tab.loader = std::move(receiver);
 }
 
 namespace {
@@ -96,6 +124,8 @@ void poll_tab_loader(RepoTab& tab, const RequestRepaint& request_repaint, const 
         keep_status_selection(tab, settings);
     }
 
+    // The listing's text and the snapshot replaced are gone: their memory goes back.
+    platform::give_back_free_memory();
     if (tab.reload_pending) {
         tab.reload_pending = false;
         reload_tab(tab, request_repaint);

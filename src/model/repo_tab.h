@@ -102,9 +102,26 @@ struct RepoTab {
 
 RepoTab new_repo_tab(const std::filesystem::path& path);
 
-// Starts a load on its own thread, or marks one as pending while a load runs. A thread that cannot
-// be started becomes the load's error.
+// The history's first page, and the limit of the page after one of `max_count` commits: each
+// page doubles the list, so paging to the end of a long history lists it about twice in all.
+inline constexpr std::size_t kFirstHistoryPage = 100;
+std::size_t next_history_page(std::size_t max_count);
+
+// A load on a thread of its own: `load` sends its result. A thread that cannot be started becomes
+// the load's error.
+Receiver<LoadResult> start_load_worker(std::function<void(Sender<LoadResult>)> load);
+
+// A load of the folder with the query on its own thread.
+Receiver<LoadResult> start_tab_load(const std::filesystem::path& folder, const HistoryQuery& query,
+                                    const RequestRepaint& request_repaint);
+
+// Starts a load on its own thread, or marks one as pending while a load runs.
 void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint);
+
+// The load of a longer page (the query's max_count raised): only the commits after those the tab
+// lists are read, unless a reference moved since. Without a snapshot, or while a load runs, the
+// same as reload_tab.
+void load_next_page(RepoTab& tab, const RequestRepaint& request_repaint);
 
 // Installs a finished load, keeping or choosing the selection; once per frame for every tab.
 void poll_tab_loader(RepoTab& tab, const RequestRepaint& request_repaint, const Config& settings);

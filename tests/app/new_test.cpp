@@ -11,6 +11,7 @@
 #include "fixtures/temp_dir.h"
 #include "model/bookmarks.h"
 #include "model/config_file.h"
+#include "platform/workers.h"
 
 namespace quorvane {
 namespace {
@@ -34,11 +35,11 @@ struct Start {
 
     void save(const Config& config) { ASSERT_TRUE(save_config(config).ok()); }
 
-    std::unique_ptr<App> run(CommandLine line, std::future<Config> config = {}) {
+    std::unique_ptr<App> run(CommandLine line, StartLoads loads = {}) {
         shell::CreationContext creation;
         creation.ui = context;
         creation.request_repaint = [] {};
-        auto app = app_new(creation, std::move(line), std::move(config));
+        auto app = app_new(creation, std::move(line), std::move(loads));
         // Let the first loads finish, so that no loader outlives the repositories.
         for (int i = 0; i < 3000; ++i) {
             bool loading = false;
@@ -86,6 +87,40 @@ TEST(AppStart, RestoresSavedTabsThatStillExist) {
     ASSERT_EQ(read_ahead->tabs.size(), 2u);
     EXPECT_EQ(as_repo_tab(read_ahead->tabs[1])->name, "Projeto C");
     EXPECT_EQ(read_ahead->config, app->config);
+}
+
+// The loads begun before the window opens are the tabs' first loads: the App starts none of its
+// own, so what the repositories held then is what the tabs show.
+TEST(AppStart, TakesOverTheLoadsBegunBeforeIt) {
+    GitRepo saved, named;
+    saved.commit("one");
+    named.commit("one");
+    Start start;
+    Config config = default_config();
+    config.tabs = {saved.path()};
+    start.save(config);
+    CommandLine line;
+    line.repo_paths = {named.path() / "sub"};
+    std::filesystem::create_directories(named.path() / "sub");
+
+    StartLoads loads = start_loads(line);
+    for (int i = 0; i < 2000 && platform::running_workers() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(platform::running_workers(), 0u) << "the loads did not end";
+    saved.commit("two");
+    named.commit("two");
+
+    auto app = start.run(line, std::move(loads));
+    ASSERT_EQ(app->tabs.size(), 2u);
+    for (auto& entry : app->tabs) {
+        const RepoTab* tab = as_repo_tab(entry);
+        ASSERT_TRUE(tab && tab->snapshot);
+        SCOPED_TRACE(tab->path.string());
+        ASSERT_EQ(tab->snapshot->commits.size(), 1u);
+        EXPECT_EQ(tab->snapshot->commits[0].subject, "one");
+        EXPECT_FALSE(tab->reload_pending);
+    }
+    EXPECT_TRUE(paths_equal(as_repo_tab(app->tabs[1])->path, named.path()));
+    EXPECT_EQ(app->config.tabs.size(), 1u);
 }
 
 TEST(AppStart, DialogNamesHandledAtStart) {

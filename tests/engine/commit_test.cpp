@@ -92,6 +92,45 @@ TEST(ParseCommitLines, SkipsOtherLinesAndIgnoresCarriageReturns) {
     EXPECT_EQ(kept.subject, "second");
 }
 
+// The listing's storage holds the fields once: the decoration's text and the short id (a prefix of
+// the id) are not kept, and a repeated author, address or reference name is one text.
+TEST(ParseCommitLines, KeepsTheFieldsOnceEach) {
+    const std::string long_subject(200, 's');
+    const std::string text =
+        record({"aaaa1111", "aaaa", "bbbb2222", "2024-05-17 14:03:11 -0300", "Ana", "ana@example.com",
+                " (HEAD -> refs/heads/main, refs/remotes/origin/main)", long_subject}) + "\n" +
+        record({"bbbb2222", "xyz", "", "2024-05-16 10:00:00 -0300", "Ana", "ana@example.com",
+                " (refs/heads/main)", "second"}) + "\n" +
+        record({"cccc3333", "cccc", "", "2024-05-15 10:00:00 -0300", "Bruno", "ana@example.com", "", ""}) + "\n";
+    auto commits = parse_commit_lines(text);
+    ASSERT_EQ(commits.size(), 3u);
+    EXPECT_EQ(commits[0].short_id, "aaaa");
+    EXPECT_EQ(commits[1].short_id, "xyz");  // not a prefix: kept as given
+    EXPECT_EQ(commits[0].parents.to_vector(), (std::vector<std::string>{"bbbb2222"}));
+    EXPECT_EQ(commits[0].refs, (Labels{{"HEAD", RefKind::Head}, {"main", RefKind::LocalBranch}, {"origin/main", RefKind::RemoteBranch}}));
+    EXPECT_EQ(commits[1].refs, (Labels{{"main", RefKind::LocalBranch}}));
+    EXPECT_EQ(commits[0].subject, long_subject);
+    EXPECT_EQ(commits[1].date, "2024-05-16 10:00:00 -0300");
+    EXPECT_EQ(commits[2].author, "Bruno");
+    EXPECT_TRUE(commits[2].subject.empty());
+
+    EXPECT_EQ(commits[0].author.data(), commits[1].author.data());
+    EXPECT_EQ(commits[0].email.data(), commits[2].email.data());
+    EXPECT_EQ(commits[0].refs[1].name.data(), commits[1].refs[0].name.data());
+    ASSERT_TRUE(commits[0].storage);
+    EXPECT_EQ(commits[0].storage.get(), commits[2].storage.get());
+    const std::string& kept = *commits[0].storage;
+    EXPECT_EQ(kept.find("refs/heads"), std::string::npos);
+    EXPECT_EQ(kept.find("ana@example.com"), kept.rfind("ana@example.com"));
+    for (const Commit& c : commits) {
+        for (std::string_view field : {c.id, c.short_id, c.parents.text(), c.date, c.author, c.email, c.subject}) {
+            if (field.empty()) continue;
+            EXPECT_GE(field.data(), kept.data());
+            EXPECT_LE(field.data() + field.size(), kept.data() + kept.size());
+        }
+    }
+}
+
 TEST(ParseCommitLines, ReadsRealGitOutput) {
     testing::GitRepo repo;
     std::string first = repo.commit("first");

@@ -105,6 +105,49 @@ TEST(BuildSnapshot, ReportsTheFirstFailingReader) {
     EXPECT_NE(broken.error().find("index"), std::string::npos) << broken.error();
 }
 
+// A longer page after an earlier one lists the same as a whole load of it; it keeps the earlier
+// commits only while nothing the log starts from moved.
+TEST(BuildNextPage, ListsWhatAWholeLoadListsKeepingTheEarlierPageOnlyWhileNothingMoved) {
+    struct Case {
+        const char* name;
+        void (*change)(GitRepo&);
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing moved", [](GitRepo&) {}, true},
+        {"a new commit", [](GitRepo& r) { r.commit("seven"); }, false},
+        {"a tag on a listed commit", [](GitRepo& r) { r.tag("v1", "HEAD~1"); }, false},
+        {"a branch moved back", [](GitRepo& r) { r.git({"branch", "-f", "topic", "HEAD~4"}); }, false},
+        {"HEAD elsewhere", [](GitRepo& r) { r.git({"checkout", "-q", "--detach", "HEAD~5"}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GitRepo repo;
+        for (int i = 0; i < 6; ++i) repo.commit("c" + std::to_string(i));
+        repo.branch("topic", "HEAD~2");
+        HistoryQuery query;
+        query.max_count = 3;
+        auto first = build_snapshot(repo.path(), query);
+        ASSERT_TRUE(first.ok());
+        ASSERT_EQ(first->commits.size(), 3u);
+        c.change(repo);
+
+        query.max_count = 5;
+        auto page = build_next_page(repo.path(), query, first->commits, first->tips);
+        auto whole = build_snapshot(repo.path(), query);
+        ASSERT_TRUE(page.ok() && whole.ok());
+        ASSERT_EQ(page->commits.size(), whole->commits.size());
+        for (std::size_t i = 0; i < page->commits.size(); ++i) {
+            EXPECT_EQ(page->commits[i].id, whole->commits[i].id) << i;
+            EXPECT_EQ(page->commits[i].refs, whole->commits[i].refs) << i;
+        }
+        EXPECT_EQ(page->has_more, whole->has_more);
+        EXPECT_EQ(page->graph.size(), whole->graph.size());
+        EXPECT_EQ(page->graph.rows(0, 5), whole->graph.rows(0, 5));
+        EXPECT_EQ(page->commits[0].storage == first->commits[0].storage, c.kept);
+    }
+}
+
 TEST(RunRepoLoadThread, SendsOneResultThenAsksForARedraw) {
     GitRepo repo;
     repo.commit("one");
