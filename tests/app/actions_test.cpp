@@ -661,17 +661,24 @@ TEST(ApplyHunk, GoesToTheNamedRepositoryElseToTheActiveTab) {
     app.settle();
 }
 
+// A zenity first on PATH that writes its arguments to "args" in its folder and answers with the
+// file "answer" there (a cancel while that file is missing).
+struct FakeChooser {
+    TempDir bin;
+    ScopedEnv path{"PATH", bin.path().string() + ":" + std::getenv("PATH")};
+    FakeChooser() {
+        const auto answer = bin.path() / "answer";
+        bin.write("zenity", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (bin.path() / "args").string() + "'\n"
+                            "[ -f '" + answer.string() + "' ] || exit 1\ncat '" + answer.string() + "'\n");
+        std::filesystem::permissions(bin.path() / "zenity", std::filesystem::perms::owner_all);
+    }
+};
+
 TEST(BrowseForRepository, CancelledPickerDoesNothingAndAChosenFolderOpens) {
     GitRepo repo;
     repo.commit("one");
-    TempDir bin;
-    ScopedEnv path("PATH", bin.path().string() + ":" + std::getenv("PATH"));
-    const auto answer = bin.path() / "answer";
-    const auto args = bin.path() / "args";
-    bin.write("zenity",
-                        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.string() + "'\n"
-                        "[ -f '" + answer.string() + "' ] || exit 1\ncat '" + answer.string() + "'\n");
-    std::filesystem::permissions(bin.path() / "zenity", std::filesystem::perms::owner_all);
+    FakeChooser chooser;
+    TempDir& bin = chooser.bin;
 
     TestApp app;
     app->config.projects_dir = "/projects";
@@ -693,14 +700,8 @@ TEST(BrowseForRepository, CancelledPickerDoesNothingAndAChosenFolderOpens) {
 }
 
 TEST(PickFolder, TheChosenFolderGoesToTheFieldThatAskedAndACancelChangesNothing) {
-    TempDir bin;
-    ScopedEnv path("PATH", bin.path().string() + ":" + std::getenv("PATH"));
-    const auto answer = bin.path() / "answer";
-    const auto args = bin.path() / "args";
-    bin.write("zenity",
-              "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.string() + "'\n"
-              "[ -f '" + answer.string() + "' ] || exit 1\ncat '" + answer.string() + "'\n");
-    std::filesystem::permissions(bin.path() / "zenity", std::filesystem::perms::owner_all);
+    FakeChooser chooser;
+    TempDir& bin = chooser.bin;
 
     TestApp app;
     NewTabPage& page = *as_new_tab_page(app->tabs[0]);
