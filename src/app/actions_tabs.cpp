@@ -204,8 +204,8 @@ void perform(App& app, Action::ToggleBookmarks&) {
 }
 
 void perform(App& app, Action::ToggleRefLabels& action) {
-    if (action.which == 0) app.config.show_branch_labels = !app.config.show_branch_labels;
-    if (action.which == 1) app.config.show_tag_labels = !app.config.show_tag_labels;
+    if (action.which == Action::RefLabels::Branches) app.config.show_branch_labels = !app.config.show_branch_labels;
+    if (action.which == Action::RefLabels::Tags) app.config.show_tag_labels = !app.config.show_tag_labels;
     save_preferences(app);
 }
 

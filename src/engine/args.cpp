@@ -483,10 +483,10 @@ CommandList build_tag_delete_commands(const std::string& tag, const std::vector<
     return commands;
 }
 
-Result<ArgVector> build_reset_args(const std::string& commit, std::uint8_t mode) {
+Result<ArgVector> build_reset_args(const std::string& commit, ResetMode mode) {
     if (commit.starts_with("-")) return make_error("O commit não pode começar com \"-\".");
-    const char* modes[] = {"--soft", "--mixed", "--hard"};
-    return ArgVector{"reset", "-q", modes[mode < 3 ? mode : 1], commit};
+    const char* option = mode == ResetMode::Soft ? "--soft" : mode == ResetMode::Hard ? "--hard" : "--mixed";
+    return ArgVector{"reset", "-q", option, commit};
 }
 
 Result<ArgVector> build_pick_args(const std::string& commit, bool is_merge, bool cherry_pick) {

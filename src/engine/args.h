@@ -163,9 +163,11 @@ struct TagForm {
 CommandList build_tag_create_commands(const TagForm& form);
 // The local deletion, then one deletion per remote (the tag deleted for everyone there).
 CommandList build_tag_delete_commands(const std::string& tag, const std::vector<std::string>& remotes);
-// Mode 0 soft, 1 mixed, 2 hard. A reset takes no "--" before its commit, so a commit beginning
-// with "-" is refused; the same for revert and cherry-pick.
-Result<ArgVector> build_reset_args(const std::string& commit, std::uint8_t mode);
+// What a reset keeps: the index and the files (soft), the files (mixed), nothing (hard).
+enum class ResetMode : std::uint8_t { Soft = 0, Mixed = 1, Hard = 2 };
+// A reset takes no "--" before its commit, so a commit beginning with "-" is refused; the same for
+// revert and cherry-pick.
+Result<ArgVector> build_reset_args(const std::string& commit, ResetMode mode);
 // "revert --no-edit" or "cherry-pick"; a merge commit is replayed against its first parent.
 Result<ArgVector> build_pick_args(const std::string& commit, bool is_merge, bool cherry_pick);
 // A new remote (old_name none), or a rename when the name changed, then the new address when

@@ -80,7 +80,8 @@ struct Action {
     struct OpenUrl { std::string url; };
     struct SaveAccount { Account account; std::string token; std::optional<Account> edited; };
     struct RemoveAccount { Account account; bool erase_token = false; };
-    struct ToggleRefLabels { std::uint8_t which = 0; };  // 0 branch labels, 1 tag labels
+    enum class RefLabels : std::uint8_t { Branches, Tags };
+    struct ToggleRefLabels { RefLabels which = RefLabels::Branches; };
     struct CommitFiles { std::optional<Strings> paths; };
     struct RefreshRemoteStatus {};
     struct ShowRepoDetails {};
@@ -125,7 +126,7 @@ struct Action {
     template <class T>
         requires IsKindOf<std::remove_cvref_t<T>, Variant>::value
     Action(T&& variant) : value(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(variant)) {}
-    Action() : value(Quit{}) {}
+    Action() = delete;  // an Action always says what it does
     // Copies, moves and destruction are compiled once, in action.cpp: with sixty kinds they are
     // the costliest code of every file that would otherwise inline them.
     Action(const Action& other);

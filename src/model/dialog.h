@@ -120,7 +120,7 @@ struct Dialog {
     };
     struct ResetBranch {
         std::string commit;
-        std::uint8_t mode = 1;  // 0 soft, 1 mixed, 2 hard
+        ResetMode mode = ResetMode::Mixed;
     };
     struct RevertOrCherryPick {
         std::string commit;

@@ -181,7 +181,7 @@ Dialog new_tag_dialog(const RepoTab& tab, const std::optional<std::string>& comm
     return tag;
 }
 
-Dialog new_reset_dialog(const std::string& commit) { return Dialog::ResetBranch{commit, 1}; }
+Dialog new_reset_dialog(const std::string& commit) { return Dialog::ResetBranch{commit, ResetMode::Mixed}; }
 
 Dialog new_revert_dialog(const std::string& commit, bool is_merge) {
     return Dialog::RevertOrCherryPick{commit, is_merge, false};

@@ -42,13 +42,13 @@ TEST(TagArgs, CreateAndDelete) {
 }
 
 TEST(TagArgs, CommitCommandsRefuseAnOption) {
-    EXPECT_EQ(build_reset_args("abc", 0).value(), (V{"reset", "-q", "--soft", "abc"}));
-    EXPECT_EQ(build_reset_args("abc", 1).value(), (V{"reset", "-q", "--mixed", "abc"}));
-    EXPECT_EQ(build_reset_args("abc", 2).value(), (V{"reset", "-q", "--hard", "abc"}));
+    EXPECT_EQ(build_reset_args("abc", ResetMode::Soft).value(), (V{"reset", "-q", "--soft", "abc"}));
+    EXPECT_EQ(build_reset_args("abc", ResetMode::Mixed).value(), (V{"reset", "-q", "--mixed", "abc"}));
+    EXPECT_EQ(build_reset_args("abc", ResetMode::Hard).value(), (V{"reset", "-q", "--hard", "abc"}));
     EXPECT_EQ(build_pick_args("abc", false, false).value(), (V{"revert", "--no-edit", "abc"}));
     EXPECT_EQ(build_pick_args("abc", true, false).value(), (V{"revert", "--no-edit", "-m", "1", "abc"}));
     EXPECT_EQ(build_pick_args("abc", true, true).value(), (V{"cherry-pick", "-m", "1", "abc"}));
-    EXPECT_FALSE(build_reset_args("--hard", 0).ok());
+    EXPECT_FALSE(build_reset_args("--hard", ResetMode::Soft).ok());
     EXPECT_FALSE(build_pick_args("-n", false, true).ok());
 }
 

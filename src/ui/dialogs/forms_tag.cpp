@@ -101,18 +101,19 @@ bool draw(Dialog::Tag& form, FormContext& ctx) {
 bool draw(Dialog::ResetBranch& form, FormContext& ctx) {
     show_label_row("Ramo:", ctx.current_branch);
     show_label_row("Para o commit:", make_short_commit_id(form.commit));
-    const char* modes[] = {"Suave: mantém arquivos e o que está preparado",
-                           "Misto: mantém os arquivos, mas tira tudo do preparo",
-                           "Total: joga fora todas as mudanças locais"};
-    for (std::uint8_t mode = 0; mode < 3; ++mode)
-        if (radio_box(modes[mode], form.mode == mode)) form.mode = mode;
+    static const std::pair<ResetMode, const char*> modes[] = {
+        {ResetMode::Soft, "Suave: mantém arquivos e o que está preparado"},
+        {ResetMode::Mixed, "Misto: mantém os arquivos, mas tira tudo do preparo"},
+        {ResetMode::Hard, "Total: joga fora todas as mudanças locais"}};
+    for (const auto& [mode, label] : modes)
+        if (radio_box(label, form.mode == mode)) form.mode = mode;
 
     const auto args = checked(form.commit, build_reset_args(form.commit, form.mode));
     const std::uint8_t answer = show_dialog_buttons("Mover", args.has_value(), "Cancelar");
     std::vector<Action> prepared;
     if (args) {
         Action run = make_dialog_run_git(*ctx.tab, "Movendo o ramo", {*args});
-        if (form.mode == 2)
+        if (form.mode == ResetMode::Hard)
             run = confirm_action("Reset total", "As mudanças que ainda não viraram commit serão perdidas para sempre.",
                                  "Fazer reset total", std::move(run));
         prepared.push_back(std::move(run));

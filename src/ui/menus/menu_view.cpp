@@ -31,9 +31,9 @@ void draw_view_menu(std::vector<Action>& actions, const RepoTab* tab, const Conf
     show_menu_separator();
     // The label toggles need a repository tab, not a loaded one.
     add_menu_entry(actions, tab != nullptr, toggle_label(config.show_branch_labels, "Mostrar etiquetas de ramos"), "",
-                   [] { return Action::ToggleRefLabels{0}; });
+                   [] { return Action::ToggleRefLabels{Action::RefLabels::Branches}; });
     add_menu_entry(actions, tab != nullptr, toggle_label(config.show_tag_labels, "Mostrar etiquetas (tags)"), "",
-                   [] { return Action::ToggleRefLabels{1}; });
+                   [] { return Action::ToggleRefLabels{Action::RefLabels::Tags}; });
 }
 
 }  // namespace quorvane::ui

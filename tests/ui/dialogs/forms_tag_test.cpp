@@ -195,7 +195,7 @@ TEST(ResetForm, ModesAndTheHardResetConfirmation) {
 TEST(ResetForm, NoCommitKeepsOkDisabled) {
     for (const char* commit : {"", "   ", "-q"}) {
         RepoTab tab = tab_with({});
-        FormDriver driver(Dialog::ResetBranch{commit, 2}, tab);
+        FormDriver driver(Dialog::ResetBranch{commit, ResetMode::Hard}, tab);
         ASSERT_TRUE(driver.click("Mover" + kOk));
         EXPECT_TRUE(driver.actions().empty()) << "'" << commit << "'";
         EXPECT_TRUE(driver.open());

@@ -54,7 +54,7 @@ TEST(CommitMenu, EntriesOnABranchAndDetached) {
     EXPECT_TRUE(std::holds_alternative<Dialog::Tag>(dialog(4).kind));
     const auto& reset = std::get<Dialog::ResetBranch>(dialog(5).kind);
     EXPECT_EQ(reset.commit, kId);
-    EXPECT_EQ(reset.mode, 1);
+    EXPECT_EQ(reset.mode, ResetMode::Mixed);
     const auto& revert = std::get<Dialog::RevertOrCherryPick>(dialog(6).kind);
     EXPECT_FALSE(revert.cherry_pick);
     EXPECT_FALSE(revert.is_merge);
