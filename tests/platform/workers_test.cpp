@@ -4,7 +4,9 @@
 #include <atomic>
 #include <memory>
 
+#ifndef _WIN32
 #include "fixtures/no_threads.h"
+#endif
 #include "platform/workers.h"
 
 namespace quorvane::platform {
@@ -30,6 +32,8 @@ TEST(Workers, TheWaitEndsWhenTheLastWorkerHasEndedAndReleasedWhatItHeld) {
     EXPECT_TRUE(watch.expired());
 }
 
+// Refusing threads takes the POSIX thread attributes.
+#ifndef _WIN32
 TEST(Workers, AWorkerWithoutAThreadIsAnErrorUncountedAndReleasesWhatItHeld) {
     ASSERT_TRUE(wait_for_workers(5s));
     auto held = std::make_shared<int>(7);
@@ -47,6 +51,7 @@ TEST(Workers, AWorkerWithoutAThreadIsAnErrorUncountedAndReleasesWhatItHeld) {
     EXPECT_TRUE(watch.expired());
     EXPECT_FALSE(ran);
 }
+#endif
 
 }  // namespace
 }  // namespace quorvane::platform
