@@ -74,14 +74,6 @@ bool apply_start_dialog(App& app, const std::string& name) {
 
 }  // namespace
 
-std::future<Config> start_config_load() {
-    std::packaged_task<Config()> task(load_config);
-    auto result = task.get_future();
-    // No thread: app_new reads the file itself.
-    if (!platform::start_worker(std::move(task))) return {};
-    return result;
-}
-
 void StartRepaint::set(shell::RepaintRequest request) {
     std::lock_guard lock(mutex_);
     request_ = std::move(request);

@@ -95,9 +95,6 @@ public:
     std::string probe_written;
 };
 
-// Reads the configuration file on a worker, so that a large file is read while the window opens.
-std::future<Config> start_config_load();
-
 // The frame request of workers started before the window exists: nothing until the window's own
 // is handed in, then that one.
 class StartRepaint {
@@ -120,9 +117,6 @@ struct StartedLoad {
 // the configuration, then the first load of each saved tab; and the first load of each
 // command-line folder. Invalid futures: read by app_new itself.
 struct StartLoads {
-    StartLoads() = default;
-    StartLoads(std::future<Config> config_only) : config(std::move(config_only)) {}
-
     std::future<Config> config;
     std::future<std::vector<StartedLoad>> saved_tabs;
     std::vector<StartedLoad> command_line;

@@ -414,10 +414,7 @@ void Shell::handle_event(const SDL_Event& event) {
                     enqueue(PointerMoved{-FLT_MAX, -FLT_MAX}, event);
                     break;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    update_scale();
-                    painted_digest_.reset();
-                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: update_scale(); break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:

@@ -83,7 +83,7 @@ TEST(AppStart, RestoresSavedTabsThatStillExist) {
     EXPECT_EQ(as_repo_tab(again->tabs[1])->view, ViewMode::Search);
 
     // The same start with the file read on a worker while the window opens.
-    auto read_ahead = start.run({}, start_config_load());
+    auto read_ahead = start.run({}, start_loads({}));
     ASSERT_EQ(read_ahead->tabs.size(), 2u);
     EXPECT_EQ(as_repo_tab(read_ahead->tabs[1])->name, "Projeto C");
     EXPECT_EQ(read_ahead->config, app->config);

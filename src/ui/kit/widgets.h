@@ -143,8 +143,8 @@ std::optional<std::size_t> show_combo_entries(std::span<const ComboEntry> entrie
 float combo_width_for(std::string_view widest_label);
 
 // The width of a closed combo box that shows any of the labels without cutting it.
-template <class T>
-float combo_width_for(std::span<const std::pair<T, std::string>> options) {
+template <class T, std::size_t N>
+float combo_width_for(const std::pair<T, std::string> (&options)[N]) {
     float width = 0;
     for (const auto& option : options) width = std::max(width, combo_width_for(option.second));
     return width;

@@ -189,7 +189,7 @@ void show_history_options(RepoTab& tab, std::vector<Action>& actions) {
     changed |= ImGui::Checkbox("Mostrar ramos remotos", &tab.query.show_remote_branches);
     ImGui::SameLine(0, 10);
     static const std::pair<bool, std::string> orders[] = {{false, "Ordem por data"}, {true, "Ordem por origem"}};
-    ImGui::SetNextItemWidth(combo_width_for(std::span<const std::pair<bool, std::string>>(orders)));
+    ImGui::SetNextItemWidth(combo_width_for(orders));
     if (ImGui::BeginCombo("##order", orders[tab.query.topo_order ? 1 : 0].second.c_str())) {
         changed |= show_option_contents<bool>(tab.query.topo_order, orders);
         ImGui::EndCombo();
