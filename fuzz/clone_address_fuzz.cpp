@@ -114,7 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(at != std::string_view::npos, "the short SSH form has a user");
         host = rest.substr(at + 1, rest.find(':', at) - at - 1);
     }
-    std::string own_name = own.substr(0, own.rfind(':') == std::string::npos ? own.size() : own.rfind(':'));
+    // The host name ends at the authority's first ":" (a port), past a bracketed address; a "%3a"
+    // inside it is part of the name, not a port.
+    const std::string_view raw = authority.substr(0, authority.find('/'));
+    const std::string_view raw_host = raw.starts_with('[') ? raw.substr(0, raw.find(']') + 1) : raw.substr(0, raw.find(':'));
+    const std::string own_name = to_lower(percent_decoded(raw_host));
     fuzz::require(to_lower(host) == own_name, "an accepted SSH address names the account's host");
     return 0;
 }
