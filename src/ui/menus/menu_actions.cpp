@@ -13,6 +13,9 @@ namespace quorvane::ui {
 
 namespace {
 
+// The Ações menu's least width.
+constexpr float kMenuWidth = 310;
+
 Action open(Dialog dialog) { return open_dialog_action(std::move(dialog)); }
 
 bool untracked(const StatusEntry& e) { return e.index_status == U'?'; }
@@ -37,8 +40,9 @@ constexpr Operation kOperations[] = {{"rebase", OperationState::Rebase, "rebase"
 }  // namespace
 
 void draw_actions_menu(std::vector<Action>& actions, const RepoTab* tab) {
-    auto style = apply_menu_style(310);
-    const std::vector<StatusEntry> selected = tab ? selected_status_entries(*tab) : std::vector<StatusEntry>{};
+    auto style = apply_menu_style(kMenuWidth);
+    const ShortcutContext context = shortcut_context(tab);
+    const std::vector<StatusEntry>& selected = context.selected;
     const std::size_t count = selected.size();
     std::vector<std::string> paths;
     for (const StatusEntry& e : selected) paths.push_back(e.path);
@@ -50,8 +54,8 @@ void draw_actions_menu(std::vector<Action>& actions, const RepoTab* tab) {
         loaded ? std::optional<OperationState>(tab->snapshot->operation) : std::nullopt;
 
     add_menu_entry(actions, count >= 1, "Abrir", "", [&] { return Action::OpenPath{tab->path / path_from_utf8(paths.front())}; });
-    add_menu_entry(actions, tab, "Mostrar na pasta", "Ctrl+Shift+O", [](const RepoTab&) { return Action::ShowRepoFolder{}; });
-    add_menu_entry(actions, tab, "Abrir no terminal", "Shift+Alt+T", [](const RepoTab&) { return Action::OpenRepoTerminal{}; });
+    add_shortcut_entry(actions, "Mostrar na pasta", ShortcutId::ShowFolder, context);
+    add_shortcut_entry(actions, "Abrir no terminal", ShortcutId::OpenTerminal, context);
     show_menu_separator();
     add_unavailable_entry("Comparar em programa externo", kNotAvailableNote);
     add_menu_entry(actions, tab, "Criar patch…", "", [](const RepoTab&) { return Action::CreatePatch{}; });
@@ -68,8 +72,7 @@ void draw_actions_menu(std::vector<Action>& actions, const RepoTab* tab) {
                    [&] { return Action::RunGitInActiveTab{"Parar de rastrear", build_remove_files_args(paths, true)}; });
     add_menu_entry(actions, single && untracked(*single), "Ignorar…", "",
                    [&] { return open(new_ignore_dialog(single->path)); });
-    add_menu_entry(actions, count >= 1, "Commit dos selecionados…", "Shift+Alt+C",
-                   [&] { return Action::CommitFiles{paths}; });
+    add_shortcut_entry(actions, "Commit dos selecionados…", ShortcutId::CommitSelected, context);
     add_menu_entry(actions, all_tracked, "Descartar selecionados…", "",
                    [&] { return open(new_discard_files_dialog(selected, true)); });
     show_menu_separator();
@@ -87,11 +90,8 @@ void draw_actions_menu(std::vector<Action>& actions, const RepoTab* tab) {
     add_submenu("Resolver conflitos", [&] { draw_conflicts_menu(actions, one, tab, operation); });
     add_unavailable_entry("Ações personalizadas", kNotAvailableNote);
     show_menu_separator();
-    const bool one_tracked = single && !untracked(*single);
-    add_menu_entry(actions, one_tracked, "Histórico do arquivo…", "Shift+Alt+L",
-                   [&] { return Action::ShowFileHistory{single->path}; });
-    add_menu_entry(actions, one_tracked, "Quem alterou cada linha…", "Shift+Alt+B",
-                   [&] { return Action::ShowBlame{single->path, std::nullopt}; });
+    add_shortcut_entry(actions, "Histórico do arquivo…", ShortcutId::FileHistory, context);
+    add_shortcut_entry(actions, "Quem alterou cada linha…", ShortcutId::Blame, context);
     show_menu_separator();
     add_menu_entry(actions, count >= 1, "Copiar caminho", "", [&] {
         std::string text;

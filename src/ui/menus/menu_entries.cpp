@@ -16,6 +16,8 @@ namespace {
 
 // The padding of entries left and right (MenuStyleScope's button padding).
 constexpr float kEntryPadding = 32.0f;
+// The least space between a label and its shortcut text.
+constexpr float kShortcutGap = 24.0f;
 
 // A button across the menu with the label at the left; true when activated.
 bool entry_button(std::string_view label, std::string_view shortcut) {
@@ -23,7 +25,7 @@ bool entry_button(std::string_view label, std::string_view shortcut) {
     shell::ensure_glyphs(text);
     const float label_width = ImGui::CalcTextSize(text.c_str(), nullptr, true).x;
     const float shortcut_width = shortcut.empty() ? 0.0f : ImGui::CalcTextSize(std::string(shortcut).c_str()).x;
-    const float needed = label_width + shortcut_width + 2 * kEntryPadding + (shortcut.empty() ? 0.0f : 24.0f);
+    const float needed = label_width + shortcut_width + 2 * kEntryPadding + (shortcut.empty() ? 0.0f : kShortcutGap);
     const float width = std::max(ImGui::GetContentRegionAvail().x, needed);
     ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {0.0f, 0.5f});
     const bool pressed = ImGui::Button(text.c_str(), {width, 0.0f});
@@ -33,8 +35,9 @@ bool entry_button(std::string_view label, std::string_view shortcut) {
         const ImVec2 max = ImGui::GetItemRectMax(), min = ImGui::GetItemRectMin();
         const std::string s(shortcut);
         const float y = min.y + (max.y - min.y - ImGui::GetTextLineHeight()) / 2;
-        ImGui::GetWindowDrawList()->AddText({max.x - kEntryPadding - shortcut_width, y},
-                                            ImGui::GetColorU32(ImGuiCol_TextDisabled), s.c_str());
+        const ImVec2 at{max.x - kEntryPadding - shortcut_width, y};
+        ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_TextDisabled), s.c_str());
+        probe_rect("shortcut/" + text + "/" + s, at, {at.x + shortcut_width, y + ImGui::GetTextLineHeight()});
     }
     return pressed;
 }
@@ -56,6 +59,13 @@ void add_menu_entry(std::vector<Action>& actions, bool enabled, std::string_view
 void add_menu_entry(std::vector<Action>& actions, const RepoTab* tab, std::string_view label,
                     std::string_view shortcut, const std::function<Action(const RepoTab&)>& make) {
     add_menu_entry(actions, is_loaded(tab), label, shortcut, [&] { return make(*tab); });
+}
+
+void add_shortcut_entry(std::vector<Action>& actions, std::string_view label, ShortcutId id,
+                        const ShortcutContext& context) {
+    const Shortcut& shortcut = find_shortcut(id);
+    add_menu_entry(actions, entry_enabled(shortcut, context), label, shortcut.text,
+                   [&] { return shortcut.make(context); });
 }
 
 void add_unavailable_entry(std::string_view label, std::string_view note) {

@@ -4,12 +4,21 @@
 
 namespace quorvane::ui {
 
+namespace {
+
+// The Arquivo menu's least width.
+constexpr float kMenuWidth = 270;
+
+}  // namespace
+
 void draw_file_menu(std::vector<Action>& actions) {
-    auto style = apply_menu_style(270);
-    add_menu_entry(actions, true, "Clonar ou criar…", "Ctrl+N", [] { return Action::NewTab{NewTabSection::Clonar}; });
-    add_menu_entry(actions, true, "Abrir…", "Ctrl+O", [] { return Action::BrowseForRepository{}; });
-    add_menu_entry(actions, true, "Fechar aba", "Ctrl+W", [] { return Action::CloseTab{}; });
+    auto style = apply_menu_style(kMenuWidth);
+    const ShortcutContext none;
+    add_shortcut_entry(actions, "Clonar ou criar…", ShortcutId::NewTab, none);
+    add_shortcut_entry(actions, "Abrir…", ShortcutId::Open, none);
+    add_shortcut_entry(actions, "Fechar aba", ShortcutId::CloseTab, none);
     show_menu_separator();
+    // The window system's own close key: no shortcut of the program.
     add_menu_entry(actions, true, "Sair do Quorvane", "Alt+F4", [] { return Action::Quit{}; });
 }
 

@@ -8,6 +8,9 @@ namespace quorvane::ui {
 
 namespace {
 
+// The Visualizar menu's least width.
+constexpr float kMenuWidth = 300;
+
 // A check mark, or four spaces in its place, then one space and the text.
 std::string toggle_label(bool on, std::string_view text) {
     return std::string(on ? "✔" : "    ") + " " + std::string(text);
@@ -16,18 +19,18 @@ std::string toggle_label(bool on, std::string_view text) {
 }  // namespace
 
 void draw_view_menu(std::vector<Action>& actions, const RepoTab* tab, const Config& config) {
-    auto style = apply_menu_style(300);
-    add_menu_entry(actions, tab, "Atualizar", "F5", [](const RepoTab&) { return Action::Refresh{}; });
+    auto style = apply_menu_style(kMenuWidth);
+    const ShortcutContext context = shortcut_context(tab);
+    add_shortcut_entry(actions, "Atualizar", ShortcutId::Refresh, context);
     show_menu_separator();
-    add_menu_entry(actions, true, "Próxima aba", "Ctrl+Tab", [] { return Action::CycleTab{1}; });
-    add_menu_entry(actions, true, "Aba anterior", "Ctrl+Shift+Tab", [] { return Action::CycleTab{-1}; });
+    add_shortcut_entry(actions, "Próxima aba", ShortcutId::NextTab, context);
+    add_shortcut_entry(actions, "Aba anterior", ShortcutId::PreviousTab, context);
     show_menu_separator();
-    add_menu_entry(actions, tab, "Status dos arquivos", "Ctrl+1",
-                   [](const RepoTab&) { return Action::ShowView{ViewMode::Status}; });
-    add_menu_entry(actions, tab, "Histórico", "Ctrl+2", [](const RepoTab&) { return Action::ShowView{ViewMode::History}; });
-    add_menu_entry(actions, tab, "Pesquisa", "Ctrl+3", [](const RepoTab&) { return Action::ShowView{ViewMode::Search}; });
+    add_shortcut_entry(actions, "Status dos arquivos", ShortcutId::StatusView, context);
+    add_shortcut_entry(actions, "Histórico", ShortcutId::HistoryView, context);
+    add_shortcut_entry(actions, "Pesquisa", ShortcutId::SearchView, context);
     show_menu_separator();
-    add_menu_entry(actions, true, "Mostrar ou esconder favoritos", "Ctrl+B", [] { return Action::ToggleBookmarks{}; });
+    add_shortcut_entry(actions, "Mostrar ou esconder favoritos", ShortcutId::Bookmarks, context);
     show_menu_separator();
     // The label toggles need a repository tab, not a loaded one.
     add_menu_entry(actions, tab != nullptr, toggle_label(config.show_branch_labels, "Mostrar etiquetas de ramos"), "",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/status.h"
+#include "ui/kit/shortcut_table.h"
 
 namespace quorvane {
 struct Action;
@@ -40,6 +41,10 @@ void add_menu_entry(std::vector<Action>& actions, bool enabled, std::string_view
 // The same for an entry that needs a loaded repository tab.
 void add_menu_entry(std::vector<Action>& actions, const RepoTab* tab, std::string_view label,
                     std::string_view shortcut, const std::function<Action(const RepoTab&)>& make);
+// The entry of a keyboard shortcut: its text at the right end, enabled by the shortcut's rule for
+// menu entries, appending the shortcut's Action.
+void add_shortcut_entry(std::vector<Action>& actions, std::string_view label, ShortcutId id,
+                        const ShortcutContext& context);
 // A disabled entry whose note shows while the pointer rests on it.
 void add_unavailable_entry(std::string_view label, std::string_view note);
 // A submenu button, always enabled; contents draws the open submenu.

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <sstream>
 
 #include "model/action.h"
 #include "model/config.h"
 #include "model/repo_tab.h"
 #include "ui/chrome/chrome.h"
+#include "ui/kit/probe.h"
+#include "ui/kit/shortcut_table.h"
 #include "ui/menus/menu_driver.h"
 #include "ui/menus/menu_rects.h"
 #include "ui/menus/menus.h"
@@ -261,6 +265,65 @@ TEST_F(MenuBarFrames, WithALoadedTabEachEntryAppendsItsAction) {
         ASSERT_EQ(appended.size(), row.loaded ? 1u : 0u) << row.label;
         if (row.loaded && row.check) row.check(appended.front());
     }
+}
+
+// The shortcut texts each menu shows beside its entries, as the probe reports them.
+std::set<std::pair<std::string, std::string>> probed_shortcuts() {
+    std::set<std::pair<std::string, std::string>> shown;
+    std::istringstream report(probe_report());
+    for (std::string line; std::getline(report, line);) {
+        std::istringstream fields(line);
+        std::string word, name;
+        fields >> word;
+        if (word != "item") continue;
+        for (int i = 0; i < 4; ++i) fields >> word;
+        std::getline(fields >> std::ws, name);
+        if (name.rfind("shortcut/", 0) != 0) continue;
+        name.erase(0, 9);
+        const auto slash = name.rfind('/');
+        shown.emplace(name.substr(0, slash), name.substr(slash + 1));
+    }
+    return shown;
+}
+
+TEST_F(MenuBarFrames, EntriesShowTheShortcutTexts) {
+    load();
+    set_probing(true);
+    using Shown = std::set<std::pair<std::string, std::string>>;
+    const std::pair<const char*, Shown> menus[] = {
+        {"Arquivo", {{"Clonar ou criar…", "Ctrl+N"}, {"Abrir…", "Ctrl+O"}, {"Fechar aba", "Ctrl+W"},
+                     {"Sair do Quorvane", "Alt+F4"}}},
+        {"Editar", {}},
+        {"Visualizar", {{"Atualizar", "F5"}, {"Próxima aba", "Ctrl+Tab"}, {"Aba anterior", "Ctrl+Shift+Tab"},
+                        {"Status dos arquivos", "Ctrl+1"}, {"Histórico", "Ctrl+2"}, {"Pesquisa", "Ctrl+3"},
+                        {"Mostrar ou esconder favoritos", "Ctrl+B"}}},
+        {"Repositório", {{"Configurações do repositório…", "Ctrl+Shift+,"}, {"Atualizar status remoto", "Shift+Alt+R"},
+                         {"Commit de tudo", "Ctrl+Shift+C"}, {"Commit dos selecionados…", "Shift+Alt+C"},
+                         {"Descartar…", "Ctrl+Shift+R"}, {"Guardar mudanças…", "Ctrl+Shift+S"},
+                         {"Enviar…", "Ctrl+Shift+P"}, {"Puxar…", "Ctrl+Shift+L"}, {"Buscar…", "Ctrl+Shift+F"},
+                         {"Mudar de versão (checkout)…", "Ctrl+Shift+U"}, {"Ramo…", "Ctrl+Shift+B"},
+                         {"Mesclar…", "Ctrl+Shift+M"}, {"Etiqueta…", "Ctrl+Shift+T"},
+                         {"Criar pull request…", "Shift+Alt+P"}}},
+        {"Ações", {{"Mostrar na pasta", "Ctrl+Shift+O"}, {"Abrir no terminal", "Shift+Alt+T"},
+                   {"Commit dos selecionados…", "Shift+Alt+C"}, {"Histórico do arquivo…", "Shift+Alt+L"},
+                   {"Quem alterou cada linha…", "Shift+Alt+B"}}},
+        {"Ferramentas", {}},
+        {"Ajuda", {}},
+    };
+    std::set<std::string> texts;
+    for (const auto& [title, expected] : menus) {
+        driver.close_all();  // closing draws the open menu once more
+        begin_probe_frame();
+        open_menu(title);
+        driver.frame();
+        EXPECT_EQ(probed_shortcuts(), expected) << title;
+        for (const auto& [label, text] : expected) texts.insert(text);
+    }
+    set_probing(false);
+    // Every key of the program is shown in a menu, and Alt+F4, the window's own, besides.
+    std::set<std::string> table{"Alt+F4"};
+    for (const Shortcut& shortcut : shortcut_table()) table.emplace(shortcut.text);
+    EXPECT_EQ(texts, table);
 }
 
 TEST_F(MenuBarFrames, BeforeTheFirstLoad) {
