@@ -14,6 +14,8 @@ namespace {
 
 // Half of it pads each side of a title; the titles touch.
 constexpr float kTitlePadding = 6.5f;
+// Above and below a title.
+constexpr float kTitlePaddingY = 4.0f;
 
 }  // namespace
 
@@ -38,7 +40,7 @@ void draw_menu_bar(const RepoTab* tab, const Config& config, std::vector<Action>
     window->DC.MenuBarAppending = true;
     // A title's highlight reaches one item spacing to each side of its text (see BeginMenu).
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {kTitlePadding, 0.0f});
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {kTitlePadding, 4.0f});
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {kTitlePadding, kTitlePaddingY});
     const ImU32 active = toolkit_colour(kMenuTitleActive);
     ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(paint::Srgba8::white()));
     ImGui::PushStyleColor(ImGuiCol_Header, active);

@@ -6,8 +6,15 @@
 
 namespace quorvane::ui {
 
+namespace {
+
+// The Editar menu's least width.
+constexpr float kMenuWidth = 280;
+
+}  // namespace
+
 void draw_edit_menu(std::vector<Action>& actions, const RepoTab* tab) {
-    auto style = apply_menu_style(280);
+    auto style = apply_menu_style(kMenuWidth);
     // Text fields handle these keys themselves; the entries only point to them.
     add_unavailable_entry("Desfazer", kTextEditingNote);
     add_unavailable_entry("Refazer", kTextEditingNote);

@@ -6,6 +6,9 @@ namespace quorvane::ui {
 
 namespace {
 
+// The Ajuda menu's least width.
+constexpr float kMenuWidth = 250;
+
 constexpr const char* kGitDocumentation = "https://git-scm.com/doc";
 
 }  // namespace
@@ -19,7 +22,7 @@ std::string getting_started_text() {
 }
 
 void draw_help_menu(std::vector<Action>& actions) {
-    auto style = apply_menu_style(250);
+    auto style = apply_menu_style(kMenuWidth);
     add_menu_entry(actions, true, "Sobre o Quorvane", "", [] { return open_dialog_action(Dialog{Dialog::About{}}); });
     show_menu_separator();
     add_menu_entry(actions, true, "Primeiros passos", "", [] {

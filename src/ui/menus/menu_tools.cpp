@@ -4,8 +4,15 @@
 
 namespace quorvane::ui {
 
+namespace {
+
+// The Ferramentas menu's least width.
+constexpr float kMenuWidth = 245;
+
+}  // namespace
+
 void draw_tools_menu(std::vector<Action>& actions) {
-    auto style = apply_menu_style(245);
+    auto style = apply_menu_style(kMenuWidth);
     add_menu_entry(actions, true, "Iniciar agente SSH…", "", [] { return Action::StartSshAgent{}; });
     add_menu_entry(actions, true, "Criar ou importar chaves SSH", "",
                    [] { return open_dialog_action(Dialog{Dialog::SshKeys{}}); });

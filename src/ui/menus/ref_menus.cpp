@@ -13,6 +13,11 @@ namespace quorvane::ui {
 
 namespace {
 
+// The least widths of the branch and worktree menus.
+constexpr float kBranchMenuWidth = 240, kWorktreeMenuWidth = 220;
+// The space above and below a separator's line.
+constexpr float kSeparatorSpacing = 6.0f;
+
 Action open(Dialog dialog) { return open_dialog_action(std::move(dialog)); }
 
 Action run(std::string title, ArgVector args) { return Action::RunGitInActiveTab{std::move(title), std::move(args)}; }
@@ -28,7 +33,7 @@ Action pull_action(const std::string& remote, const std::string& branch) {
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void separator() {
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.0f});
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, kSeparatorSpacing});
     ImGui::Separator();
     ImGui::PopStyleVar();
 }
@@ -143,7 +148,7 @@ void show_track_upstream_submenu(std::vector<Action>& actions, const LocalBranch
 
 void show_branch_menu(std::vector<Action>& actions, const LocalBranch& branch,
                       const std::optional<std::string>& head_branch, const RepoTab& tab) {
-    hold_min_width(240);
+    hold_min_width(kBranchMenuWidth);
     const std::string& b = branch.name;
     const RepoSnapshot* snapshot = tab.snapshot ? &*tab.snapshot : nullptr;
     const bool is_current = head_branch && *head_branch == b;
@@ -195,7 +200,7 @@ void show_branch_menu(std::vector<Action>& actions, const LocalBranch& branch,
 }
 
 void show_worktree_menu(std::vector<Action>& actions, bool can_open, const Worktree& worktree) {
-    hold_min_width(220);
+    hold_min_width(kWorktreeMenuWidth);
     group(can_open, [&] {
         add_context_entry(actions, "Abrir em nova aba", [&] { return Action::OpenRepository{worktree.path}; });
     });

@@ -7,9 +7,16 @@
 
 namespace quorvane::ui {
 
+namespace {
+
+// The submenus' least widths.
+constexpr float kConflictsMenuWidth = 280, kLfsMenuWidth = 250, kGitFlowMenuWidth = 250;
+
+}  // namespace
+
 void draw_conflicts_menu(std::vector<Action>& actions, const std::optional<StatusEntry>& selected, const RepoTab* tab,
                          std::optional<OperationState> operation) {
-    auto style = apply_menu_style(280);
+    auto style = apply_menu_style(kConflictsMenuWidth);
     const bool resolvable = tab && selected && is_conflicted(*selected);
     add_menu_entry(actions, resolvable, "Resolver com a minha versão", "",
                    [&] { return make_resolve_conflict_action(tab->path, selected->path, false); });
@@ -27,7 +34,7 @@ void draw_conflicts_menu(std::vector<Action>& actions, const std::optional<Statu
 }
 
 void draw_lfs_menu(std::vector<Action>& actions, const RepoTab* tab) {
-    auto style = apply_menu_style(250);
+    auto style = apply_menu_style(kLfsMenuWidth);
     auto lfs = [&](std::string_view label, LfsCommand command) {
         add_menu_entry(actions, tab, label, "",
                        [command](const RepoTab& t) { return make_run_git_action(t.path, "Git LFS", build_lfs_args(command)); });
@@ -48,7 +55,7 @@ void draw_lfs_menu(std::vector<Action>& actions, const RepoTab* tab) {
 }
 
 void draw_git_flow_menu(std::vector<Action>& actions, const RepoTab* tab) {
-    auto style = apply_menu_style(250);
+    auto style = apply_menu_style(kGitFlowMenuWidth);
     add_menu_entry(actions, tab, "Inicializar ou ver o estado…", "",
                    [](const RepoTab& t) { return open_dialog_action(new_git_flow_dialog(t)); });
     const char* words[] = {"feature", "release", "hotfix"};
