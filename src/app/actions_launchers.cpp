@@ -1,4 +1,9 @@
 // Actions that hand folders, files, terminals and web pages to the desktop.
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
 #include "app/app.h"
 #include "app/perform.h"
 #include "platform/launchers.h"
@@ -12,9 +17,23 @@ void report(App& app, const Result<void>& launched) {
     if (!launched) show_error(app, launched.error());
 }
 
-const std::vector<Remote>* active_remotes(App& app) {
-    RepoTab* tab = active_repo_tab(app);
-    return tab && tab->snapshot ? &tab->snapshot->refs.remotes : nullptr;
+// Opens the web page that `find` makes of the active tab's remotes; without a loaded tab or a page,
+// says `none` instead.
+void open_remote_page(App& app, const std::function<std::optional<std::string>(std::span<const Remote>)>& find,
+                      const std::string& none) {
+    const RepoTab* tab = acting_tab(app);
+    const auto url = tab && tab->snapshot ? find(tab->snapshot->refs.remotes) : std::nullopt;
+    if (!url) return show_error(app, none);
+    report(app, platform::open_url(*url));
+}
+
+// Performs the Action that opens a folder (OpenPath, OpenTerminal) with the active repository's.
+template <class Open>
+void open_repository_folder(App& app) {
+    if (RepoTab* tab = acting_tab(app)) {
+        Open open{tab->path};
+        perform(app, open);
+    }
 }
 
 }  // namespace
@@ -30,39 +49,24 @@ void perform(App& app, Action::OpenPath& action) {
 
 void perform(App& app, Action::RevealPath& action) { report(app, platform::reveal_in_file_manager(action.path)); }
 
-void perform(App& app, Action::OpenRepoTerminal&) {
-    if (RepoTab* tab = active_repo_tab(app)) report(app, platform::open_terminal_in(tab->path));
-}
+void perform(App& app, Action::OpenRepoTerminal&) { open_repository_folder<Action::OpenTerminal>(app); }
 
 void perform(App& app, Action::OpenTerminal& action) { report(app, platform::open_terminal_in(action.folder)); }
 
-void perform(App& app, Action::ShowRepoFolder&) {
-    if (RepoTab* tab = active_repo_tab(app)) {
-        Action::OpenPath open{tab->path};
-        perform(app, open);
-    }
-}
+void perform(App& app, Action::ShowRepoFolder&) { open_repository_folder<Action::OpenPath>(app); }
 
 void perform(App& app, Action::OpenUrl& action) { report(app, platform::open_url(action.url)); }
 
 void perform(App& app, Action::OpenOnWeb& action) {
-    const auto* remotes = active_remotes(app);
-    auto url = remotes ? remote_web_url(action.remote, *remotes) : std::nullopt;
-    if (!url) {
-        show_error(app, "Este repositório não tem um remoto com página na web.");
-        return;
-    }
-    report(app, platform::open_url(*url));
+    open_remote_page(
+        app, [&](std::span<const Remote> remotes) { return remote_web_url(action.remote, remotes); },
+        "Este repositório não tem um remoto com página na web.");
 }
 
 void perform(App& app, Action::CreatePullRequest& action) {
-    const auto* remotes = active_remotes(app);
-    auto url = remotes ? pull_request_url(action.branch, *remotes) : std::nullopt;
-    if (!url) {
-        show_error(app, "Só sei abrir pull requests no GitHub, GitLab e Bitbucket.");
-        return;
-    }
-    report(app, platform::open_url(*url));
+    open_remote_page(
+        app, [&](std::span<const Remote> remotes) { return pull_request_url(action.branch, remotes); },
+        "Só sei abrir pull requests no GitHub, GitLab e Bitbucket.");
 }
 
 }  // namespace quorvane

@@ -86,12 +86,8 @@ std::pair<std::string, std::string> ssh_agent_report() {
 }
 
 void perform(App& app, Action::ShowStash& action) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app, revision_refusal(action.stash));
     if (!tab) return;
-    if (auto refusal = revision_refusal(action.stash)) {
-        show_error(app, *refusal);
-        return;
-    }
     auto diff = run_git_capture(tab->path, {"stash", "show", "-p", "--include-untracked", "--no-ext-diff", action.stash});
     // An older git knows no --include-untracked for "stash show"; the changes without the new files then.
     if (!diff) diff = run_git_capture(tab->path, {"stash", "show", "-p", "--no-ext-diff", action.stash});
@@ -103,16 +99,10 @@ void perform(App& app, Action::ShowStash& action) {
 }
 
 void perform(App& app, Action::ShowBlame& action) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app, action.commit ? revision_refusal(*action.commit) : std::nullopt);
     if (!tab) return;
     std::vector<std::string> args = {"blame", "--date=short"};
-    if (action.commit) {
-        if (auto refusal = revision_refusal(*action.commit)) {
-            show_error(app, *refusal);
-            return;
-        }
-        args.push_back(*action.commit);
-    }
+    if (action.commit) args.push_back(*action.commit);
     args.push_back("--");
     args.push_back(action.file);
     auto blame = run_git_capture(tab->path, args);
@@ -124,7 +114,7 @@ void perform(App& app, Action::ShowBlame& action) {
 }
 
 void perform(App& app, Action::CompareWithCurrentBranch& action) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     auto diff = run_git_capture(tab->path, {"diff", "--no-color", "--no-ext-diff", "--stat", "--patch",
                                             "HEAD...refs/heads/" + action.branch, "--"});
@@ -137,11 +127,11 @@ void perform(App& app, Action::CompareWithCurrentBranch& action) {
 }
 
 void perform(App& app, Action::ShowRepoDetails&) {
-    if (RepoTab* tab = active_repo_tab(app)) show_text(app, "Detalhes do repositório", repo_details_text(*tab));
+    if (RepoTab* tab = acting_tab(app)) show_text(app, "Detalhes do repositório", repo_details_text(*tab));
 }
 
 void perform(App& app, Action::MeasurePerformance&) {
-    if (RepoTab* tab = active_repo_tab(app)) show_text(app, "Desempenho do repositório", repo_performance_text(tab->path));
+    if (RepoTab* tab = acting_tab(app)) show_text(app, "Desempenho do repositório", repo_performance_text(tab->path));
 }
 
 void perform(App& app, Action::ShowProcessViewer&) {

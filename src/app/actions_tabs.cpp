@@ -16,6 +16,13 @@ void show_error(App& app, const std::string& message) {
     app.dialog = Dialog{Dialog::Message{"Algo não deu certo", redact_credentials(message)}};
 }
 
+RepoTab* acting_tab(App& app, const std::optional<std::string>& refusal) {
+    RepoTab* tab = active_repo_tab(app);
+    if (!tab || !refusal) return tab;
+    show_error(app, *refusal);
+    return nullptr;
+}
+
 void start_job(App& app, RunGit request, JobFollowUp follow_up) {
     if (app.job) {
         show_error(app, "Espere a operação em andamento terminar.");
@@ -88,7 +95,7 @@ void perform(App& app, Action::RunGit& action) {
 }
 
 void perform(App& app, Action::RunGitInActiveTab& action) {
-    if (auto* tab = active_repo_tab(app))
+    if (RepoTab* tab = acting_tab(app))
         start_job(app, RunGit{action.title, tab->path, {std::move(action.args)}}, JobFollowUp{JobFollowUp::None{}});
 }
 

@@ -33,7 +33,7 @@ std::optional<std::string> revision_refusal(const std::string& revision) {
 
 void perform(App& app, Action::ShowView& action) {
     const Config& settings = app.config;
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     tab->view = action.view;
     if (action.view == ViewMode::Status) keep_status_selection(*tab, settings);
@@ -41,26 +41,22 @@ void perform(App& app, Action::ShowView& action) {
 
 void perform(App& app, Action::ShowFileHistory& action) {
     const Config& settings = app.config;
-    if (auto* tab = active_repo_tab(app)) app.file_log = open_file_log(tab->path, action.file, settings);
+    if (RepoTab* tab = acting_tab(app)) app.file_log = open_file_log(tab->path, action.file, settings);
 }
 
 void perform(App& app, Action::SelectCommit& action) {
     const Config& settings = app.config;
-    if (auto* tab = active_repo_tab(app)) select_commit(*tab, action.id, settings, false);
+    if (RepoTab* tab = acting_tab(app)) select_commit(*tab, action.id, settings, false);
 }
 
 void perform(App& app, Action::ShowCommit& action) {
     const Config& settings = app.config;
-    if (auto* tab = active_repo_tab(app)) show_commit(app, *tab, action.id, settings);
+    if (RepoTab* tab = acting_tab(app)) show_commit(app, *tab, action.id, settings);
 }
 
 void perform(App& app, Action::ShowRevision& action) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app, revision_refusal(action.revision));
     if (!tab) return;
-    if (auto refusal = revision_refusal(action.revision)) {
-        show_error(app, *refusal);
-        return;
-    }
     auto resolved = run_git_capture(tab->path, {"rev-list", "-1", action.revision, "--"});
     if (!resolved) {
         show_error(app, resolved.error());
@@ -71,7 +67,7 @@ void perform(App& app, Action::ShowRevision& action) {
 
 void perform(App& app, Action::SelectUncommitted&) {
     const Config& settings = app.config;
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     tab->selection = HistorySelection::uncommitted();
     tab->details.reset();
@@ -79,11 +75,11 @@ void perform(App& app, Action::SelectUncommitted&) {
 }
 
 void perform(App& app, Action::Refresh&) {
-    if (auto* tab = active_repo_tab(app)) reload_tab(*tab, app.request_repaint);
+    if (RepoTab* tab = acting_tab(app)) reload_tab(*tab, app.request_repaint);
 }
 
 void perform(App& app, Action::LoadMore&) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (tab && !tab->loading()) {
         tab->query.max_count = next_history_page(tab->query.max_count);
         load_next_page(*tab, app.request_repaint);
@@ -92,13 +88,13 @@ void perform(App& app, Action::LoadMore&) {
 
 void perform(App& app, Action::DiffOptionsChanged&) {
     const Config& settings = app.config;
-    if (auto* tab = active_repo_tab(app)) reload_open_diffs(*tab, settings);
+    if (RepoTab* tab = acting_tab(app)) reload_open_diffs(*tab, settings);
     save_preferences(app);
 }
 
 void perform(App& app, Action::RunSearch&) {
     const Config& settings = app.config;
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     auto& search = tab->search;
     const std::string text(trim_ascii_whitespace(search.text));

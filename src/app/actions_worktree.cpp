@@ -69,7 +69,7 @@ bool may_take_long(const std::filesystem::path& repo, const std::vector<std::str
 
 // The commands on the window's thread, or as one job when they may take long.
 void run_paths_commands(App& app, const std::string& title, std::vector<PathsCommand> commands, bool take_long) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab || commands.empty()) return;
     if (!take_long) {
         run_git_now(app, commands);
@@ -84,7 +84,7 @@ void run_paths_commands(App& app, const std::string& title, std::vector<PathsCom
 }
 
 void save_git_output_to_file(App& app, const std::string& default_name, const std::vector<std::string>& args) {
-    auto* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     auto output = run_git(tab->path, args);
     if (!output) {
@@ -101,7 +101,7 @@ void save_git_output_to_file(App& app, const std::string& default_name, const st
 }  // namespace
 
 void run_git_now(App& app, const std::vector<PathsCommand>& commands) {
-    auto* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     const auto folder = tab->path;
     for (const auto& command : commands) {
@@ -116,7 +116,7 @@ void run_git_now(App& app, const std::vector<PathsCommand>& commands) {
 }
 
 void commit_active_tab(App& app) {
-    auto* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     auto git_dir = run_git_capture(tab->path, {"rev-parse", "--git-dir"});
     if (!git_dir) {
@@ -162,7 +162,7 @@ Result<void> append_ignore_pattern(const std::filesystem::path& repo_folder, con
 }
 
 void perform(App& app, Action::StagePaths& action) {
-    auto* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     if (action.check_markers) {
         const auto marked = files_with_conflict_markers(tab->path, action.paths);
@@ -184,7 +184,7 @@ void perform(App& app, Action::StagePaths& action) {
 }
 
 void perform(App& app, Action::UnstagePaths& action) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     const bool head_exists = tab->snapshot && tab->snapshot->refs.head_commit;
     const auto& asked = action.paths;
@@ -201,7 +201,7 @@ void perform(App& app, Action::UnstagePaths& action) {
 }
 
 void perform(App& app, Action::StageAll&) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     std::vector<std::string> changed;
     if (tab->snapshot)
@@ -219,7 +219,7 @@ void perform(App& app, Action::CommitFiles& action) {
 }
 
 void perform(App& app, Action::ApplyHunk& action) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab && !action.repo_path) return;
     const auto folder = action.repo_path ? *action.repo_path : tab->path;
     if (auto applied = apply_patch(folder, action.apply_args, action.patch); !applied) show_error(app, applied.error());
@@ -229,21 +229,19 @@ void perform(App& app, Action::ApplyHunk& action) {
 void perform(App& app, Action::Commit&) { commit_active_tab(app); }
 
 void perform(App& app, Action::ReadRecentSubjects&) {
-    if (RepoTab* tab = active_repo_tab(app)) tab->commit_form.recent_subjects = read_recent_subjects(tab->path, 12);
+    if (RepoTab* tab = acting_tab(app)) tab->commit_form.recent_subjects = read_recent_subjects(tab->path, 12);
 }
 
 void perform(App& app, Action::ExportCommitPatch& action) {
-    if (active_repo_tab(app))
-        save_git_output_to_file(app, action.id.substr(0, 7) + ".patch", {"format-patch", "-1", "--stdout", action.id});
+    save_git_output_to_file(app, action.id.substr(0, 7) + ".patch", {"format-patch", "-1", "--stdout", action.id});
 }
 
 void perform(App& app, Action::CreatePatch&) {
-    if (active_repo_tab(app))
-        save_git_output_to_file(app, "mudancas.patch", {"diff", "HEAD", "--binary", "--no-color", "--no-ext-diff"});
+    save_git_output_to_file(app, "mudancas.patch", {"diff", "HEAD", "--binary", "--no-color", "--no-ext-diff"});
 }
 
 void perform(App& app, Action::ExportZip& action) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     auto chosen = platform::pick_save_file(path_display_name(tab->path) + ".zip");
     if (!chosen) show_error(app, chosen.error());
@@ -254,7 +252,7 @@ void perform(App& app, Action::ExportZip& action) {
 }
 
 void perform(App& app, Action::ApplyPatch&) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     auto chosen = platform::pick_open_file("Patch", {"patch", "diff"});
     if (!chosen) show_error(app, chosen.error());
@@ -264,7 +262,7 @@ void perform(App& app, Action::ApplyPatch&) {
 }
 
 void perform(App& app, Action::AddIgnorePattern& action) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     const auto folder = tab->path;
     if (auto appended = append_ignore_pattern(folder, action.pattern); !appended) {
@@ -275,7 +273,7 @@ void perform(App& app, Action::AddIgnorePattern& action) {
 }
 
 void perform(App& app, Action::OpenGitignore&) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     const auto path = tab->path / ".gitignore";
     if (auto created = platform::append_file(path, {}); !created) {
@@ -286,7 +284,7 @@ void perform(App& app, Action::OpenGitignore&) {
 }
 
 void perform(App& app, Action::RefreshRemoteStatus&) {
-    RepoTab* tab = active_repo_tab(app);
+    RepoTab* tab = acting_tab(app);
     if (!tab) return;
     std::vector<std::string> names;
     if (tab->snapshot)

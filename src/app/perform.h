@@ -6,6 +6,10 @@
 
 namespace quorvane {
 
+// The head of the handlers that work on the active repository tab: the tab, or none on a new-tab
+// page, where nothing is said. A refusal (revision_refusal) is said instead and gives none too.
+RepoTab* acting_tab(App& app, const std::optional<std::string>& refusal = std::nullopt);
+
 // Tabs, repositories, dialogs, the clipboard, preferences and quitting (actions_tabs.cpp).
 void perform(App& app, Action::OpenDialog& action);
 void perform(App& app, Action::RunGit& action);

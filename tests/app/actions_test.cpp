@@ -546,6 +546,40 @@ TEST(ImportSourceTree, EntityReplacement) {
     EXPECT_EQ(replace_entity("none", "&lt;", "<"), "none");
 }
 
+// On a new-tab page the Actions on the active repository do nothing and say nothing, an option-like
+// revision included; the web pages say why there is none.
+TEST(TabActions, OnANewTabPageRepositoryActionsSayNothing) {
+    TestApp app;
+    const Action quiet[] = {
+        Action::ShowView{ViewMode::Status},   Action::ShowFileHistory{"a.txt"},
+        Action::SelectCommit{"abc"},          Action::ShowCommit{"abc"},
+        Action::ShowRevision{"--output=x"},   Action::SelectUncommitted{},
+        Action::Refresh{},                    Action::LoadMore{},
+        Action::RunSearch{},                  Action::StagePaths{{"a.txt"}},
+        Action::UnstagePaths{{"a.txt"}},      Action::StageAll{},
+        Action::CommitFiles{std::nullopt},    Action::Commit{},
+        Action::ReadRecentSubjects{},         Action::ExportCommitPatch{"abc"},
+        Action::CreatePatch{},                Action::ExportZip{"HEAD"},
+        Action::ApplyPatch{},                 Action::AddIgnorePattern{"*.o"},
+        Action::OpenGitignore{},              Action::RefreshRemoteStatus{},
+        Action::ShowStash{"--output=x"},      Action::ShowBlame{"a.txt", "--output=x"},
+        Action::RunGitInActiveTab{"t", {"status"}}, Action::OpenRepoTerminal{},
+        Action::ShowRepoFolder{},
+    };
+    for (const Action& action : quiet) {
+        handle_action(*app, clone_action(action));
+        EXPECT_FALSE(app->dialog) << action.index();
+        EXPECT_FALSE(app->job) << action.index();
+    }
+    ASSERT_EQ(app->tabs.size(), 1u);
+    EXPECT_TRUE(as_new_tab_page(app->tabs[0]));
+
+    handle_action(*app, Action::OpenOnWeb{std::nullopt});
+    EXPECT_EQ(app.message(), "Este repositório não tem um remoto com página na web.");
+    handle_action(*app, Action::CreatePullRequest{"main"});
+    EXPECT_EQ(app.message(), "Só sei abrir pull requests no GitHub, GitLab e Bitbucket.");
+}
+
 TEST(LauncherActions, WithoutAWebPageTheySayWhy) {
     GitRepo repo;
     repo.commit("one");
