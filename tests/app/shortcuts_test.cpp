@@ -197,6 +197,7 @@ TEST(KeyboardShortcuts, EveryShownTextReachesItsAction) {
     ASSERT_EQ(ui::shortcut_table().size(), std::size(cases));
     for (const ui::Shortcut& shortcut : ui::shortcut_table()) {
         SCOPED_TRACE(std::string(shortcut.text));
+        EXPECT_EQ(&ui::find_shortcut(shortcut.id), &shortcut);  // one row per id
         const Case* c = nullptr;
         for (const Case& candidate : cases)
             if (candidate.text == shortcut.text) c = &candidate;

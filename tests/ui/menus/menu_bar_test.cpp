@@ -288,7 +288,10 @@ std::set<std::pair<std::string, std::string>> probed_shortcuts() {
 
 TEST_F(MenuBarFrames, EntriesShowTheShortcutTexts) {
     load();
-    set_probing(true);
+    struct Probing {
+        Probing() { set_probing(true); }
+        ~Probing() { set_probing(false); }
+    } probing;
     using Shown = std::set<std::pair<std::string, std::string>>;
     const std::pair<const char*, Shown> menus[] = {
         {"Arquivo", {{"Clonar ou criar…", "Ctrl+N"}, {"Abrir…", "Ctrl+O"}, {"Fechar aba", "Ctrl+W"},
@@ -319,7 +322,6 @@ TEST_F(MenuBarFrames, EntriesShowTheShortcutTexts) {
         EXPECT_EQ(probed_shortcuts(), expected) << title;
         for (const auto& [label, text] : expected) texts.insert(text);
     }
-    set_probing(false);
     // Every key of the program is shown in a menu, and Alt+F4, the window's own, besides.
     std::set<std::string> table{"Alt+F4"};
     for (const Shortcut& shortcut : shortcut_table()) table.emplace(shortcut.text);
