@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "engine/args.h"
 #include "engine/url_credentials.h"
+#include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
@@ -21,14 +22,6 @@ namespace {
 constexpr float kWorktreeBranchWidth = 260.f;
 
 std::string trimmed(std::string_view text) { return std::string(trim_whitespace(text)); }
-
-void show_note(const std::string& text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));
-    ImGui::PushTextWrapPos(0.f);
-    ImGui::TextUnformatted(text.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-}
 
 // The address of the edited remote as git has it; none for a new remote or one not listed.
 std::optional<std::string> stored_address(const Dialog::EditRemote& form, const RepoTab& tab) {
@@ -67,7 +60,8 @@ bool draw(Dialog::EditRemote& form, FormContext& ctx) {
     const bool unchanged = stored && meant == *stored;
     // A new address that would take the stored credentials needs them typed again.
     const bool hidden_credentials = meant != address && !unchanged;
-    if (hidden_credentials) show_note("Digite de novo o usuário e a senha no endereço, ou apague o \"***\".");
+    if (hidden_credentials)
+        show_wrapped_text("Digite de novo o usuário e a senha no endereço, ou apague o \"***\".", kTextMuted);
 
     const bool ok = is_valid_branch_name(form.name) && !address.empty() && !address.starts_with('-') &&
                     !hidden_credentials;
@@ -140,7 +134,7 @@ bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
     end_form_row();
 
     const auto problem = validate_worktree_form(refs, branch, form.folder, form.new_branch_mode);
-    if (problem) show_note(*problem);
+    if (problem) show_wrapped_text(*problem, kTextMuted);
 
     return end_form(ctx, {"Criar", !problem}, [&] {
         const std::string folder = trimmed(form.folder);
