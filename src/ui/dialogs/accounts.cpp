@@ -16,6 +16,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/kit/shapes.h"
+#include "ui/dialogs/dialog_metrics.h"
 
 namespace quorvane::ui {
 
@@ -25,6 +26,22 @@ using chrome_detail::fill_rect;
 
 constexpr float kEditorLabelWidth = 136.f;
 constexpr float kEditorLabelHeight = 22.f;
+constexpr float kEditorLabelSlack = 2.f;      // beyond the widest label
+constexpr float kFieldEndInset = 2.f;         // between a field's end and the section's
+constexpr float kEditorButtonHeight = 21.f;
+constexpr float kEditorOkMinWidth = 72.f;
+constexpr float kEditorCancelMinWidth = 70.f;
+constexpr float kSectionInset = 6.f;          // of the body from the frame's left, and of the title's backing
+constexpr float kSectionTop = 12.f;           // from the frame's top line to the body
+constexpr float kSectionBottom = 10.f;        // from the body to the frame's bottom line
+constexpr float kSectionSideRoom = 14.f;      // the frame's width less the body's
+constexpr float kSectionOutlineWidth = 1.f;
+constexpr float kSectionTitlePadding = 3.f;   // on each side of the title, inside its backing
+constexpr float kSectionTitleHalfHeight = 8.f;
+constexpr float kSectionTitleSlack = 4.f;     // beyond the title's width
+constexpr float kHostSectionEnd = 18.f;       // under the host section's last row
+constexpr float kSectionsGap = 16.f;          // between the host and credentials sections
+constexpr float kSpinnerSize = 14.f;
 constexpr paint::Srgba8 kSectionOutline = rgb(0xa5a5a5);
 constexpr paint::Srgba8 kConfirmed = rgb(0x14892c);
 
@@ -39,7 +56,7 @@ float account_editor_label_width() {
     const auto font = text_style_font(TextStyle::Body);
     float widest = 0.f;
     for (std::string_view label : kEditorLabels) widest = std::max(widest, std::ceil(text_width(label, font)));
-    return std::max(kEditorLabelWidth, widest + 2.f);
+    return std::max(kEditorLabelWidth, widest + kEditorLabelSlack);
 }
 
 namespace {
@@ -66,26 +83,30 @@ void show_titled_section(std::string_view title, const Body& body) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
-    ImGui::SetCursorScreenPos({top_left.x + 6.f, top_left.y + 12.f});
+    ImGui::SetCursorScreenPos({top_left.x + kSectionInset, top_left.y + kSectionTop});
     ImGui::BeginGroup();
-    ImGui::Dummy({width - 14.f, 0.f});
-    ImGui::PushItemWidth(width - 14.f);
+    ImGui::Dummy({width - kSectionSideRoom, 0.f});
+    ImGui::PushItemWidth(width - kSectionSideRoom);
     body();
     ImGui::PopItemWidth();
     ImGui::EndGroup();
-    const float bottom = ImGui::GetItemRectMax().y + 10.f;
-    stroke_rect(list, {{top_left.x, top_left.y}, {top_left.x + width, bottom}}, 1.f, kSectionOutline);
-    const auto font = body_font(12.4f);
+    const float bottom = ImGui::GetItemRectMax().y + kSectionBottom;
+    stroke_rect(list, {{top_left.x, top_left.y}, {top_left.x + width, bottom}}, kSectionOutlineWidth, kSectionOutline);
+    const auto font = body_font(kBodyTextSize);
     const float title_width = text_width(title, font);
-    fill_rect(list, {{top_left.x + 6.f, top_left.y - 8.f}, {top_left.x + 12.f + title_width, top_left.y + 8.f}},
+    const float title_left = top_left.x + kSectionInset;
+    fill_rect(list,
+              {{title_left, top_left.y - kSectionTitleHalfHeight},
+               {title_left + 2 * kSectionTitlePadding + title_width, top_left.y + kSectionTitleHalfHeight}},
               kPanelBackground);
-    paint_text(list, top_left.x + 9.f, top_left.y, title_width + 4.f, title, font, kText);
+    paint_text(list, title_left + kSectionTitlePadding, top_left.y, title_width + kSectionTitleSlack, title, font,
+               kText);
     ImGui::SetCursorScreenPos({top_left.x, bottom});
     ImGui::Dummy({width, 0.f});
 }
 
 bool combo_of(const char* id, const std::string& shown, const auto& show_entries) {
-    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 2.f);
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - kFieldEndInset);
     bool changed = false;
     if (ImGui::BeginCombo(id, shown.c_str())) {
         changed = show_entries();
@@ -96,7 +117,7 @@ bool combo_of(const char* id, const std::string& shown, const auto& show_entries
 
 bool text_field(const char* id, std::string& text, const char* hint, bool enabled, bool masked = false) {
     ImGui::BeginDisabled(!enabled);
-    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 2.f);
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - kFieldEndInset);
     const ImGuiInputTextFlags flags = masked ? ImGuiInputTextFlags_Password : 0;
     const bool changed = hint ? ImGui::InputTextWithHint(id, hint, &text, flags) : ImGui::InputText(id, &text, flags);
     ImGui::EndDisabled();
@@ -123,7 +144,7 @@ void show_host_section(AccountEditorState& editor) {
         return show_option_contents<bool>(editor.ssh, account_protocol_options(protocols));
     });
     end_editor_row();
-    ImGui::Dummy({0.f, 18.f});
+    ImGui::Dummy({0.f, kHostSectionEnd});
 }
 
 void show_credentials_section(AccountEditorState& editor, std::vector<Action>& actions) {
@@ -145,7 +166,7 @@ void show_credentials_section(AccountEditorState& editor, std::vector<Action>& a
     }
     begin_editor_row("");
     ImGui::BeginDisabled(editor.checking);
-    if (ImGui::Button("Verificar acesso", {ImGui::GetContentRegionAvail().x - 2.f, 21.f}))
+    if (ImGui::Button("Verificar acesso", {ImGui::GetContentRegionAvail().x - kFieldEndInset, kEditorButtonHeight}))
         if (auto check = begin_editor_check(editor))
             actions.push_back(Action::CheckAccount{std::move(check->typed_token), std::move(check->account),
                                                    std::move(check->edited)});
@@ -167,8 +188,9 @@ void show_credentials_section(AccountEditorState& editor, std::vector<Action>& a
 void show_status_line(const AccountEditorState& editor, bool ready) {
     if (editor.checking) {
         const ImVec2 at = ImGui::GetCursorScreenPos();
-        ImGui::Dummy({14.f, 14.f});
-        paint_spinner(ImGui::GetWindowDrawList(), {at.x + 7.f, at.y + 7.f}, 14.f, kText);
+        ImGui::Dummy({kSpinnerSize, kSpinnerSize});
+        const float half = kSpinnerSize * 0.5f;
+        paint_spinner(ImGui::GetWindowDrawList(), {at.x + half, at.y + half}, kSpinnerSize, kText);
         ImGui::SameLine();
         ImGui::TextUnformatted("Verificando…");
     } else if (editor.error) {
@@ -183,7 +205,7 @@ void show_status_line(const AccountEditorState& editor, bool ready) {
         ImGui::PopStyleColor();
     }
     if (editor.auth != AuthKind::Public) {
-        ImFont* small = shell::imgui_font(body_font(11.f));
+        ImFont* small = shell::imgui_font(body_font(kSmallTextSize));
         if (small) ImGui::PushFont(small);
         ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));
         ImGui::PushTextWrapPos(0.f);
@@ -194,15 +216,15 @@ void show_status_line(const AccountEditorState& editor, bool ready) {
         ImGui::PopStyleColor();
         if (small) ImGui::PopFont();
     }
-    ImGui::Dummy({0.f, 8.f});
+    ImGui::Dummy({0.f, kSectionGap});
 }
 
 }  // namespace
 
 bool show_account_editor(AccountEditorState& editor, std::vector<Action>& actions) {
-    ImGui::Dummy({0.f, 8.f});
+    ImGui::Dummy({0.f, kSectionGap});
     show_titled_section("Host", [&] { show_host_section(editor); });
-    ImGui::Dummy({0.f, 16.f});
+    ImGui::Dummy({0.f, kSectionsGap});
     show_titled_section("Credenciais", [&] { show_credentials_section(editor, actions); });
     const std::optional<Account> ready = editor_ready_account(editor);
     show_status_line(editor, ready.has_value());
@@ -210,18 +232,19 @@ bool show_account_editor(AccountEditorState& editor, std::vector<Action>& action
     // Right to left: "Cancelar" at the row's end, "OK" to its left.
     const ImGuiStyle& style = ImGui::GetStyle();
     const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
-    const float cancel_width = std::max(70.f, ImGui::CalcTextSize("Cancelar").x + style.FramePadding.x * 2);
-    ImFont* ok_font = shell::imgui_font(bold_font(12.2f));
+    const float cancel_width =
+        std::max(kEditorCancelMinWidth, ImGui::CalcTextSize("Cancelar").x + style.FramePadding.x * 2);
+    ImFont* ok_font = shell::imgui_font(bold_font(kEmphasisTextSize));
     if (ok_font) ImGui::PushFont(ok_font);
-    const float ok_width = std::max(72.f, ImGui::CalcTextSize("OK").x + style.FramePadding.x * 2);
+    const float ok_width = std::max(kEditorOkMinWidth, ImGui::CalcTextSize("OK").x + style.FramePadding.x * 2);
     ImGui::SetCursorPosX(right - cancel_width - style.ItemSpacing.x - ok_width);
     ImGui::BeginDisabled(!ready);
-    const bool ok = ImGui::Button("OK", {ok_width, 21.f});
+    const bool ok = ImGui::Button("OK", {ok_width, kEditorButtonHeight});
     ImGui::EndDisabled();
     if (ok_font) ImGui::PopFont();
     ImGui::SameLine();
     ImGui::SetCursorPosX(right - cancel_width);
-    if (ImGui::Button("Cancelar", {cancel_width, 21.f})) return false;
+    if (ImGui::Button("Cancelar", {cancel_width, kEditorButtonHeight})) return false;
     if (ok && ready) {
         actions.push_back(Action::SaveAccount{*ready, std::string(trim_whitespace(editor.token)), editor.existing});
         return false;
@@ -239,7 +262,7 @@ bool show_accounts_manager(std::optional<AccountRemoval>& removal, Config& confi
         ImGui::TextUnformatted("Nenhuma conta cadastrada.");
         ImGui::PopStyleColor();
     }
-    ImFont* bold = shell::imgui_font(bold_font(12.4f));
+    ImFont* bold = shell::imgui_font(bold_font(kBodyTextSize));
     for (std::size_t i = 0; i < config.accounts.size(); ++i) {
         const Account& account = config.accounts[i];
         ImGui::PushID(static_cast<int>(i));
@@ -286,7 +309,7 @@ bool show_accounts_manager(std::optional<AccountRemoval>& removal, Config& confi
             if (ImGui::Button("Manter")) removal.reset();
         }
     }
-    ImGui::Dummy({0.f, 8.f});
+    ImGui::Dummy({0.f, kSectionGap});
     ImGui::Separator();
     if (ImGui::Button("Adicionar conta…")) {
         open_editor(std::nullopt);

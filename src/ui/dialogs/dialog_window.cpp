@@ -15,6 +15,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/dialogs/accounts.h"
+#include "ui/dialogs/dialog_metrics.h"
 
 namespace quorvane {
 
@@ -29,6 +30,23 @@ constexpr float kFrameMargin = 14.f;
 constexpr float kAccountBandWidth = 428.f;
 constexpr float kAccountBandHeight = 29.f;
 constexpr float kAccountBodyWidth = 400.f;
+constexpr float kAccountItemSpacing = 6.f;     // between the rows of the editor
+constexpr float kAccountMarkInset = 9.f;       // of the mark from the band's left
+constexpr float kAccountMarkSize = 18.f;
+constexpr float kAccountTitleLeft = 36.f;      // from the band's left
+constexpr float kAccountTitleWidth = 340.f;
+constexpr float kAccountCloseWidth = 42.f;
+constexpr float kCloseCrossHalf = 5.f;
+constexpr float kCloseCrossStroke = 1.2f;
+constexpr float kAccountBodyFirstHeight = 200.f;  // until the first frame has measured it
+constexpr float kDialogWidth = 450.f;
+constexpr float kWideDialogWidth = 520.f;
+constexpr float kWorktreeDialogWidth = 560.f;
+constexpr float kPushDialogWidth = 620.f;
+constexpr float kTextViewerWidth = 820.f;
+constexpr float kHeaderIconBox = 32.f;
+constexpr float kHeaderIconSize = 26.f;
+constexpr float kHeaderTitleSize = 18.f;
 
 std::uint8_t header_icon(std::size_t kind) {
     using ui::IconKind;
@@ -53,11 +71,11 @@ std::uint8_t header_icon(std::size_t kind) {
 
 float default_width(std::size_t kind) {
     switch (kind) {
-        case 0: case 3: case 11: case 12: case 25: case 29: return 520.f;
-        case 1: return 620.f;
-        case 21: return 820.f;
-        case 28: return 560.f;
-        default: return 450.f;
+        case 0: case 3: case 11: case 12: case 25: case 29: return kWideDialogWidth;
+        case 1: return kPushDialogWidth;
+        case 21: return kTextViewerWidth;
+        case 28: return kWorktreeDialogWidth;
+        default: return kDialogWidth;
     }
 }
 
@@ -103,19 +121,21 @@ bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_E
 
 void show_dialog_header(std::uint8_t icon, const std::string& title) {
     ImDrawList* list = ImGui::GetWindowDrawList();
-    const float row = std::max(32.f, ImGui::GetFrameHeight());
+    const float row = std::max(kHeaderIconBox, ImGui::GetFrameHeight());
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    const paint::Rect box{{at.x, at.y + (row - 32.f) * 0.5f}, {at.x + 32.f, at.y + (row + 32.f) * 0.5f}};
+    const paint::Rect box{{at.x, at.y + (row - kHeaderIconBox) * 0.5f},
+                          {at.x + kHeaderIconBox, at.y + (row + kHeaderIconBox) * 0.5f}};
     if (icon == kAppMarkIcon) {
         ui::ShapeList shapes;
         ui::paint_app_mark(shapes, box, true);
         ui::add_shapes(list, shapes);
     } else {
-        ui::paint_icon(list, static_cast<ui::IconKind>(icon), box.center().x, box.center().y, 26.f, ui::kToolbarIcon);
+        ui::paint_icon(list, static_cast<ui::IconKind>(icon), box.center().x, box.center().y, kHeaderIconSize,
+                       ui::kToolbarIcon);
     }
     paint::FontSpec font = ui::text_style_font(ui::TextStyle::Body);
-    font.size = 18.f;
-    const float text_x = at.x + 32.f + ImGui::GetStyle().ItemSpacing.x;
+    font.size = kHeaderTitleSize;
+    const float text_x = at.x + kHeaderIconBox + ImGui::GetStyle().ItemSpacing.x;
     const float w = ui::text_width(title, font);
     ui::paint_text(list, text_x, at.y + row * 0.5f, w + 1.f, title, font, ui::kText);
     const float avail = ImGui::GetContentRegionAvail().x;
@@ -133,7 +153,7 @@ bool show_dialog_body(Dialog& dialog, RepoTab* tab, Config& config, std::vector<
 bool show_account_editor_window(Dialog::AccountEditor& form, std::vector<Action>& actions) {
     using namespace ui::chrome_detail;
     if (!begin_modal_layer(kAccountEditorLayer, kAccountBandWidth, 0.f)) return true;
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.f});
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, kAccountItemSpacing});
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const paint::Rect band{{at.x, at.y}, {at.x + kAccountBandWidth, at.y + kAccountBandHeight}};
@@ -141,22 +161,25 @@ bool show_account_editor_window(Dialog::AccountEditor& form, std::vector<Action>
     fill_rect(list, band, ui::kChromeBlue);
     const float mid = band.center().y;
     ui::ShapeList mark;
-    ui::paint_app_mark(mark, {{band.min.x + 9.f, mid - 9.f}, {band.min.x + 27.f, mid + 9.f}}, true);
+    const float mark_left = band.min.x + kAccountMarkInset;
+    const float mark_half = kAccountMarkSize * 0.5f;
+    ui::paint_app_mark(mark, {{mark_left, mid - mark_half}, {mark_left + kAccountMarkSize, mid + mark_half}}, true);
     ui::add_shapes(list, mark);
-    ui::paint_text(list, band.min.x + 36.f, mid, 340.f,
+    ui::paint_text(list, band.min.x + kAccountTitleLeft, mid, kAccountTitleWidth,
                    form.editor->existing ? "Editar Conta de Hospedagem" : "Adicionar Conta de Hospedagem",
                    ui::text_style_font(ui::TextStyle::Body), ui::rgb(0xffffff));
-    const paint::Rect close{{band.max.x - 42.f, band.min.y}, band.max};
+    const paint::Rect close{{band.max.x - kAccountCloseWidth, band.min.y}, band.max};
     bool keep = !ui::show_hover_button(close, "account-close", "Fechar").clicked;
     const paint::Point2 c = close.center();
-    line(list, {c.x - 5.f, c.y - 5.f}, {c.x + 5.f, c.y + 5.f}, 1.2f, ui::rgb(0xffffff));
-    line(list, {c.x - 5.f, c.y + 5.f}, {c.x + 5.f, c.y - 5.f}, 1.2f, ui::rgb(0xffffff));
+    const float h = kCloseCrossHalf;
+    line(list, {c.x - h, c.y - h}, {c.x + h, c.y + h}, kCloseCrossStroke, ui::rgb(0xffffff));
+    line(list, {c.x - h, c.y + h}, {c.x + h, c.y - h}, kCloseCrossStroke, ui::rgb(0xffffff));
 
     // The body in a frame of its own with a 14-point margin; its height follows its content,
     // measured in the frame before.
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID height_id = ImGui::GetID("account-body-height");
-    const float height = storage->GetFloat(height_id, 200.f);
+    const float height = storage->GetFloat(height_id, kAccountBodyFirstHeight);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kFrameMargin, kFrameMargin});
     ImGui::BeginChild("account-body", {kAccountBandWidth, height}, false,
                       ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
@@ -176,7 +199,9 @@ bool show_account_editor_window(Dialog::AccountEditor& form, std::vector<Action>
     return keep;
 }
 
-float dialog_min_width(std::size_t kind, float screen_width) { return std::min(default_width(kind), screen_width - 60.f); }
+float dialog_min_width(std::size_t kind, float screen_width) {
+    return std::min(default_width(kind), screen_width - ui::kScreenClearance);
+}
 
 }  // namespace
 
@@ -232,7 +257,7 @@ bool show_dialog(Dialog& dialog, RepoTab* active_tab, Config& config, std::vecto
     if (!begin_modal_layer(kDialogLayer, width, kFrameMargin)) return true;
     focus_first_field_when_opened(static_cast<int>(dialog.index()));
     show_dialog_header(header_icon(dialog.index()), dialog_title(dialog));
-    ui::add_gap(8.f);
+    ui::add_gap(ui::kSectionGap);
     bool keep = show_dialog_body(dialog, active_tab, config, actions);
     ui::give_next_field_the_keyboard(false);  // a form without fields
     if (escape_pressed()) keep = false;

@@ -3,6 +3,7 @@
 // its frame, and the widgets and predicates that several forms share.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,6 +78,21 @@ std::uint8_t show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std
 // appends Action::SaveConfig when the dialog remembered a choice, then `prepared`, and closes it.
 bool finish_form(FormContext& ctx, std::uint8_t answer, std::vector<Action> prepared);
 
+// The OK row of a form: an empty ok_label shows only the cancel button.
+struct FormButtons {
+    std::string_view ok_label;
+    bool ok_enabled = true;
+    std::string_view cancel_label = "Cancelar";
+};
+
+// The action OK asks for; none closes the dialog without one.
+using PrepareOk = std::function<std::optional<Action>()>;
+
+// Every form ends with this: the OK row, then its answer applied as finish_form applies it, with
+// the action `prepare` makes. `prepare` runs only in the frame OK is chosen (never while OK is
+// disabled); it may be empty when OK asks for nothing. True while the dialog stays open.
+bool end_form(FormContext& ctx, const FormButtons& buttons, const PrepareOk& prepare);
+
 // Copies the dialog's remembered choices into the configuration; true when it copied one.
 bool remember_dialog_options(const Dialog& dialog, Config& config);
 
@@ -92,6 +108,9 @@ void take_keyboard_if_first();
 
 // Vertical space of `points` between the item before and the next one.
 void add_gap(float points);
+
+// The toolkit's separator with the room's spacing around its line.
+void show_form_separator();
 
 inline constexpr float kFormLabelWidth = 150.f;
 // The label cells of one window are as wide as its widest label, at least kFormLabelWidth (the

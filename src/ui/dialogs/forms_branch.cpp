@@ -6,6 +6,7 @@
 #include "ui/kit/check_box.h"
 #include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/forms.h"
+#include "ui/dialogs/dialog_metrics.h"
 
 // The branch, rename, remote-branch and checkout forms.
 
@@ -19,14 +20,16 @@ std::vector<std::string> checkout_candidates(const FormContext& ctx) {
     return names_besides_head(ctx, ctx.tab->snapshot->refs.tags);
 }
 
-// The white frame of the delete list, scrolling beyond 230 points.
+constexpr float kDeleteListMaxHeight = 230.f;
+
+// The white frame of the delete list, scrolling beyond its greatest height.
 void show_delete_list(std::vector<DeleteBranchItem>& items) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float rows = static_cast<float>(items.size()) * ImGui::GetFrameHeightWithSpacing() - style.ItemSpacing.y;
     ImGui::PushStyleColor(ImGuiCol_ChildBg, toolkit_colour(kContentBackground));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {6.f, 6.f});
-    ImGui::BeginChild("branch-delete-list", {0.f, std::min(std::max(rows, 0.f) + 12.f, 230.f)}, false,
-                      ImGuiWindowFlags_AlwaysUseWindowPadding);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kListFramePadding, kListFramePadding});
+    const float height = std::min(std::max(rows, 0.f) + 2 * kListFramePadding, kDeleteListMaxHeight);
+    ImGui::BeginChild("branch-delete-list", {0.f, height}, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
     for (std::size_t i = 0; i < items.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         show_data_checkbox(items[i].name + "   (" + (items[i].is_remote ? "no servidor" : "local") + ")",
@@ -48,14 +51,11 @@ bool draw_new_branch_tab(Dialog::Branch& form, FormContext& ctx) {
     show_check_row("Mudar para o novo ramo", form.switch_to_new);
     const bool ok = is_valid_branch_name(form.new_name) &&
                     (!form.from_other_commit || is_valid_path_argument(form.start_commit));
-    const auto answer = show_dialog_buttons("Criar ramo", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok) {
+    return end_form(ctx, {"Criar ramo", ok}, [&] {
         const auto start = form.from_other_commit ? std::optional<std::string>(form.start_commit) : std::nullopt;
-        prepared.push_back(make_dialog_run_git(*ctx.tab, "Criando ramo",
-                                               {build_create_branch_args(form.new_name, start, form.switch_to_new)}));
-    }
-    return finish_form(ctx, answer, std::move(prepared));
+        return make_dialog_run_git(*ctx.tab, "Criando ramo",
+                                   {build_create_branch_args(form.new_name, start, form.switch_to_new)});
+    });
 }
 
 bool draw_delete_tab(Dialog::Branch& form, FormContext& ctx) {
@@ -74,17 +74,14 @@ bool draw_delete_tab(Dialog::Branch& form, FormContext& ctx) {
         }
     }
     const bool ok = !commands.empty();
-    const auto answer = show_dialog_buttons("Apagar ramos", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok) {
+    return end_form(ctx, {"Apagar ramos", ok}, [&] {
         Action run = make_dialog_run_git(*ctx.tab, "Apagando ramos", std::move(commands));
         if (on_server || form.force_delete)
             run = confirm_action("Confirmar exclusão",
                                  "Há exclusões que podem perder trabalho (no servidor ou sem mesclagem). Continuar?",
                                  "Apagar", std::move(run));
-        prepared.push_back(std::move(run));
-    }
-    return finish_form(ctx, answer, std::move(prepared));
+        return run;
+    });
 }
 
 }  // namespace
@@ -100,12 +97,10 @@ bool draw(Dialog::RenameBranch& form, FormContext& ctx) {
     show_leading_dash_refusal(form.new_name);
     show_branch_name_refusal(form.new_name);
     const bool ok = is_valid_branch_name(form.new_name) && form.new_name != form.old_name;
-    const auto answer = show_dialog_buttons("Renomear", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok)
-        prepared.push_back(
-            make_dialog_run_git(*ctx.tab, "Renomeando ramo", {build_rename_branch_args(form.old_name, form.new_name)}));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Renomear", ok}, [&] {
+        return make_dialog_run_git(*ctx.tab, "Renomeando ramo",
+                                   {build_rename_branch_args(form.old_name, form.new_name)});
+    });
 }
 
 bool draw(Dialog::CheckoutCommit& form, FormContext& ctx) {
@@ -115,12 +110,9 @@ bool draw(Dialog::CheckoutCommit& form, FormContext& ctx) {
     check_box("Descartar todas as mudanças locais", &form.force);
     show_leading_dash_refusal(form.commit, false);
     const bool ok = is_valid_path_argument(form.commit);
-    const auto answer = show_dialog_buttons("Mudar", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok)
-        prepared.push_back(
-            make_dialog_run_git(*ctx.tab, "Mudando de versão", {build_checkout_args(form.commit, form.force)}));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Mudar", ok}, [&] {
+        return make_dialog_run_git(*ctx.tab, "Mudando de versão", {build_checkout_args(form.commit, form.force)});
+    });
 }
 
 bool draw(Dialog::TrackRemoteBranch& form, FormContext& ctx) {
@@ -130,13 +122,10 @@ bool draw(Dialog::TrackRemoteBranch& form, FormContext& ctx) {
     show_branch_name_refusal(form.local_name);
     show_check_row("Acompanhar o ramo do servidor", form.track);
     const bool ok = is_valid_branch_name(form.local_name);
-    const auto answer = show_dialog_buttons("Criar e mudar", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok)
-        prepared.push_back(make_dialog_run_git(
-            *ctx.tab, "Criando ramo local",
-            {build_track_remote_branch_args(form.local_name, form.remote_branch, form.track)}));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Criar e mudar", ok}, [&] {
+        return make_dialog_run_git(*ctx.tab, "Criando ramo local",
+                                   {build_track_remote_branch_args(form.local_name, form.remote_branch, form.track)});
+    });
 }
 
 bool draw(Dialog::CheckoutRef& form, FormContext& ctx) {
@@ -147,11 +136,9 @@ bool draw(Dialog::CheckoutRef& form, FormContext& ctx) {
     show_labelled_text_row("ou commit:", form.target);
     show_leading_dash_refusal(form.target);
     const bool ok = is_valid_path_argument(form.target);
-    const auto answer = show_dialog_buttons("Mudar", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok)
-        prepared.push_back(make_dialog_run_git(*ctx.tab, "Mudando de versão", {build_checkout_args(form.target, false)}));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Mudar", ok}, [&] {
+        return make_dialog_run_git(*ctx.tab, "Mudando de versão", {build_checkout_args(form.target, false)});
+    });
 }
 
 }  // namespace quorvane::ui

@@ -16,6 +16,7 @@
 #include "ui/kit/probe.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/dialogs/dialog_metrics.h"
 
 namespace quorvane::ui {
 
@@ -25,13 +26,18 @@ namespace {
 
 constexpr paint::Srgba8 kTabSelected = rgb(0xd6d6d6);
 constexpr paint::Srgba8 kDialogIcon = kToolbarIcon;
-
-// The toolkit's separator with 6 points of space around its line.
-void separator_with_spacing() {
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.f});
-    ImGui::Separator();
-    ImGui::PopStyleVar();
-}
+constexpr float kSeparatorSpacing = 6.f;
+constexpr float kButtonRowGap = 10.f;  // above the OK row's separator
+constexpr float kOkMinWidth = 90.f;
+constexpr float kCancelMinWidth = 80.f;
+constexpr float kButtonHeight = 23.f;
+constexpr float kPickComboWidth = 230.f;
+constexpr float kTabWidth = 170.f;
+constexpr float kTabHeight = 54.f;
+constexpr std::uint8_t kTabCornerRadius = 3;
+constexpr float kTabIconSize = 22.f;
+constexpr float kTabIconCentreY = 18.f;   // from the tab's top
+constexpr float kTabLabelCentreY = 11.f;  // from the tab's bottom
 
 // Enter or keypad Enter went down this frame for the dialog itself: not for a multi-line text field
 // being edited, nor for a popup open over the dialog (a combo list).
@@ -58,21 +64,28 @@ void take_keyboard_if_first() {
     ImGui::SetKeyboardFocusHere();
 }
 
+void show_form_separator() {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, kSeparatorSpacing});
+    ImGui::Separator();
+    ImGui::PopStyleVar();
+}
+
 void add_gap(float points) { ImGui::Dummy({0.f, std::max(0.f, points - ImGui::GetStyle().ItemSpacing.y)}); }
 
 std::uint8_t show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std::string_view cancel_label) {
-    add_gap(10.f);
-    separator_with_spacing();
+    add_gap(kButtonRowGap);
+    show_form_separator();
     std::uint8_t answer = 2;
     const ImGuiStyle& style = ImGui::GetStyle();
     const std::string cancel(cancel_label);
     const std::string ok(ok_label);
-    const float cancel_width = std::max(80.f, ImGui::CalcTextSize(cancel.c_str()).x + style.FramePadding.x * 2);
+    const float cancel_width =
+        std::max(kCancelMinWidth, ImGui::CalcTextSize(cancel.c_str()).x + style.FramePadding.x * 2);
     float ok_width = 0.f;
-    ImFont* ok_font = ok.empty() ? nullptr : shell::imgui_font(bold_font(12.2f));
+    ImFont* ok_font = ok.empty() ? nullptr : shell::imgui_font(bold_font(kEmphasisTextSize));
     if (!ok.empty()) {
         if (ok_font) ImGui::PushFont(ok_font);
-        ok_width = std::max(90.f, ImGui::CalcTextSize(ok.c_str()).x + style.FramePadding.x * 2);
+        ok_width = std::max(kOkMinWidth, ImGui::CalcTextSize(ok.c_str()).x + style.FramePadding.x * 2);
         if (ok_font) ImGui::PopFont();
     }
     // Right to left: Cancel at the row's end, OK to its left.
@@ -82,14 +95,14 @@ std::uint8_t show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std
         ImGui::SetCursorPosX(x - style.ItemSpacing.x - ok_width);
         ImGui::BeginDisabled(!ok_enabled);
         if (ok_font) ImGui::PushFont(ok_font);
-        if (ImGui::Button((ok + "##dialog-ok").c_str(), {ok_width, 23.f})) answer = 1;
+        if (ImGui::Button((ok + "##dialog-ok").c_str(), {ok_width, kButtonHeight})) answer = 1;
         probe_item("dialog-ok/" + ok);
         if (ok_font) ImGui::PopFont();
         ImGui::EndDisabled();
         ImGui::SameLine();
     }
     ImGui::SetCursorPosX(x);
-    if (ImGui::Button((cancel + "##dialog-cancel").c_str(), {cancel_width, 23.f})) answer = 0;
+    if (ImGui::Button((cancel + "##dialog-cancel").c_str(), {cancel_width, kButtonHeight})) answer = 0;
     probe_item("dialog-cancel/" + cancel);
     // Enter presses an enabled OK, also from a one-line field (which the key has just left).
     if (answer == 2 && !ok.empty() && ok_enabled && enter_pressed_for_dialog()) answer = 1;
@@ -136,6 +149,14 @@ bool finish_form(FormContext& ctx, std::uint8_t answer, std::vector<Action> prep
         for (auto& action : prepared) ctx.actions.push_back(std::move(action));
     }
     return false;
+}
+
+bool end_form(FormContext& ctx, const FormButtons& buttons, const PrepareOk& prepare) {
+    const std::uint8_t answer = show_dialog_buttons(buttons.ok_label, buttons.ok_enabled, buttons.cancel_label);
+    std::vector<Action> prepared;
+    if (answer == 1 && prepare)
+        if (auto action = prepare()) prepared.push_back(std::move(*action));
+    return finish_form(ctx, answer, std::move(prepared));
 }
 
 Action make_dialog_run_git(const RepoTab& tab, std::string_view title, std::vector<std::vector<std::string>> commands) {
@@ -202,7 +223,7 @@ void show_start_point(bool& from_other_commit, std::string& commit) {
 bool show_pick_combo(std::string_view id, std::string& selected, std::span<const std::string> options) {
     const std::string combo_id = "##" + std::string(id);
     bool changed = false;
-    ImGui::SetNextItemWidth(230.f);
+    ImGui::SetNextItemWidth(kPickComboWidth);
     if (ImGui::BeginCombo(combo_id.c_str(), selected.c_str())) {
         for (std::size_t i = 0; i < options.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
@@ -224,20 +245,20 @@ void show_two_tabs(std::uint8_t& selected, const TabChoice& first, const TabChoi
         if (i == 1) ImGui::SameLine();
         ImGui::PushID(i);
         const ImVec2 at = ImGui::GetCursorScreenPos();
-        const bool clicked = ImGui::InvisibleButton("two-tabs", {170.f, 54.f});
+        const bool clicked = ImGui::InvisibleButton("two-tabs", {kTabWidth, kTabHeight});
         const bool hovered = ImGui::IsItemHovered();
         ImGui::PopID();
         if (clicked) selected = static_cast<std::uint8_t>(i);
-        const paint::Rect rect{{at.x, at.y}, {at.x + 170.f, at.y + 54.f}};
+        const paint::Rect rect{{at.x, at.y}, {at.x + kTabWidth, at.y + kTabHeight}};
         if (selected == i)
-            fill_rect(list, rect, kTabSelected, paint::Shape::CornerRadii::same(3));
+            fill_rect(list, rect, kTabSelected, paint::Shape::CornerRadii::same(kTabCornerRadius));
         else if (hovered)
-            fill_rect(list, rect, kHoverFill, paint::Shape::CornerRadii::same(3));
-        paint_icon(list, choices[i]->icon, rect.center().x, rect.min.y + 18.f, 22.f, kDialogIcon);
-        paint_centered_text(list, rect.center().x, rect.max.y - 11.f, choices[i]->label,
+            fill_rect(list, rect, kHoverFill, paint::Shape::CornerRadii::same(kTabCornerRadius));
+        paint_icon(list, choices[i]->icon, rect.center().x, rect.min.y + kTabIconCentreY, kTabIconSize, kDialogIcon);
+        paint_centered_text(list, rect.center().x, rect.max.y - kTabLabelCentreY, choices[i]->label,
                             text_style_font(TextStyle::Body), kText);
     }
-    separator_with_spacing();
+    show_form_separator();
 }
 
 std::string make_short_commit_id(std::string_view text) {

@@ -39,13 +39,11 @@ bool draw_setup(Dialog::GitFlow& form, FormContext& ctx) {
 
     const bool enabled = is_valid_branch_name(form.production) && is_valid_branch_name(form.develop) &&
                          form.production != form.develop && production_exists;
-    const std::uint8_t answer = show_dialog_buttons("Inicializar", enabled, "Cancelar");
-    std::vector<Action> prepared;
-    if (enabled)
-        prepared.push_back(make_dialog_run_git(
-            *ctx.tab, "Preparando o Git Flow",
-            build_git_flow_setup_commands(names_of(form), has_local_branch(*ctx.tab, form.develop))));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Inicializar", enabled}, [&] {
+        const bool develop_exists = has_local_branch(*ctx.tab, form.develop);
+        return make_dialog_run_git(*ctx.tab, "Preparando o Git Flow",
+                                   build_git_flow_setup_commands(names_of(form), develop_exists));
+    });
 }
 
 // The finish section for the current branch; true when its button closed the dialog.
@@ -61,9 +59,7 @@ bool draw_finish(const Dialog::GitFlow& form, FormContext& ctx) {
     ImGui::BeginDisabled(!commands.ok());
     const bool finish = ImGui::Button(fmt::format("Finalizar {}", kKindWords[*kind]).c_str());
     ImGui::EndDisabled();
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.f});
-    ImGui::Separator();
-    ImGui::PopStyleVar();
+    show_form_separator();
     if (!finish || !commands.ok()) return false;
     ctx.actions.push_back(make_dialog_run_git(*ctx.tab, "Finalizando", std::move(*commands)));
     return true;
@@ -84,10 +80,8 @@ bool draw_work(Dialog::GitFlow& form, FormContext& ctx) {
     auto start = build_git_flow_start_args(names_of(form), kind, form.new_name);
     if (!start.ok()) show_wrapped_text(start.error(), kDanger);
     const bool enabled = !form.new_name.empty() && is_valid_branch_name(prefix + form.new_name) && start.ok();
-    const std::uint8_t answer = show_dialog_buttons("Começar", enabled, "Fechar");
-    std::vector<Action> prepared;
-    if (enabled) prepared.push_back(make_dialog_run_git(*ctx.tab, "Git Flow", {std::move(*start)}));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Começar", enabled, "Fechar"},
+                    [&] { return make_dialog_run_git(*ctx.tab, "Git Flow", {std::move(*start)}); });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/dialogs/accounts.h"
+#include "ui/dialogs/dialog_metrics.h"
 
 // The confirmation, message, text-viewer, About, SSH-key and account-window forms.
 
@@ -22,10 +23,18 @@ namespace quorvane::ui {
 namespace {
 
 constexpr float kMessageMaxHeight = 360.f;
-constexpr float kViewerRowHeight = 14.f;  // plus the item spacing
+constexpr float kMessageLineGap = 2.f;       // added to the font size
+constexpr float kLineFramePadding = 1.f;     // above and below a selectable line
+constexpr float kViewerRowHeight = 14.f;     // plus the item spacing
+constexpr float kViewerRowSlack = 4.f;       // beyond a row's text
+constexpr float kViewerScreenRoom = 220.f;   // of the screen's height left to the rest of the window
+constexpr float kAboutMarkSize = 88.f;
+constexpr float kAboutTitleSize = 22.f;
+constexpr float kAboutTitleHeight = 28.f;
+constexpr float kAboutLineHeight = 17.f;
 
 // Only the "Fechar" button; the dialog stays open until it is clicked.
-bool show_close_row() { return show_dialog_buttons("", false, "Fechar") == 2; }
+bool show_close_row(FormContext& ctx) { return end_form(ctx, {"", false, "Fechar"}, {}); }
 
 void wrapped_label(std::string_view text) {
     ImGui::PushTextWrapPos(0.f);
@@ -36,7 +45,7 @@ void wrapped_label(std::string_view text) {
 // One line of text that can be selected and copied: a read-only field without a frame.
 void selectable_line(const char* id, std::string text, float width) {
     ImGui::PushStyleColor(ImGuiCol_FrameBg, 0);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0.f, 1.f});
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0.f, kLineFramePadding});
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.f);
     ImGui::SetNextItemWidth(width);
     ImGui::InputText(id, text.data(), text.size() + 1, ImGuiInputTextFlags_ReadOnly);
@@ -105,18 +114,15 @@ std::vector<std::filesystem::path> list_public_key_files(const std::filesystem::
 
 bool draw(Dialog::Confirm& form, FormContext& ctx) {
     wrapped_label(form.message);
-    const std::uint8_t answer = show_dialog_buttons(form.button, true, "Cancelar");
-    if (answer == 2) return true;
-    if (answer == 1) ctx.actions.push_back(clone_action(*form.pending));
-    return false;
+    return end_form(ctx, {form.button}, [&] { return clone_action(*form.pending); });
 }
 
-bool draw(Dialog::Message& form, FormContext&) {
+bool draw(Dialog::Message& form, FormContext& ctx) {
     // Messages can quote git's output, remote addresses included.
     const std::string text = redact_credentials(form.text);
     const float wrap = std::max(1.f, ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize);
     const auto lines = wrap_lines(text, wrap);
-    const float pitch = ImGui::GetFontSize() + 2.f;
+    const float pitch = ImGui::GetFontSize() + kMessageLineGap;
     const float content = static_cast<float>(lines.size()) * pitch;
     ImGui::BeginChild("message-text", {0.f, std::min(content, kMessageMaxHeight)}, false);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0.f});
@@ -127,13 +133,13 @@ bool draw(Dialog::Message& form, FormContext&) {
     }
     ImGui::PopStyleVar();
     ImGui::EndChild();
-    return show_close_row();
+    return show_close_row(ctx);
 }
 
-bool draw(Dialog::TextViewer& form, FormContext&) {
+bool draw(Dialog::TextViewer& form, FormContext& ctx) {
     const auto rows = text_viewer_rows(form.text);
     const float pitch = kViewerRowHeight + ImGui::GetStyle().ItemSpacing.y;
-    const float height = std::max(pitch, ImGui::GetIO().DisplaySize.y - 220.f);
+    const float height = std::max(pitch, ImGui::GetIO().DisplaySize.y - kViewerScreenRoom);
     ImGui::BeginChild("text-viewer-rows", {0.f, height}, false, ImGuiWindowFlags_HorizontalScrollbar);
     ImFont* code = shell::imgui_font(text_style_font(TextStyle::Monospace));
     if (code) ImGui::PushFont(code);
@@ -147,31 +153,31 @@ bool draw(Dialog::TextViewer& form, FormContext&) {
         ImGui::PushID(static_cast<int>(i));
         // A row never holds a line feed, so masking it alone masks the whole text.
         const std::string line = redact_credentials(rows[i]);
-        selectable_line("##row", line, ImGui::CalcTextSize(line.c_str()).x + 4.f);
+        selectable_line("##row", line, ImGui::CalcTextSize(line.c_str()).x + kViewerRowSlack);
         ImGui::PopID();
     }
     if (code) ImGui::PopFont();
     ImGui::SetCursorPos({0.f, static_cast<float>(rows.size()) * pitch});
     ImGui::EndChild();
-    return show_close_row();
+    return show_close_row(ctx);
 }
 
-bool draw(Dialog::About&, FormContext&) {
+bool draw(Dialog::About&, FormContext& ctx) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
     ShapeList mark;
-    const float left = at.x + (width - 88.f) * 0.5f;
-    paint_app_mark(mark, {{left, at.y}, {left + 88.f, at.y + 88.f}}, true);
+    const float left = at.x + (width - kAboutMarkSize) * 0.5f;
+    paint_app_mark(mark, {{left, at.y}, {left + kAboutMarkSize, at.y + kAboutMarkSize}}, true);
     add_shapes(ImGui::GetWindowDrawList(), mark);
-    ImGui::Dummy({std::max(width, 88.f), 88.f});
-    add_gap(6.f);
+    ImGui::Dummy({std::max(width, kAboutMarkSize), kAboutMarkSize});
+    add_gap(kShortGap);
     const paint::FontSpec body = text_style_font(TextStyle::Body);
-    centred_line("Quorvane", bold_font(22.f), 28.f);
-    centred_line("Versão 0.1.0", body, 17.f);
-    add_gap(6.f);
-    centred_line("Um jeito visual de trabalhar com Git no Windows e no Linux.", body, 17.f);
-    centred_line("Usa o Git instalado no seu computador.", body, 17.f);
-    return show_close_row();
+    centred_line("Quorvane", bold_font(kAboutTitleSize), kAboutTitleHeight);
+    centred_line("Versão 0.1.0", body, kAboutLineHeight);
+    add_gap(kShortGap);
+    centred_line("Um jeito visual de trabalhar com Git no Windows e no Linux.", body, kAboutLineHeight);
+    centred_line("Usa o Git instalado no seu computador.", body, kAboutLineHeight);
+    return show_close_row(ctx);
 }
 
 bool draw(Dialog::SshKeys&, FormContext& ctx) {
@@ -203,13 +209,13 @@ bool draw(Dialog::SshKeys&, FormContext& ctx) {
         end_form_row();
         ImGui::PopID();
     }
-    add_gap(8.f);
+    add_gap(kSectionGap);
     wrapped_label("Para criar uma chave, abra o terminal nessa pasta e digite:  ssh-keygen -t ed25519");
     std::error_code error;
     if (folder && std::filesystem::is_directory(*folder, error)) {
         if (ImGui::Button("Abrir terminal na pasta das chaves")) ctx.actions.push_back(Action::OpenTerminal{*folder});
     }
-    return show_close_row();
+    return show_close_row(ctx);
 }
 
 bool draw(Dialog::AccountEditor& form, FormContext& ctx) { return show_account_editor(*form.editor, ctx.actions); }

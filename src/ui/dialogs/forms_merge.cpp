@@ -4,6 +4,7 @@
 #include "ui/kit/check_box.h"
 #include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/forms.h"
+#include "ui/dialogs/dialog_metrics.h"
 
 // The merge and rebase forms.
 
@@ -37,19 +38,16 @@ bool draw(Dialog::Merge& form, FormContext& ctx) {
     end_form_row();
     show_labelled_text_row("ou commit:", form.target);
     show_leading_dash_refusal(form.target);
-    ImGui::Dummy({0.f, 6.f});
+    ImGui::Dummy({0.f, kShortGap});
     show_merge_options(form.commit_now, form.log, form.no_ff);
     const bool ok = is_valid_path_argument(form.target);
-    const auto answer = show_dialog_buttons("Mesclar", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok) {
+    return end_form(ctx, {"Mesclar", ok}, [&] {
         CommandList commands = {build_merge_args(form.target, form.commit_now, form.log, form.no_ff)};
         // Only after a merge that succeeded: the batch stops at the first failure.
         if (ctx.tab->snapshot && !ctx.tab->snapshot->refs.submodules.empty())
             commands.push_back(build_submodule_init_args());
-        prepared.push_back(make_dialog_run_git(*ctx.tab, "Mesclando", std::move(commands)));
-    }
-    return finish_form(ctx, answer, std::move(prepared));
+        return make_dialog_run_git(*ctx.tab, "Mesclando", std::move(commands));
+    });
 }
 
 bool draw(Dialog::Rebase& form, FormContext& ctx) {
@@ -57,10 +55,8 @@ bool draw(Dialog::Rebase& form, FormContext& ctx) {
                       make_short_commit_id(form.target) + ". Evite isso em commits que você já enviou.");
     show_leading_dash_refusal(form.target, false);
     const bool ok = is_valid_path_argument(form.target);
-    const auto answer = show_dialog_buttons("Rebasear", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok) prepared.push_back(make_dialog_run_git(*ctx.tab, "Rebaseando", {build_rebase_args(form.target)}));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Rebasear", ok},
+                    [&] { return make_dialog_run_git(*ctx.tab, "Rebaseando", {build_rebase_args(form.target)}); });
 }
 
 }  // namespace quorvane::ui

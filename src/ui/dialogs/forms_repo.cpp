@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "engine/args.h"
 #include "engine/url_credentials.h"
+#include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
@@ -18,15 +19,9 @@ namespace quorvane::ui {
 
 namespace {
 
-std::string trimmed(std::string_view text) { return std::string(trim_whitespace(text)); }
+constexpr float kWorktreeBranchWidth = 260.f;
 
-void show_note(const std::string& text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));
-    ImGui::PushTextWrapPos(0.f);
-    ImGui::TextUnformatted(text.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-}
+std::string trimmed(std::string_view text) { return std::string(trim_whitespace(text)); }
 
 // The address of the edited remote as git has it; none for a new remote or one not listed.
 std::optional<std::string> stored_address(const Dialog::EditRemote& form, const RepoTab& tab) {
@@ -48,10 +43,7 @@ bool draw(Dialog::IgnoreFiles& form, FormContext& ctx) {
     }
     show_labelled_text_row("Padrão:", form.pattern);
     const bool ok = !trim_whitespace(form.pattern).empty();
-    const std::uint8_t answer = show_dialog_buttons("Ignorar", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok) prepared.push_back(Action::AddIgnorePattern{form.pattern});
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Ignorar", ok}, [&] { return Action{Action::AddIgnorePattern{form.pattern}}; });
 }
 
 bool draw(Dialog::EditRemote& form, FormContext& ctx) {
@@ -68,18 +60,17 @@ bool draw(Dialog::EditRemote& form, FormContext& ctx) {
     const bool unchanged = stored && meant == *stored;
     // A new address that would take the stored credentials needs them typed again.
     const bool hidden_credentials = meant != address && !unchanged;
-    if (hidden_credentials) show_note("Digite de novo o usuário e a senha no endereço, ou apague o \"***\".");
+    if (hidden_credentials)
+        show_wrapped_text("Digite de novo o usuário e a senha no endereço, ou apague o \"***\".", kTextMuted);
 
     const bool ok = is_valid_branch_name(form.name) && !address.empty() && !address.starts_with('-') &&
                     !hidden_credentials;
-    const std::uint8_t answer = show_dialog_buttons("Salvar", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok) {
+    return end_form(ctx, {"Salvar", ok}, [&]() -> std::optional<Action> {
         auto commands = build_remote_commands(form.old_name, form.name,
                                               unchanged ? std::nullopt : std::optional<std::string>(address));
-        if (!commands.empty()) prepared.push_back(make_dialog_run_git(*ctx.tab, "Salvando remoto", std::move(commands)));
-    }
-    return finish_form(ctx, answer, std::move(prepared));
+        if (commands.empty()) return std::nullopt;
+        return make_dialog_run_git(*ctx.tab, "Salvando remoto", std::move(commands));
+    });
 }
 
 bool draw(Dialog::AddSubmodule& form, FormContext& ctx) {
@@ -89,12 +80,9 @@ bool draw(Dialog::AddSubmodule& form, FormContext& ctx) {
         return !trim_whitespace(text).empty() && !text.starts_with('-');
     };
     const bool ok = usable(form.url) && usable(form.path);
-    const std::uint8_t answer = show_dialog_buttons("Adicionar", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok)
-        prepared.push_back(make_dialog_run_git(*ctx.tab, "Adicionando submódulo",
-                                               {build_submodule_add_args(form.url, form.path)}));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Adicionar", ok}, [&] {
+        return make_dialog_run_git(*ctx.tab, "Adicionando submódulo", {build_submodule_add_args(form.url, form.path)});
+    });
 }
 
 bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
@@ -105,7 +93,7 @@ bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
     if (radio_box("Existente", !form.new_branch_mode)) form.new_branch_mode = false;
     ImGui::SameLine();
     ImGui::BeginDisabled(form.new_branch_mode);
-    ImGui::SetNextItemWidth(260.f);
+    ImGui::SetNextItemWidth(kWorktreeBranchWidth);
     if (ImGui::BeginCombo("##worktree-branch", form.existing_branch.c_str())) {
         show_worktree_branch_contents(form.existing_branch, refs.local_branches, refs.worktrees);
         ImGui::EndCombo();
@@ -146,11 +134,9 @@ bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
     end_form_row();
 
     const auto problem = validate_worktree_form(refs, branch, form.folder, form.new_branch_mode);
-    if (problem) show_note(*problem);
+    if (problem) show_wrapped_text(*problem, kTextMuted);
 
-    const std::uint8_t answer = show_dialog_buttons("Criar", !problem, "Cancelar");
-    std::vector<Action> prepared;
-    if (!problem) {
+    return end_form(ctx, {"Criar", !problem}, [&] {
         const std::string folder = trimmed(form.folder);
         Action run = make_dialog_run_git(*ctx.tab, "Criando worktree",
                                          build_worktree_add_commands(branch, folder, form.new_branch_mode));
@@ -158,9 +144,8 @@ bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
         if (form.open_in_new_tab)
             run = Action::CloneRepository{std::move(std::get<Action::RunGit>(run.value).request), path_from_utf8(folder),
                                           "", ""};
-        prepared.push_back(std::move(run));
-    }
-    return finish_form(ctx, answer, std::move(prepared));
+        return run;
+    });
 }
 
 }  // namespace quorvane::ui

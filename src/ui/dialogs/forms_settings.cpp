@@ -13,6 +13,7 @@
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/dialogs/dialog_metrics.h"
 
 // The options and repository settings forms.
 
@@ -20,7 +21,10 @@ namespace quorvane::ui {
 
 namespace {
 
-constexpr float kHeadingSize = 12.2f;
+constexpr float kCountFieldWidth = 80.f;
+constexpr float kCountDragSpeed = 0.25f;  // steps per point the pointer moves
+constexpr float kEditButtonRoom = 70.f;   // kept at a remote row's end for "Editar"
+constexpr float kRemoteAddressHeight = 18.f;
 
 // The settings the Options form edits in place.
 void copy_program_options(const Config& from, Config& to) {
@@ -40,9 +44,9 @@ void copy_program_options(const Config& from, Config& to) {
 void show_count_row(std::string_view label, std::size_t& value, int low, int high) {
     begin_form_row(label);
     int shown = static_cast<int>(std::clamp<std::size_t>(value, static_cast<std::size_t>(low), static_cast<std::size_t>(high)));
-    ImGui::SetNextItemWidth(80.f);
+    ImGui::SetNextItemWidth(kCountFieldWidth);
     const std::string id = "##" + std::string(label);
-    ImGui::DragInt(id.c_str(), &shown, 0.25f, low, high, "%d", ImGuiSliderFlags_AlwaysClamp);
+    ImGui::DragInt(id.c_str(), &shown, kCountDragSpeed, low, high, "%d", ImGuiSliderFlags_AlwaysClamp);
     value = static_cast<std::size_t>(std::clamp(shown, low, high));
     end_form_row();
 }
@@ -63,13 +67,13 @@ bool author_identity_differs(const Dialog::RepositorySettings& form) {
 bool show_remote_row(const Remote& remote) {
     begin_form_row(std::nullopt);
     ImGui::AlignTextToFramePadding();
-    show_bold_label(remote.name, 12.f);
+    show_bold_label(remote.name, kStrongTextSize);
     ImGui::SameLine();
-    const float width = std::max(0.f, ImGui::GetContentRegionAvail().x - 70.f);
+    const float width = std::max(0.f, ImGui::GetContentRegionAvail().x - kEditButtonRoom);
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy({width, 18.f});
-    paint_text(ImGui::GetWindowDrawList(), at.x, at.y + 9.f, width, redact_credentials(remote.url),
-               text_style_font(TextStyle::Body), kText);
+    ImGui::Dummy({width, kRemoteAddressHeight});
+    paint_text(ImGui::GetWindowDrawList(), at.x, at.y + kRemoteAddressHeight * 0.5f, width,
+               redact_credentials(remote.url), text_style_font(TextStyle::Body), kText);
     ImGui::SameLine();
     const bool edit = ImGui::Button(("Editar##" + remote.name).c_str());
     end_form_row();
@@ -91,11 +95,11 @@ bool draw(Dialog::Options& form, FormContext& ctx) {
     config.tab_width = std::clamp<std::size_t>(config.tab_width, 1, 16);
     if (!form.config_before) form.config_before = config;
 
-    show_bold_label("Seus dados no Git (valem para todos os repositórios)", kHeadingSize);
+    show_bold_label("Seus dados no Git (valem para todos os repositórios)", kEmphasisTextSize);
     show_labelled_text_row("Nome completo:", form.user_name);
     show_labelled_text_row("E-mail:", form.user_email);
-    ImGui::Dummy({0.f, 8.f});
-    show_bold_label("Programa", kHeadingSize);
+    ImGui::Dummy({0.f, kSectionGap});
+    show_bold_label("Programa", kEmphasisTextSize);
     show_labelled_text_row("Pasta dos projetos:", config.projects_dir);
     show_check_row("Procurar novidades no servidor sozinho", config.fetch_automatically);
     ImGui::BeginDisabled(!config.fetch_automatically);
@@ -109,21 +113,23 @@ bool draw(Dialog::Options& form, FormContext& ctx) {
     show_count_row("Largura da tabulação:", config.tab_width, 1, 16);
     show_check_row("Mostrar espaços como pontos nas diferenças", config.show_whitespace);
 
-    const std::uint8_t answer = show_dialog_buttons("Salvar", true, "Cancelar");
-    // The window closes the dialog on Escape after this draw: both ways out undo the live edits.
-    if (answer == 0 || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
-        copy_program_options(*form.config_before, config);
-        return false;
-    }
-    std::vector<Action> prepared;
-    if (answer == 1)
-        prepared.push_back(Action::SaveOptions{changed_value(form.user_name, form.initial_user_name),
-                                               changed_value(form.user_email, form.initial_user_email)});
-    return finish_form(ctx, answer, std::move(prepared));
+    // The window closes the dialog on Escape after this draw: every way out but OK undoes the live
+    // edits, and Escape wins over OK in the same frame.
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+    bool saved = false;
+    const bool open = end_form(ctx, {"Salvar"}, [&]() -> std::optional<Action> {
+        if (escape) return std::nullopt;
+        saved = true;
+        return Action::SaveOptions{changed_value(form.user_name, form.initial_user_name),
+                                   changed_value(form.user_email, form.initial_user_email)};
+    });
+    if (open && !escape) return true;
+    if (!saved) copy_program_options(*form.config_before, config);
+    return false;
 }
 
 bool draw(Dialog::RepositorySettings& form, FormContext& ctx) {
-    show_bold_label("Remotos", kHeadingSize);
+    show_bold_label("Remotos", kEmphasisTextSize);
     std::optional<Dialog> edit;
     const std::vector<Remote> none;
     const std::vector<Remote>& remotes = ctx.tab->snapshot ? ctx.tab->snapshot->refs.remotes : none;
@@ -136,8 +142,8 @@ bool draw(Dialog::RepositorySettings& form, FormContext& ctx) {
         return false;
     }
 
-    ImGui::Dummy({0.f, 8.f});
-    show_bold_label("Autor dos commits", kHeadingSize);
+    ImGui::Dummy({0.f, kSectionGap});
+    show_bold_label("Autor dos commits", kEmphasisTextSize);
     show_check_row("Usar outro nome e e-mail só neste repositório", form.use_local);
     ImGui::BeginDisabled(!form.use_local);
     show_labelled_text_row("Nome:", form.user_name);
@@ -149,10 +155,10 @@ bool draw(Dialog::RepositorySettings& form, FormContext& ctx) {
     if (author_identity_differs(form))
         commands = build_local_identity_commands(form.user_name, form.user_email, form.use_local,
                                                  form.initial_user_name, form.initial_user_email);
-    const std::uint8_t answer = show_dialog_buttons("Salvar", true, "Cancelar");
-    std::vector<Action> prepared;
-    if (!commands.empty()) prepared.push_back(make_dialog_run_git(*ctx.tab, "Salvando ajustes", std::move(commands)));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Salvar"}, [&]() -> std::optional<Action> {
+        if (commands.empty()) return std::nullopt;
+        return make_dialog_run_git(*ctx.tab, "Salvando ajustes", std::move(commands));
+    });
 }
 
 }  // namespace quorvane::ui

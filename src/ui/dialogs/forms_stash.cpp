@@ -7,6 +7,7 @@
 #include "ui/kit/check_box.h"
 #include "ui/dialogs/form_parts.h"
 #include "ui/dialogs/forms.h"
+#include "ui/dialogs/dialog_metrics.h"
 
 // The stash, apply-stash and discard forms.
 
@@ -14,14 +15,16 @@ namespace quorvane::ui {
 
 namespace {
 
-// The white frame of the discard list, scrolling beyond 240 points.
+constexpr float kDiscardListMaxHeight = 240.f;
+
+// The white frame of the discard list, scrolling beyond its greatest height.
 void show_discard_list(std::vector<DiscardEntry>& entries) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float rows = static_cast<float>(entries.size()) * ImGui::GetFrameHeightWithSpacing() - style.ItemSpacing.y;
     ImGui::PushStyleColor(ImGuiCol_ChildBg, toolkit_colour(kContentBackground));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {6.f, 6.f});
-    ImGui::BeginChild("discard-list", {0.f, std::min(std::max(rows, 0.f) + 12.f, 240.f)}, false,
-                      ImGuiWindowFlags_AlwaysUseWindowPadding);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kListFramePadding, kListFramePadding});
+    const float height = std::min(std::max(rows, 0.f) + 2 * kListFramePadding, kDiscardListMaxHeight);
+    ImGui::BeginChild("discard-list", {0.f, height}, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         show_data_checkbox(decode_utf8_lossy(entries[i].entry.path), entries[i].chosen);
@@ -37,11 +40,8 @@ bool draw_reset_everything(FormContext& ctx, bool head_exists) {
     show_wrapped_text("Todas as mudanças em arquivos rastreados são abandonadas, inclusive uma mesclagem pela "
                       "metade. Arquivos novos continuam no lugar.",
                       kDanger);
-    const auto answer = show_dialog_buttons("Zerar tudo", head_exists, "Cancelar");
-    std::vector<Action> prepared;
-    if (head_exists)
-        prepared.push_back(make_dialog_run_git(*ctx.tab, "Zerando mudanças", {build_reset_to_head_args()}));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Zerar tudo", head_exists},
+                    [&] { return make_dialog_run_git(*ctx.tab, "Zerando mudanças", {build_reset_to_head_args()}); });
 }
 
 bool draw_choose_files(Dialog::Discard& form, FormContext& ctx, bool head_exists) {
@@ -67,10 +67,9 @@ bool draw_choose_files(Dialog::Discard& form, FormContext& ctx, bool head_exists
         commands = build_discard_commands(chosen, form.include_staged, head_exists);
     }
     const bool ok = !chosen.empty();
-    const auto answer = show_dialog_buttons(all_untracked ? "Apagar" : "Descartar", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok) prepared.push_back(make_dialog_run_git(*ctx.tab, all_untracked ? "Apagando" : "Descartando", std::move(commands)));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {all_untracked ? "Apagar" : "Descartar", ok}, [&] {
+        return make_dialog_run_git(*ctx.tab, all_untracked ? "Apagando" : "Descartando", std::move(commands));
+    });
 }
 
 }  // namespace
@@ -90,24 +89,20 @@ bool draw(Dialog::Stash& form, FormContext& ctx) {
     const bool ok = has_changes && (form.include_untracked || has_tracked_change);
     if (has_changes && !ok)
         show_form_hint("Só há arquivos novos: marque \"Incluir arquivos novos\" para guardá-los.");
-    const auto answer = show_dialog_buttons("Guardar", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok)
-        prepared.push_back(make_dialog_run_git(
-            *ctx.tab, "Guardando mudanças",
-            {build_stash_push_args(form.message, form.keep_index, form.include_untracked)}));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Guardar", ok}, [&] {
+        return make_dialog_run_git(*ctx.tab, "Guardando mudanças",
+                                   {build_stash_push_args(form.message, form.keep_index, form.include_untracked)});
+    });
 }
 
 bool draw(Dialog::ApplyStash& form, FormContext& ctx) {
     show_wrapped_text("Trazer de volta \"" + form.description + "\"?");
     check_box("Apagar da lista depois de aplicar", &form.pop);
     check_box("Preparar de novo o que estava preparado", &form.restore_index);
-    const auto answer = show_dialog_buttons("Aplicar", true, "Cancelar");
-    std::vector<Action> prepared;
-    prepared.push_back(make_dialog_run_git(*ctx.tab, "Aplicando",
-                                           {build_stash_apply_args(form.stash_ref, form.pop, form.restore_index)}));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Aplicar"}, [&] {
+        return make_dialog_run_git(*ctx.tab, "Aplicando",
+                                   {build_stash_apply_args(form.stash_ref, form.pop, form.restore_index)});
+    });
 }
 
 bool draw(Dialog::Discard& form, FormContext& ctx) {

@@ -12,12 +12,20 @@
 #include "model/dialog_constructors.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
+#include "ui/dialogs/dialog_metrics.h"
 
 // The pull, push and fetch forms.
 
 namespace quorvane::ui {
 
 namespace {
+
+constexpr float kGridHeaderSize = 11.8f;
+constexpr float kPushTargetWidth = 200.f;
+constexpr float kPushListMinHeight = 64.f;
+constexpr float kPushListMaxHeight = 220.f;
+constexpr float kPushCellPaddingX = 7.f;
+constexpr float kPushCellPaddingY = 3.f;
 
 const RepoRefs* refs_of(const FormContext& ctx) {
     return ctx.tab && ctx.tab->snapshot ? &ctx.tab->snapshot->refs : nullptr;
@@ -73,7 +81,7 @@ void start_sending(PushBranchItem& item) {
 void show_push_branch_grid(std::vector<PushBranchItem>& items) {
     for (const char* header : {"Enviar?", "Ramo local", "Ramo no servidor", "Rastrear?"}) {
         ImGui::TableNextColumn();
-        show_bold_label(header, 11.8f);
+        show_bold_label(header, kGridHeaderSize);
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         PushBranchItem& item = items[i];
@@ -89,7 +97,7 @@ void show_push_branch_grid(std::vector<PushBranchItem>& items) {
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(item.name.c_str());
         ImGui::TableNextColumn();
-        ImGui::SetNextItemWidth(200.f);
+        ImGui::SetNextItemWidth(kPushTargetWidth);
         ImGui::InputTextWithHint("##target", item.name.c_str(), &item.target);
         ImGui::TableNextColumn();
         bool track = item.track == 1;
@@ -123,10 +131,10 @@ bool draw(Dialog::Pull& form, FormContext& ctx) {
     end_form_row();
 
     begin_form_row("Para o ramo local:");
-    show_bold_label(form.local_branch, 12.2f);
+    show_bold_label(form.local_branch, kEmphasisTextSize);
     end_form_row();
 
-    ImGui::Dummy({0.f, 6.f});
+    ImGui::Dummy({0.f, kShortGap});
     show_pull_options(form.commit_now, ctx.config.pull_commit, form.rebase, form.log, form.no_ff);
 
     const bool complete = !form.remote.empty() && !form.remote_branch.empty() && !form.local_branch.empty();
@@ -135,15 +143,12 @@ bool draw(Dialog::Pull& form, FormContext& ctx) {
     if (!pull.ok() && !form.remote.empty()) show_wrapped_text(pull.error(), kDanger);
 
     const bool enabled = complete && pull.ok();
-    const std::uint8_t answer = show_dialog_buttons("Puxar", enabled, "Cancelar");
-    std::vector<Action> prepared;
-    if (enabled) {
+    return end_form(ctx, {"Puxar", enabled}, [&] {
         CommandList commands;
         commands.push_back(build_fetch_args(form.remote, ctx.config.fetch_prune, ctx.config.fetch_tags));
         commands.push_back(std::move(*pull));
-        prepared.push_back(make_dialog_run_git(*ctx.tab, "Puxando", std::move(commands)));
-    }
-    return finish_form(ctx, answer, std::move(prepared));
+        return make_dialog_run_git(*ctx.tab, "Puxando", std::move(commands));
+    });
 }
 
 bool draw(Dialog::Push& form, FormContext& ctx) {
@@ -155,14 +160,15 @@ bool draw(Dialog::Push& form, FormContext& ctx) {
         form.branches = build_push_items(*ctx.tab, form.remote);
     }
 
-    ImGui::Dummy({0.f, 6.f});
+    ImGui::Dummy({0.f, kShortGap});
     ImGui::TextUnformatted("Ramos para enviar");
     ImGui::PushStyleColor(ImGuiCol_ChildBg, toolkit_colour(kContentBackground));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {6.f, 6.f});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kListFramePadding, kListFramePadding});
     const float row = ImGui::GetFrameHeightWithSpacing();
-    const float height = std::clamp(row * static_cast<float>(form.branches.size() + 1) + 12.f, 64.f, 220.f);
+    const float height = std::clamp(row * static_cast<float>(form.branches.size() + 1) + 2 * kListFramePadding,
+                                    kPushListMinHeight, kPushListMaxHeight);
     ImGui::BeginChild("push-branches", {0.f, height}, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {7.f, 3.f});
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {kPushCellPaddingX, kPushCellPaddingY});
     if (ImGui::BeginTable("push-grid", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
         show_push_branch_grid(form.branches);
         ImGui::EndTable();
@@ -190,18 +196,14 @@ bool draw(Dialog::Push& form, FormContext& ctx) {
 
     CommandList commands = build_push_commands(form.remote, form.branches, form.push_tags == 1, form.force);
     const bool enabled = !form.remote.empty() && !commands.empty() && !has_invalid_push_target(form.branches);
-    const std::uint8_t answer = show_dialog_buttons("Enviar", enabled, "Cancelar");
-    std::vector<Action> prepared;
-    if (enabled) {
+    return end_form(ctx, {"Enviar", enabled}, [&] {
         Action run = make_dialog_run_git(*ctx.tab, "Enviando", std::move(commands));
         if (form.force)
-            prepared.push_back(confirm_action("Envio forçado",
-                                              "O envio forçado pode reescrever o histórico no servidor. Continuar?",
-                                              "Forçar envio", std::move(run)));
-        else
-            prepared.push_back(std::move(run));
-    }
-    return finish_form(ctx, answer, std::move(prepared));
+            run = confirm_action("Envio forçado",
+                                 "O envio forçado pode reescrever o histórico no servidor. Continuar?", "Forçar envio",
+                                 std::move(run));
+        return run;
+    });
 }
 
 bool draw(Dialog::Fetch& form, FormContext& ctx) {
@@ -219,12 +221,10 @@ bool draw(Dialog::Fetch& form, FormContext& ctx) {
 
     const std::vector<std::string> remotes = form.all_remotes ? ctx.remote_names : std::vector<std::string>{form.remote};
     const bool enabled = !ctx.remote_names.empty();
-    const std::uint8_t answer = show_dialog_buttons("Buscar", enabled, "Cancelar");
-    std::vector<Action> prepared;
-    if (enabled)
-        prepared.push_back(make_dialog_run_git(*ctx.tab, "Buscando novidades",
-                                               build_fetch_commands(remotes, form.prune == 1, form.tags == 1)));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Buscar", enabled}, [&] {
+        return make_dialog_run_git(*ctx.tab, "Buscando novidades",
+                                   build_fetch_commands(remotes, form.prune == 1, form.tags == 1));
+    });
 }
 
 }  // namespace quorvane::ui

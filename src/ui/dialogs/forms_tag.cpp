@@ -47,18 +47,15 @@ bool draw_new_tag(Dialog::Tag& form, FormContext& ctx) {
     if (ImGui::CollapsingHeader("Mais opções")) show_tag_options(form.force, form.lightweight, form.message);
 
     const bool ok = is_valid_branch_name(form.name) && (!form.from_other_commit || is_valid_path_argument(form.commit));
-    const std::uint8_t answer = show_dialog_buttons("Criar etiqueta", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok) {
+    return end_form(ctx, {"Criar etiqueta", ok}, [&] {
         TagForm tag;
         tag.name = form.name;
         if (form.from_other_commit) tag.commit = form.commit;
         if (!form.lightweight) tag.message = form.message;
         tag.force = form.force;
         if (form.push_to_remote) tag.push_remote = form.remote;
-        prepared.push_back(make_dialog_run_git(*ctx.tab, "Criando etiqueta", build_tag_create_commands(tag)));
-    }
-    return finish_form(ctx, answer, std::move(prepared));
+        return make_dialog_run_git(*ctx.tab, "Criando etiqueta", build_tag_create_commands(tag));
+    });
 }
 
 bool draw_remove_tag(Dialog::Tag& form, FormContext& ctx) {
@@ -72,9 +69,7 @@ bool draw_remove_tag(Dialog::Tag& form, FormContext& ctx) {
     end_form_row();
 
     const bool ok = !form.remove_name.empty();
-    const std::uint8_t answer = show_dialog_buttons("Remover etiqueta", ok, "Cancelar");
-    std::vector<Action> prepared;
-    if (ok) {
+    return end_form(ctx, {"Remover etiqueta", ok}, [&] {
         const bool everywhere = form.remove_everywhere && !ctx.remote_names.empty();
         Action run = make_dialog_run_git(
             *ctx.tab, "Removendo etiqueta",
@@ -86,9 +81,8 @@ bool draw_remove_tag(Dialog::Tag& form, FormContext& ctx) {
                                              "para todas as pessoas.",
                                              form.remove_name),
                                  "Remover de todos", std::move(run));
-        prepared.push_back(std::move(run));
-    }
-    return finish_form(ctx, answer, std::move(prepared));
+        return run;
+    });
 }
 
 }  // namespace
@@ -109,16 +103,13 @@ bool draw(Dialog::ResetBranch& form, FormContext& ctx) {
         if (radio_box(label, form.mode == mode)) form.mode = mode;
 
     const auto args = checked(form.commit, build_reset_args(form.commit, form.mode));
-    const std::uint8_t answer = show_dialog_buttons("Mover", args.has_value(), "Cancelar");
-    std::vector<Action> prepared;
-    if (args) {
+    return end_form(ctx, {"Mover", args.has_value()}, [&] {
         Action run = make_dialog_run_git(*ctx.tab, "Movendo o ramo", {*args});
         if (form.mode == ResetMode::Hard)
             run = confirm_action("Reset total", "As mudanças que ainda não viraram commit serão perdidas para sempre.",
                                  "Fazer reset total", std::move(run));
-        prepared.push_back(std::move(run));
-    }
-    return finish_form(ctx, answer, std::move(prepared));
+        return run;
+    });
 }
 
 bool draw(Dialog::RevertOrCherryPick& form, FormContext& ctx) {
@@ -131,12 +122,9 @@ bool draw(Dialog::RevertOrCherryPick& form, FormContext& ctx) {
         ImGui::PopStyleColor();
     }
     const auto args = checked(form.commit, build_pick_args(form.commit, form.is_merge, form.cherry_pick));
-    const std::uint8_t answer = show_dialog_buttons("Continuar", args.has_value(), "Cancelar");
-    std::vector<Action> prepared;
-    if (args)
-        prepared.push_back(make_dialog_run_git(*ctx.tab, form.cherry_pick ? "Cherry-pick" : "Revertendo",
-                                               {*args}));
-    return finish_form(ctx, answer, std::move(prepared));
+    return end_form(ctx, {"Continuar", args.has_value()}, [&] {
+        return make_dialog_run_git(*ctx.tab, form.cherry_pick ? "Cherry-pick" : "Revertendo", {*args});
+    });
 }
 
 }  // namespace quorvane::ui

@@ -10,6 +10,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/widgets.h"
+#include "ui/dialogs/dialog_metrics.h"
 
 namespace quorvane::ui {
 
@@ -18,7 +19,7 @@ namespace {
 constexpr float kMarkSize = 18.f;
 constexpr float kTitleSize = 16.f;
 constexpr float kOutputHeight = 260.f;
-constexpr float kOutputMargin = 6.f;
+constexpr float kWindowWidth = 560.f;
 constexpr paint::Srgba8 kSucceededMark = rgb(0x36b37e);
 
 bool is_continuation_byte(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -76,14 +77,15 @@ void show_job_output_window(GitJob& job, bool& show_full_output, bool& close_req
     show_job_status_line(job.request.title, job.state);
     // Every row is laid out in this width, never in the window's width of the last frame, so
     // that the window also shrinks again.
-    const float width = std::max(std::min(io.DisplaySize.x - 60.f, 560.f), ImGui::GetItemRectSize().x);
-    ImGui::Dummy({0.f, 6.f});
+    const float width =
+        std::max(std::min(io.DisplaySize.x - kScreenClearance, kWindowWidth), ImGui::GetItemRectSize().x);
+    ImGui::Dummy({0.f, kShortGap});
     check_box("Mostrar a saída completa", &show_full_output);
 
     if (show_full_output || job.state == kJobFailed) {
         ImGui::PushStyleColor(ImGuiCol_ChildBg, toolkit_colour(kContentBackground));
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kOutputMargin, kOutputMargin});
-        ImGui::BeginChild("job-output", {width, kOutputHeight + 2.f * kOutputMargin}, true);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kListFramePadding, kListFramePadding});
+        ImGui::BeginChild("job-output", {width, kOutputHeight + 2.f * kListFramePadding}, true);
         show_output_tail(job.output);
         // New output keeps the last lines in view unless the user scrolled up.
         if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.f);
@@ -92,7 +94,7 @@ void show_job_output_window(GitJob& job, bool& show_full_output, bool& close_req
         ImGui::PopStyleColor();
     }
 
-    ImGui::Dummy({0.f, 8.f});
+    ImGui::Dummy({0.f, kSectionGap});
     const bool running = job.state == kJobRunning;
     const char* label = running ? "Cancelar" : "Fechar";
     const float button_w = ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2.f;

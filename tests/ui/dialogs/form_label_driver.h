@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -163,15 +164,17 @@ public:
     void click_at(ImVec2 at) { frames_.click(at, body()); }
     void frame() { frames_.frame(body()); }
 
-    // One frame with Escape pressed; the form's answer in that frame.
-    bool press_escape() {
+    // One frame with these keys pressed together; the form's answer in that frame.
+    bool press_keys(std::initializer_list<ImGuiKey> keys) {
         ImGuiIO& io = ImGui::GetIO();
         if (io.KeyMap[ImGuiKey_Escape] < 0) io.KeyMap[ImGuiKey_Escape] = 41;
-        io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
+        if (io.KeyMap[ImGuiKey_Enter] < 0) io.KeyMap[ImGuiKey_Enter] = 40;
+        for (ImGuiKey key : keys) io.KeysDown[io.KeyMap[key]] = true;
         frames_.frame(body());
-        io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = false;
+        for (ImGuiKey key : keys) io.KeysDown[io.KeyMap[key]] = false;
         return open;
     }
+    bool press_escape() { return press_keys({ImGuiKey_Escape}); }
 
     // The batches of the RunGit actions appended so far, in order.
     std::vector<RunGit> batches() const {

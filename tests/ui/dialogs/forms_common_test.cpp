@@ -2,10 +2,15 @@
 
 #include <imgui.h>
 
+#include <cstdio>
+#include <sstream>
+
 #include "fixtures/status_entry.h"
 #include "fixtures/temp_dir.h"
 #include "ui/chrome_frames.h"
+#include "shell/input.h"
 #include "ui/dialogs/forms.h"
+#include "ui/kit/probe.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 
@@ -179,6 +184,88 @@ TEST(FormsCommon, CommonEndingOfAForm) {
     EXPECT_EQ(request.title, "Puxando");
     EXPECT_EQ(request.repo_path, tab.path);
     EXPECT_EQ(request.commands, (std::vector<std::vector<std::string>>{{"fetch"}, {"pull"}}));
+}
+
+// The centre of a probed item of the last frame.
+std::optional<ImVec2> probed_centre(std::string_view name) {
+    std::istringstream report(probe_report());
+    std::string line;
+    while (std::getline(report, line)) {
+        float x0, y0, x1, y1;
+        char found[128] = {};
+        if (std::sscanf(line.c_str(), "item %f %f %f %f %127[^\n]", &x0, &y0, &x1, &y1, found) == 5 && name == found)
+            return ImVec2{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
+    }
+    return std::nullopt;
+}
+
+// A form's ending asks for OK's action only in the frame OK is chosen, by a click or by Enter, and
+// never while OK is disabled; a remembered choice is saved before it; Cancel asks for nothing.
+TEST(FormsCommon, EndFormPreparesTheActionOnlyWhenOkIsChosen) {
+    enum class Input { None, Enter, ClickOk, ClickCancel };
+    struct Case {
+        const char* what;
+        bool enabled;
+        Input input;
+        int prepared;
+        bool keep;
+        bool actions;  // SaveConfig and then the job
+    };
+    const Case cases[] = {
+        {"frames without an answer", true, Input::None, 0, true, false},
+        {"Enter on an enabled OK", true, Input::Enter, 1, false, true},
+        {"click on an enabled OK", true, Input::ClickOk, 1, false, true},
+        {"Cancel", true, Input::ClickCancel, 0, false, false},
+        {"Enter on a disabled OK", false, Input::Enter, 0, true, false},
+        {"click on a disabled OK", false, Input::ClickOk, 0, true, false},
+    };
+    const Dialog pull = Dialog::Pull{"origin", "main", "main", false, false, false, 1};
+    RepoTab tab = new_repo_tab("/r");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::Frames frames(800, 300);
+        shell::set_key_map(ImGui::GetIO());
+        set_probing(true);
+        Config config;
+        std::vector<Action> actions;
+        FormContext ctx{pull, &tab, config, actions, {}, "main"};
+        int prepared = 0;
+        bool keep = true;
+        const auto body = [&] {
+            begin_probe_frame();
+            if (keep)
+                keep = end_form(ctx, {"Puxar", c.enabled}, [&] {
+                    ++prepared;
+                    return make_dialog_run_git(tab, "Puxando", {{"pull"}});
+                });
+        };
+        frames.frame(body);
+        const auto ok = probed_centre("dialog-ok/Puxar");
+        const auto cancel = probed_centre("dialog-cancel/Cancelar");
+        ASSERT_TRUE(ok && cancel);
+        ImGuiIO& io = ImGui::GetIO();
+        switch (c.input) {
+            case Input::None: frames.pause(body); break;
+            case Input::Enter:
+                io.KeysDown[io.KeyMap[ImGuiKey_Enter]] = true;
+                frames.frame(body);
+                io.KeysDown[io.KeyMap[ImGuiKey_Enter]] = false;
+                frames.frame(body);
+                break;
+            case Input::ClickOk: frames.click(*ok, body); break;
+            case Input::ClickCancel: frames.click(*cancel, body); break;
+        }
+        set_probing(false);
+        EXPECT_EQ(prepared, c.prepared);
+        EXPECT_EQ(keep, c.keep);
+        std::vector<std::size_t> kinds;
+        for (const auto& a : actions) kinds.push_back(a.value.index());
+        const std::vector<std::size_t> expected =
+            c.actions ? std::vector<std::size_t>{Action{Action::SaveConfig{}}.value.index(),
+                                                 Action{Action::RunGit{}}.value.index()}
+                      : std::vector<std::size_t>{};
+        EXPECT_EQ(kinds, expected);
+    }
 }
 
 TEST(FormsCommon, TextViewerRows) {

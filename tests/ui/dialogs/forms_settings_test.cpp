@@ -62,10 +62,12 @@ TEST(OptionsForm, EditsTheLiveConfigurationAndCountsStayInRange) {
     EXPECT_EQ(driver.config.fetch_minutes, 1u);
 }
 
-// Cancel and Escape put back what the form changed in the live configuration.
+// Cancel and Escape put back what the form changed in the live configuration; Escape also wins
+// over an Enter pressed in the same frame, which would otherwise save.
 TEST(OptionsForm, CancelAndEscapeRestoreTheSettings) {
-    for (bool escape : {false, true}) {
-        SCOPED_TRACE(escape ? "Escape" : "Cancelar");
+    enum class Way { Cancel, Escape, EscapeWithEnter };
+    for (Way way : {Way::Cancel, Way::Escape, Way::EscapeWithEnter}) {
+        SCOPED_TRACE(static_cast<int>(way));
         LabelFormDriver driver = options_driver();
         driver.config.allow_force_push = true;
         driver.config.fetch_minutes = 0;
@@ -76,10 +78,12 @@ TEST(OptionsForm, CancelAndEscapeRestoreTheSettings) {
         driver.config.projects_dir = "/typed/elsewhere";
         driver.config.bookmarks.clear();  // not one of the form's settings: left alone
         ASSERT_FALSE(driver.config.allow_force_push);
-        if (escape) {
+        if (way == Way::Cancel) {
+            ASSERT_TRUE(driver.click("Cancelar"));
+        } else if (way == Way::Escape) {
             EXPECT_FALSE(driver.press_escape());
         } else {
-            ASSERT_TRUE(driver.click("Cancelar"));
+            EXPECT_FALSE(driver.press_keys({ImGuiKey_Escape, ImGuiKey_Enter}));
         }
         EXPECT_FALSE(driver.open);
         EXPECT_TRUE(driver.actions.empty());
