@@ -116,11 +116,7 @@ bool draw(Dialog::RevertOrCherryPick& form, FormContext& ctx) {
     const std::string short_id = make_short_commit_id(form.commit);
     show_wrapped_text(form.cherry_pick ? "Repetir o commit " + short_id + " no ramo \"" + ctx.current_branch + "\"?"
                                   : "Criar um commit que desfaz " + short_id + "?");
-    if (form.is_merge) {
-        ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));
-        show_wrapped_text("É um commit de mesclagem: o primeiro pai será a base.");
-        ImGui::PopStyleColor();
-    }
+    if (form.is_merge) show_wrapped_text("É um commit de mesclagem: o primeiro pai será a base.", kTextMuted);
     const auto args = checked(form.commit, build_pick_args(form.commit, form.is_merge, form.cherry_pick));
     return end_form(ctx, {"Continuar", args.has_value()}, [&] {
         return make_dialog_run_git(*ctx.tab, form.cherry_pick ? "Cherry-pick" : "Revertendo", {*args});
