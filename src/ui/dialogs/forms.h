@@ -136,7 +136,7 @@ std::vector<std::filesystem::path> list_public_key_files(const std::filesystem::
 
 bool has_conflicted_entry(std::span<const DiscardEntry> entries);
 bool all_conflicts_chosen(std::span<const DiscardEntry> entries);
-std::optional<std::uint8_t> match_git_flow_prefix(const Dialog::GitFlow& dialog, std::string_view branch);
+std::optional<GitFlowKind> match_git_flow_prefix(const Dialog::GitFlow& dialog, std::string_view branch);
 bool has_invalid_push_target(std::span<const PushBranchItem> items);
 bool has_local_branch(const RepoTab& tab, std::string_view name);
 std::optional<Remote> find_remote_by_name(std::span<const Remote> remotes, std::string_view name);
