@@ -61,7 +61,8 @@ struct Dialog {
         std::string new_name;
         std::string start_commit;
         std::vector<DeleteBranchItem> delete_list;
-        std::uint8_t tab = 0;  // 0 new branch, 1 delete branches
+        enum class Tab : std::uint8_t { NewBranch, DeleteBranches };
+        Tab tab = Tab::NewBranch;
         bool from_other_commit = false;
         bool switch_to_new = true;
         bool force_delete = false;
@@ -102,7 +103,8 @@ struct Dialog {
     };
     struct Discard {
         std::vector<DiscardEntry> entries;
-        std::uint8_t tab = 0;  // 0 choose files, 1 reset everything
+        enum class Tab : std::uint8_t { ChooseFiles, ResetEverything };
+        Tab tab = Tab::ChooseFiles;
         bool include_staged = false;
     };
     struct Tag {
@@ -111,7 +113,8 @@ struct Dialog {
         std::string remote;
         std::string message;
         std::string remove_name;
-        std::uint8_t tab = 0;  // 0 new tag, 1 remove tag
+        enum class Tab : std::uint8_t { NewTag, RemoveTag };
+        Tab tab = Tab::NewTag;
         bool from_other_commit = false;
         bool push_to_remote = false;
         bool force = false;

@@ -129,7 +129,7 @@ Dialog new_branch_dialog(const RepoTab& tab, const std::optional<std::string>& s
 
 Dialog new_delete_branch_dialog(const std::string& name, bool is_remote) {
     Dialog::Branch branch;
-    branch.tab = 1;
+    branch.tab = Dialog::Branch::Tab::DeleteBranches;
     branch.switch_to_new = false;
     branch.delete_list = {DeleteBranchItem{name, is_remote, true}};
     return branch;

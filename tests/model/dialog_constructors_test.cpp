@@ -136,7 +136,7 @@ TEST(DialogConstructors, BranchTagAndDiscardLists) {
     RepoTab tab = tab_with(refs);
 
     auto created = as<Dialog::Branch>(new_branch_dialog(tab, std::nullopt));
-    EXPECT_EQ(created.tab, 0);
+    EXPECT_EQ(created.tab, Dialog::Branch::Tab::NewBranch);
     EXPECT_FALSE(created.from_other_commit);
     EXPECT_TRUE(created.switch_to_new);
     const std::vector<DeleteBranchItem> listed = {
@@ -147,7 +147,7 @@ TEST(DialogConstructors, BranchTagAndDiscardLists) {
     EXPECT_EQ(created.start_commit, "abc");
 
     const auto deleting = as<Dialog::Branch>(new_delete_branch_dialog("origin/topic", true));
-    EXPECT_EQ(deleting.tab, 1);
+    EXPECT_EQ(deleting.tab, Dialog::Branch::Tab::DeleteBranches);
     EXPECT_EQ(deleting.delete_list, (std::vector<DeleteBranchItem>{{"origin/topic", true, true}}));
     EXPECT_FALSE(deleting.switch_to_new);
 

@@ -116,8 +116,15 @@ struct TabChoice {
     std::string_view label;
     IconKind icon;
 };
-// Two 170 x 54 click areas side by side, then a separator.
+// Two 170 x 54 click areas side by side, then a separator; `selected` is 0 or 1.
 void show_two_tabs(std::uint8_t& selected, const TabChoice& first, const TabChoice& second);
+// The same over a form's enum of its two tabs, whose values are the tabs' positions.
+template <typename Tab>
+void show_two_tabs(Tab& selected, const TabChoice& first, const TabChoice& second) {
+    auto position = static_cast<std::uint8_t>(selected);
+    show_two_tabs(position, first, second);
+    selected = static_cast<Tab>(position);
+}
 
 // The first 7 characters of a full 40-digit hexadecimal id; any other text unchanged.
 std::string make_short_commit_id(std::string_view text);
