@@ -47,7 +47,7 @@ std::optional<RunGit> push_after_commit(const RepoTab& tab) {
     item.target = target;
     item.send = true;
     item.has_upstream = has_upstream;
-    item.track = has_upstream ? 2 : 1;
+    item.track = has_upstream ? UpstreamTracking::Leave : UpstreamTracking::Set;
     return RunGit{"Enviando", tab.path, build_push_commands(remote, {item}, false, false)};
 }
 

@@ -194,8 +194,8 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, 
 
     if (app->pending_dialog && apply_start_dialog(*app, *app->pending_dialog)) app->pending_dialog.reset();
 
-    if (line.view != kNoView) {
-        if (auto* tab = active_repo_tab(*app)) tab->view = static_cast<ViewMode>(line.view);
+    if (line.view) {
+        if (auto* tab = active_repo_tab(*app)) tab->view = *line.view;
     }
 
     for (auto& entry : app->tabs) {

@@ -33,11 +33,11 @@ std::variant<CommandLine, CommandLineError> parse_command_line(const std::vector
         } else if (text && arg == "--view") {
             const std::string* value = has_next ? &args[i + 1] : nullptr;
             if (value && *value == "status") {
-                line.view = 0;
+                line.view = ViewMode::Status;
             } else if (value && *value == "history") {
-                line.view = 1;
+                line.view = ViewMode::History;
             } else if (value && *value == "search") {
-                line.view = 2;
+                line.view = ViewMode::Search;
             } else {
                 return CommandLineError{"--view aceita status, history ou search"};
             }

@@ -1,21 +1,20 @@
 #pragma once
 // The program's command line: repository folders and the --view, --dialog and --screenshot options.
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
-namespace quorvane {
+#include "model/view_mode.h"
 
-inline constexpr std::uint8_t kNoView = 255;
+namespace quorvane {
 
 struct CommandLine {
     std::vector<std::filesystem::path> repo_paths;  // made absolute, in command-line order
     std::optional<std::filesystem::path> screenshot;
     std::optional<std::string> dialog;  // kept as written; checked later
-    std::uint8_t view = kNoView;        // 0 status, 1 history, 2 search
+    std::optional<ViewMode> view;       // none: the tab keeps its own
 };
 
 // The message to print when the command line is malformed.

@@ -120,7 +120,7 @@ ArgVector build_merge_args(const std::string& target, bool commit, bool log, boo
 std::vector<std::string> build_push_refspecs(const std::vector<PushBranchItem>& items, bool set_upstream) {
     std::vector<std::string> refspecs;
     for (const auto& item : items) {
-        if (!item.send || ((item.track & 1) != 0) != set_upstream) continue;
+        if (!item.send || (item.track == UpstreamTracking::Set) != set_upstream) continue;
         refspecs.push_back(
             fmt::format("refs/heads/{}:refs/heads/{}", item.name, item.target.empty() ? item.name : item.target));
     }
@@ -144,7 +144,7 @@ CommandList build_push_commands(const std::string& remote, const std::vector<Pus
     }
     for (const auto& item : items) {
         // Also when the target is the branch's own name (an empty target).
-        if (item.track == 0 && item.has_upstream) {
+        if (item.track == UpstreamTracking::Remove && item.has_upstream) {
             commands.push_back({"config", "--local", "--unset", fmt::format("branch.{}.merge", item.name)});
         }
     }
@@ -195,8 +195,13 @@ CommandList build_local_identity_commands(const std::string& name, const std::st
 
 namespace {
 
-const std::string& git_flow_prefix(const GitFlowNames& names, std::uint8_t kind) {
-    return kind == 0 ? names.feature_prefix : kind == 1 ? names.release_prefix : names.hotfix_prefix;
+const std::string& git_flow_prefix(const GitFlowNames& names, GitFlowKind kind) {
+    switch (kind) {
+        case GitFlowKind::Feature: return names.feature_prefix;
+        case GitFlowKind::Release: return names.release_prefix;
+        case GitFlowKind::Hotfix: break;
+    }
+    return names.hotfix_prefix;
 }
 
 Result<void> refuse_option_like(std::initializer_list<const std::string*> names) {
@@ -211,6 +216,15 @@ ArgVector merge_no_ff(const std::string& branch) { return {"merge", "--no-ff", "
 
 }  // namespace
 
+std::string_view git_flow_kind_name(GitFlowKind kind) {
+    switch (kind) {
+        case GitFlowKind::Feature: return "feature";
+        case GitFlowKind::Release: return "release";
+        case GitFlowKind::Hotfix: break;
+    }
+    return "hotfix";
+}
+
 CommandList build_git_flow_setup_commands(const GitFlowNames& names, bool develop_exists) {
     CommandList commands = build_config_commands({{"gitflow.branch.master", names.production},
                                                   {"gitflow.branch.develop", names.develop},
@@ -221,11 +235,11 @@ CommandList build_git_flow_setup_commands(const GitFlowNames& names, bool develo
     return commands;
 }
 
-Result<CommandList> build_git_flow_finish_commands(const GitFlowNames& names, std::uint8_t kind,
+Result<CommandList> build_git_flow_finish_commands(const GitFlowNames& names, GitFlowKind kind,
                                                    const std::string& branch) {
     if (auto refused = refuse_option_like({&names.develop, &names.production}); !refused.ok()) return make_error(refused.error());
     CommandList commands;
-    if (kind == 0) {
+    if (kind == GitFlowKind::Feature) {
         commands.push_back(checkout_branch(names.develop));
         commands.push_back(merge_no_ff(branch));
     } else {
@@ -241,8 +255,8 @@ Result<CommandList> build_git_flow_finish_commands(const GitFlowNames& names, st
     return commands;
 }
 
-Result<ArgVector> build_git_flow_start_args(const GitFlowNames& names, std::uint8_t kind, const std::string& name) {
-    const std::string& base = kind == 2 ? names.production : names.develop;
+Result<ArgVector> build_git_flow_start_args(const GitFlowNames& names, GitFlowKind kind, const std::string& name) {
+    const std::string& base = kind == GitFlowKind::Hotfix ? names.production : names.develop;
     if (auto refused = refuse_option_like({&base}); !refused.ok()) return make_error(refused.error());
     // "-b" takes the new name as its value; "--" keeps the base from being read as a path.
     return ArgVector{"checkout", "-b", git_flow_prefix(names, kind) + name, base, "--"};

@@ -22,13 +22,16 @@ struct RepoRefs;
 using ArgVector = std::vector<std::string>;
 using CommandList = std::vector<ArgVector>;
 
+// What a push does to a branch's upstream.
+enum class UpstreamTracking : std::uint8_t { Remove, Set, Leave };
+
 // One local-branch row of the push dialog.
 struct PushBranchItem {
     std::string name;    // local branch
     std::string target;  // branch name on the server; empty means the same name
     bool send = false;
     bool has_upstream = false;
-    std::uint8_t track = 2;  // 0 remove the upstream, 1 set it, 2 leave it as configured
+    UpstreamTracking track = UpstreamTracking::Leave;  // Leave: as configured
 };
 
 struct PullOptions {
@@ -94,7 +97,11 @@ Result<ArgVector> build_clone_args(const CloneOptions& options);
 // A new empty repository in the working folder.
 ArgVector build_init_args();
 
-// Git Flow with plain git. Kinds: 0 feature, 1 release, 2 hotfix.
+// Git Flow with plain git.
+enum class GitFlowKind : std::uint8_t { Feature, Release, Hotfix };
+inline constexpr GitFlowKind kGitFlowKinds[] = {GitFlowKind::Feature, GitFlowKind::Release, GitFlowKind::Hotfix};
+// "feature", "release" or "hotfix", as git flow names the kind.
+std::string_view git_flow_kind_name(GitFlowKind kind);
 struct GitFlowNames {
     std::string production;
     std::string develop;
@@ -107,10 +114,10 @@ CommandList build_git_flow_setup_commands(const GitFlowNames& names, bool develo
 // Merges the current branch (of that kind, named with its prefix) where it belongs, tags a release or
 // hotfix with its name, and deletes the branch. Fails when a branch to switch to begins with "-":
 // git checkout has no place where such a name cannot be an option.
-Result<CommandList> build_git_flow_finish_commands(const GitFlowNames& names, std::uint8_t kind,
+Result<CommandList> build_git_flow_finish_commands(const GitFlowNames& names, GitFlowKind kind,
                                                    const std::string& branch);
 // Creates and switches to prefix + name from the development branch (the production one for a hotfix).
-Result<ArgVector> build_git_flow_start_args(const GitFlowNames& names, std::uint8_t kind, const std::string& name);
+Result<ArgVector> build_git_flow_start_args(const GitFlowNames& names, GitFlowKind kind, const std::string& name);
 ArgVector build_commit_args(const CommitForm& form);
 // Branch commands. A name read from the refs may begin with "-" (a server can hold such a
 // branch): those reach git after "--" or as full ref names. Names the user types are checked by

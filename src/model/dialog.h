@@ -22,9 +22,9 @@ namespace quorvane {
 struct Action;
 struct RepoTab;
 
-// A choice remembered in the configuration: 0 off, 1 on, 2 not chosen yet (taken from the
-// configuration on the form's first draw).
-inline constexpr std::uint8_t kChoiceUnset = 2;
+// A choice remembered in the configuration; Unset: not chosen yet (taken from the configuration
+// on the form's first draw).
+enum class RememberedChoice : std::uint8_t { Off, On, Unset };
 
 // One file of the Discard dialog's list.
 struct DiscardEntry {
@@ -42,26 +42,27 @@ struct Dialog {
         bool log = false;
         bool no_ff = false;
         bool rebase = false;
-        std::uint8_t commit_now = kChoiceUnset;  // pull_commit
+        RememberedChoice commit_now = RememberedChoice::Unset;  // pull_commit
     };
     struct Push {
         std::string remote;
         std::string listed_remote;  // the remote for which branches was built
         std::vector<PushBranchItem> branches;
         bool force = false;
-        std::uint8_t push_tags = kChoiceUnset;  // push_tags
+        RememberedChoice push_tags = RememberedChoice::Unset;  // push_tags
     };
     struct Fetch {
         std::string remote;
         bool all_remotes = true;
-        std::uint8_t prune = kChoiceUnset;  // fetch_prune
-        std::uint8_t tags = kChoiceUnset;   // fetch_tags
+        RememberedChoice prune = RememberedChoice::Unset;  // fetch_prune
+        RememberedChoice tags = RememberedChoice::Unset;   // fetch_tags
     };
     struct Branch {
         std::string new_name;
         std::string start_commit;
         std::vector<DeleteBranchItem> delete_list;
-        std::uint8_t tab = 0;  // 0 new branch, 1 delete branches
+        enum class Tab : std::uint8_t { NewBranch, DeleteBranches };
+        Tab tab = Tab::NewBranch;
         bool from_other_commit = false;
         bool switch_to_new = true;
         bool force_delete = false;
@@ -102,7 +103,8 @@ struct Dialog {
     };
     struct Discard {
         std::vector<DiscardEntry> entries;
-        std::uint8_t tab = 0;  // 0 choose files, 1 reset everything
+        enum class Tab : std::uint8_t { ChooseFiles, ResetEverything };
+        Tab tab = Tab::ChooseFiles;
         bool include_staged = false;
     };
     struct Tag {
@@ -111,7 +113,8 @@ struct Dialog {
         std::string remote;
         std::string message;
         std::string remove_name;
-        std::uint8_t tab = 0;  // 0 new tag, 1 remove tag
+        enum class Tab : std::uint8_t { NewTag, RemoveTag };
+        Tab tab = Tab::NewTag;
         bool from_other_commit = false;
         bool push_to_remote = false;
         bool force = false;
@@ -144,7 +147,7 @@ struct Dialog {
         std::string hotfix_prefix;
         std::string new_name;
         bool initialized = false;
-        std::uint8_t new_kind = 0;  // 0 feature, 1 release, 2 hotfix
+        GitFlowKind new_kind = GitFlowKind::Feature;
     };
     struct Options {
         std::string user_name;

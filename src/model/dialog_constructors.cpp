@@ -76,7 +76,7 @@ std::vector<PushBranchItem> build_push_items(const RepoTab& tab, std::string_vie
         item.send = branch.push_target && refs.head_commit && branch.commit_id == *refs.head_commit;
         if (item.send && branch.push_target->remote == remote) item.target = branch.push_target->branch;
         item.has_upstream = branch.upstream.has_value();
-        item.track = 2;
+        item.track = UpstreamTracking::Leave;
         items.push_back(std::move(item));
     }
     return items;
@@ -114,7 +114,8 @@ Dialog new_push_dialog(const RepoTab& tab, const std::optional<std::string>& pre
 }
 
 Dialog new_fetch_dialog(const RepoTab& tab) {
-    return Dialog::Fetch{choose_default_remote(tab, std::nullopt), true, kChoiceUnset, kChoiceUnset};
+    return Dialog::Fetch{choose_default_remote(tab, std::nullopt), true, RememberedChoice::Unset,
+                         RememberedChoice::Unset};
 }
 
 Dialog new_branch_dialog(const RepoTab& tab, const std::optional<std::string>& start_commit) {
@@ -128,7 +129,7 @@ Dialog new_branch_dialog(const RepoTab& tab, const std::optional<std::string>& s
 
 Dialog new_delete_branch_dialog(const std::string& name, bool is_remote) {
     Dialog::Branch branch;
-    branch.tab = 1;
+    branch.tab = Dialog::Branch::Tab::DeleteBranches;
     branch.switch_to_new = false;
     branch.delete_list = {DeleteBranchItem{name, is_remote, true}};
     return branch;
@@ -224,11 +225,10 @@ Dialog new_git_flow_dialog(const RepoTab& tab) {
     flow.release_prefix = release.value_or("release/");
     flow.hotfix_prefix = hotfix.value_or("hotfix/");
     flow.initialized = develop.has_value();
-    flow.new_kind = 0;
     return flow;
 }
 
-Dialog new_git_flow_dialog_with_kind(const RepoTab& tab, std::uint8_t kind) {
+Dialog new_git_flow_dialog_with_kind(const RepoTab& tab, GitFlowKind kind) {
     Dialog dialog = new_git_flow_dialog(tab);
     std::get<Dialog::GitFlow>(dialog.kind).new_kind = kind;
     return dialog;

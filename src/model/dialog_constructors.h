@@ -36,7 +36,7 @@ Dialog new_cherry_pick_dialog(const std::string& commit, bool is_merge);
 Dialog new_ignore_dialog(const std::string& path);
 Dialog new_edit_remote_dialog(const std::optional<Remote>& remote);
 Dialog new_git_flow_dialog(const RepoTab& tab);
-Dialog new_git_flow_dialog_with_kind(const RepoTab& tab, std::uint8_t kind);
+Dialog new_git_flow_dialog_with_kind(const RepoTab& tab, GitFlowKind kind);
 Dialog new_options_dialog();
 Dialog new_repository_settings_dialog(const RepoTab& tab);
 Dialog new_worktree_dialog(const RepoTab& tab, const std::optional<std::string>& branch);

@@ -44,23 +44,24 @@ TEST(CommandLine, OptionsAndFolders) {
         std::vector<fs::path> repos;
         std::optional<fs::path> screenshot;
         std::optional<std::string> dialog;
-        std::uint8_t view;
+        std::optional<ViewMode> view;
     };
     const std::vector<Case> cases = {
-        {{}, {}, std::nullopt, std::nullopt, kNoView},
-        {{"--dialog", "tag", "--dialog", "pull"}, {}, std::nullopt, "pull", kNoView},
-        {{"--view", "status", "x", "--view", "search"}, {here / "x"}, std::nullopt, std::nullopt, 2},
-        {{"--view", "history"}, {}, std::nullopt, std::nullopt, 1},
+        {{}, {}, std::nullopt, std::nullopt, std::nullopt},
+        {{"--dialog", "tag", "--dialog", "pull"}, {}, std::nullopt, "pull", std::nullopt},
+        {{"--view", "status", "x", "--view", "search"}, {here / "x"}, std::nullopt, std::nullopt, ViewMode::Search},
+        {{"--view", "status"}, {}, std::nullopt, std::nullopt, ViewMode::Status},
+        {{"--view", "history"}, {}, std::nullopt, std::nullopt, ViewMode::History},
         // The value of --screenshot is taken whatever it is, so "history" becomes a folder here.
-        {{"--screenshot", "--view", "history"}, {here / "history"}, fs::path("--view"), std::nullopt, kNoView},
-        {{"--screenshot", "a.png", "--screenshot", "out.txt"}, {}, fs::path("out.txt"), std::nullopt, kNoView},
-        {{"--unknown"}, {here / "--unknown"}, std::nullopt, std::nullopt, kNoView},
-        {{""}, {fs::path()}, std::nullopt, std::nullopt, kNoView},
-        {{"/srv/a/../b/./c"}, {fs::path("/srv/b/c")}, std::nullopt, std::nullopt, kNoView},
-        {{"sub/../other", "/abs"}, {here / "other", fs::path("/abs")}, std::nullopt, std::nullopt, kNoView},
-        {{"--dialog", "menu-Ações"}, {}, std::nullopt, "menu-Ações", kNoView},
+        {{"--screenshot", "--view", "history"}, {here / "history"}, fs::path("--view"), std::nullopt, std::nullopt},
+        {{"--screenshot", "a.png", "--screenshot", "out.txt"}, {}, fs::path("out.txt"), std::nullopt, std::nullopt},
+        {{"--unknown"}, {here / "--unknown"}, std::nullopt, std::nullopt, std::nullopt},
+        {{""}, {fs::path()}, std::nullopt, std::nullopt, std::nullopt},
+        {{"/srv/a/../b/./c"}, {fs::path("/srv/b/c")}, std::nullopt, std::nullopt, std::nullopt},
+        {{"sub/../other", "/abs"}, {here / "other", fs::path("/abs")}, std::nullopt, std::nullopt, std::nullopt},
+        {{"--dialog", "menu-Ações"}, {}, std::nullopt, "menu-Ações", std::nullopt},
         // A word that is not text is a folder, never an option.
-        {{"/tmp/\xff", "--view", "search"}, {fs::path("/tmp/\xff")}, std::nullopt, std::nullopt, 2},
+        {{"/tmp/\xff", "--view", "search"}, {fs::path("/tmp/\xff")}, std::nullopt, std::nullopt, ViewMode::Search},
     };
     for (const auto& c : cases) {
         auto result = parse_command_line(c.args);

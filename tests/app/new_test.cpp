@@ -76,7 +76,7 @@ TEST(AppStart, RestoresSavedTabsThatStillExist) {
     // A command-line folder that is already open: no new tab, it becomes active.
     CommandLine line;
     line.repo_paths = {c.path()};
-    line.view = 2;
+    line.view = ViewMode::Search;
     auto again = start.run(line);
     EXPECT_EQ(again->tabs.size(), 2u);
     EXPECT_EQ(again->active_tab, 1u);
@@ -143,7 +143,7 @@ TEST(AppStart, DialogNamesHandledAtStart) {
     for (const auto& c : cases) {
         CommandLine line;
         line.dialog = c.name;
-        line.view = 2;  // no effect on a new-tab page
+        line.view = ViewMode::Search;  // no effect on a new-tab page
         auto app = start.run(line);
         EXPECT_EQ(app->tabs.size(), c.tabs) << c.name;
         auto* page = as_new_tab_page(app->tabs[app->active_tab]);

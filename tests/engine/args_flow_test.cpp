@@ -51,12 +51,12 @@ TEST(ArgsSettings, GitFlowVectors) {
     EXPECT_EQ(build_git_flow_setup_commands(kDefaults, true), config);
     EXPECT_EQ(build_git_flow_setup_commands(kDefaults, false), with_branch);
 
-    auto feature = build_git_flow_finish_commands(kDefaults, 0, "feature/login");
+    auto feature = build_git_flow_finish_commands(kDefaults, GitFlowKind::Feature, "feature/login");
     ASSERT_TRUE(feature.ok());
     EXPECT_EQ(*feature, (L{{"checkout", "develop", "--"},
                            {"merge", "--no-ff", "--no-edit", "--", "feature/login"},
                            {"branch", "-d", "--", "feature/login"}}));
-    auto release = build_git_flow_finish_commands(kDefaults, 1, "release/1.2");
+    auto release = build_git_flow_finish_commands(kDefaults, GitFlowKind::Release, "release/1.2");
     ASSERT_TRUE(release.ok());
     EXPECT_EQ(*release, (L{{"checkout", "main", "--"},
                            {"merge", "--no-ff", "--no-edit", "--", "release/1.2"},
@@ -65,19 +65,52 @@ TEST(ArgsSettings, GitFlowVectors) {
                            {"merge", "--no-ff", "--no-edit", "--", "main"},
                            {"branch", "-d", "--", "release/1.2"}}));
 
-    auto hotfix = build_git_flow_start_args(kDefaults, 2, "1.2.1");
+    auto hotfix = build_git_flow_start_args(kDefaults, GitFlowKind::Hotfix, "1.2.1");
     ASSERT_TRUE(hotfix.ok());
     EXPECT_EQ(*hotfix, (ArgVector{"checkout", "-b", "hotfix/1.2.1", "main", "--"}));
-    auto feature_start = build_git_flow_start_args(kDefaults, 0, "x");
+    auto feature_start = build_git_flow_start_args(kDefaults, GitFlowKind::Feature, "x");
     ASSERT_TRUE(feature_start.ok());
     EXPECT_EQ(*feature_start, (ArgVector{"checkout", "-b", "feature/x", "develop", "--"}));
 
     // Branches to switch to that git checkout would read as options.
     GitFlowNames dashed = kDefaults;
     dashed.develop = "--orphan=x";
-    EXPECT_FALSE(build_git_flow_finish_commands(dashed, 0, "feature/a").ok());
-    EXPECT_FALSE(build_git_flow_start_args(dashed, 0, "a").ok());
-    EXPECT_TRUE(build_git_flow_start_args(dashed, 2, "a").ok());  // a hotfix starts from production
+    EXPECT_FALSE(build_git_flow_finish_commands(dashed, GitFlowKind::Feature, "feature/a").ok());
+    EXPECT_FALSE(build_git_flow_start_args(dashed, GitFlowKind::Feature, "a").ok());
+    EXPECT_TRUE(build_git_flow_start_args(dashed, GitFlowKind::Hotfix, "a").ok());  // a hotfix starts from production
+}
+
+// Each kind takes its own prefix and base: prefixes unlike one another show a mix-up.
+TEST(ArgsSettings, GitFlowKindsTakeTheirPrefixAndBase) {
+    const GitFlowNames names{"prod", "dev", "f-", "r-", "h-"};
+    struct Case {
+        GitFlowKind kind;
+        ArgVector start;
+        L finish;
+    };
+    const Case cases[] = {
+        {GitFlowKind::Feature, {"checkout", "-b", "f-x", "dev", "--"},
+         {{"checkout", "dev", "--"}, {"merge", "--no-ff", "--no-edit", "--", "f-x"}, {"branch", "-d", "--", "f-x"}}},
+        {GitFlowKind::Release, {"checkout", "-b", "r-x", "dev", "--"},
+         {{"checkout", "prod", "--"},
+          {"merge", "--no-ff", "--no-edit", "--", "r-x"},
+          {"tag", "-a", "-m", "x", "--", "x"},
+          {"checkout", "dev", "--"}, {"merge", "--no-ff", "--no-edit", "--", "prod"}, {"branch", "-d", "--", "r-x"}}},
+        {GitFlowKind::Hotfix, {"checkout", "-b", "h-x", "prod", "--"},
+         {{"checkout", "prod", "--"},
+          {"merge", "--no-ff", "--no-edit", "--", "h-x"},
+          {"tag", "-a", "-m", "x", "--", "x"},
+          {"checkout", "dev", "--"}, {"merge", "--no-ff", "--no-edit", "--", "prod"}, {"branch", "-d", "--", "h-x"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(git_flow_kind_name(c.kind));
+        auto start = build_git_flow_start_args(names, c.kind, "x");
+        ASSERT_TRUE(start.ok());
+        EXPECT_EQ(*start, c.start);
+        auto finish = build_git_flow_finish_commands(names, c.kind, c.start[2]);
+        ASSERT_TRUE(finish.ok());
+        EXPECT_EQ(*finish, c.finish);
+    }
 }
 
 TEST(ArgsSettings, GitFlowWithGit) {
@@ -89,12 +122,12 @@ TEST(ArgsSettings, GitFlowWithGit) {
     for (const auto& args : build_git_flow_setup_commands(kDefaults, false)) ASSERT_TRUE(run_git(repo.path(), args).ok());
     EXPECT_EQ(repo.git_line({"config", "gitflow.prefix.release"}), "release/");
 
-    auto start = build_git_flow_start_args(kDefaults, 1, "1.2");
+    auto start = build_git_flow_start_args(kDefaults, GitFlowKind::Release, "1.2");
     ASSERT_TRUE(start.ok());
     ASSERT_TRUE(run_git(repo.path(), *start).ok());
     const std::string release = repo.commit("release work");
 
-    auto finish = build_git_flow_finish_commands(kDefaults, 1, "release/1.2");
+    auto finish = build_git_flow_finish_commands(kDefaults, GitFlowKind::Release, "release/1.2");
     ASSERT_TRUE(finish.ok());
     for (const auto& args : *finish) {
         auto result = run_git(repo.path(), args);

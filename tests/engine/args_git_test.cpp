@@ -94,7 +94,8 @@ TEST(ArgsWithGit, FetchPushAndPullWithABareRemote) {
 
     // A first push that sets the upstream, to a remote whose name begins with "-".
     repo.branch("topic");
-    std::vector<PushBranchItem> items = {{"main", "", true, false, 1}, {"topic", "other", true, false, 2}};
+    std::vector<PushBranchItem> items = {{"main", "", true, false, UpstreamTracking::Set},
+                                         {"topic", "other", true, false, UpstreamTracking::Leave}};
     run_all(repo.path(), build_push_commands("-r", items, true, false));
     EXPECT_EQ(repo.git_line({"config", "branch.main.remote"}), "-r");
     EXPECT_EQ(origin.git_line({"rev-parse", "refs/heads/other"}), repo.head());
@@ -103,7 +104,7 @@ TEST(ArgsWithGit, FetchPushAndPullWithABareRemote) {
     EXPECT_EQ(repo.git_line({"rev-parse", "refs/remotes/-r/main"}), repo.head());
 
     // Removing the upstream of a branch pushed under its own name unsets it.
-    run_all(repo.path(), build_push_commands("-r", {{"main", "", true, true, 0}}, false, false));
+    run_all(repo.path(), build_push_commands("-r", {{"main", "", true, true, UpstreamTracking::Remove}}, false, false));
     EXPECT_FALSE(repo.try_git({"config", "branch.main.merge"}).ok());
 
     // Someone else pushes; pull brings it in.

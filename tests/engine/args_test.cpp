@@ -106,12 +106,12 @@ TEST(Args, WorktreeAdd) {
 }
 
 TEST(Args, Push) {
-    PushBranchItem set_up{"feature", "", true, false, 1};
-    PushBranchItem plain{"main", "trunk", true, true, 2};
-    PushBranchItem unsent{"old", "", false, true, 2};
-    PushBranchItem remove_same_name{"topic", "", true, true, 0};
-    PushBranchItem remove_not_sent{"gone", "other", false, true, 0};
-    PushBranchItem remove_without_upstream{"local", "", true, false, 0};
+    PushBranchItem set_up{"feature", "", true, false, UpstreamTracking::Set};
+    PushBranchItem plain{"main", "trunk", true, true, UpstreamTracking::Leave};
+    PushBranchItem unsent{"old", "", false, true, UpstreamTracking::Leave};
+    PushBranchItem remove_same_name{"topic", "", true, true, UpstreamTracking::Remove};
+    PushBranchItem remove_not_sent{"gone", "other", false, true, UpstreamTracking::Remove};
+    PushBranchItem remove_without_upstream{"local", "", true, false, UpstreamTracking::Remove};
 
     EXPECT_EQ(build_push_refspecs({set_up, plain, unsent}, true), (std::vector<std::string>{"refs/heads/feature:refs/heads/feature"}));
     EXPECT_EQ(build_push_refspecs({set_up, plain, unsent}, false), (std::vector<std::string>{"refs/heads/main:refs/heads/trunk"}));

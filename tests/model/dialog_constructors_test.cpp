@@ -73,7 +73,7 @@ TEST(DialogConstructors, PullTakesTheUpstreamBranch) {
     EXPECT_EQ(pull.remote, "origin");
     EXPECT_EQ(pull.remote_branch, "feature/x");
     EXPECT_EQ(pull.local_branch, "feature/x");
-    EXPECT_EQ(pull.commit_now, kChoiceUnset);
+    EXPECT_EQ(pull.commit_now, RememberedChoice::Unset);
 
     refs.head_branch = "topic";  // no upstream: the branch's own name
     pull = as<Dialog::Pull>(new_pull_dialog(tab_with(refs), std::nullopt));
@@ -102,17 +102,17 @@ TEST(DialogConstructors, PushItems) {
     const auto items = build_push_items(tab_with(refs), "origin");
     ASSERT_EQ(items.size(), 4u);
     const PushBranchItem expected[] = {
-        {"main", "trunk", true, true, 2},
-        {"mirrored", "", true, false, 2},     // sent, but its target is on another remote
-        {"local-only", "", false, false, 2},  // at HEAD without a push target
-        {"old", "", false, true, 2},          // not at HEAD
+        {"main", "trunk", true, true, UpstreamTracking::Leave},
+        {"mirrored", "", true, false, UpstreamTracking::Leave},     // sent, but its target is on another remote
+        {"local-only", "", false, false, UpstreamTracking::Leave},  // at HEAD without a push target
+        {"old", "", false, true, UpstreamTracking::Leave},          // not at HEAD
     };
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].name, expected[i].name);
         EXPECT_EQ(items[i].target, expected[i].target) << items[i].name;
         EXPECT_EQ(items[i].send, expected[i].send) << items[i].name;
         EXPECT_EQ(items[i].has_upstream, expected[i].has_upstream) << items[i].name;
-        EXPECT_EQ(items[i].track, 2) << items[i].name;
+        EXPECT_EQ(items[i].track, UpstreamTracking::Leave) << items[i].name;
     }
 
     refs.head_commit.reset();  // without commits nothing is ticked
@@ -123,7 +123,7 @@ TEST(DialogConstructors, PushItems) {
     EXPECT_EQ(push.remote, "mirror");
     EXPECT_EQ(push.listed_remote, "mirror");
     EXPECT_EQ(push.branches.size(), 4u);
-    EXPECT_EQ(push.push_tags, kChoiceUnset);
+    EXPECT_EQ(push.push_tags, RememberedChoice::Unset);
 }
 
 TEST(DialogConstructors, BranchTagAndDiscardLists) {
@@ -136,7 +136,7 @@ TEST(DialogConstructors, BranchTagAndDiscardLists) {
     RepoTab tab = tab_with(refs);
 
     auto created = as<Dialog::Branch>(new_branch_dialog(tab, std::nullopt));
-    EXPECT_EQ(created.tab, 0);
+    EXPECT_EQ(created.tab, Dialog::Branch::Tab::NewBranch);
     EXPECT_FALSE(created.from_other_commit);
     EXPECT_TRUE(created.switch_to_new);
     const std::vector<DeleteBranchItem> listed = {
@@ -147,7 +147,7 @@ TEST(DialogConstructors, BranchTagAndDiscardLists) {
     EXPECT_EQ(created.start_commit, "abc");
 
     const auto deleting = as<Dialog::Branch>(new_delete_branch_dialog("origin/topic", true));
-    EXPECT_EQ(deleting.tab, 1);
+    EXPECT_EQ(deleting.tab, Dialog::Branch::Tab::DeleteBranches);
     EXPECT_EQ(deleting.delete_list, (std::vector<DeleteBranchItem>{{"origin/topic", true, true}}));
     EXPECT_FALSE(deleting.switch_to_new);
 
@@ -253,7 +253,7 @@ TEST(DialogConstructors, GitFlowDefaultsAndConfiguration) {
     EXPECT_EQ(flow.release_prefix, "release/");
     EXPECT_EQ(flow.hotfix_prefix, "hotfix/");
     EXPECT_FALSE(flow.initialized);
-    EXPECT_EQ(flow.new_kind, 0);
+    EXPECT_EQ(flow.new_kind, GitFlowKind::Feature);
 
     refs.local_branches = {branch("master")};
     EXPECT_EQ(as<Dialog::GitFlow>(new_git_flow_dialog(tab_with(refs, repo.path()))).production, "master");
@@ -264,14 +264,14 @@ TEST(DialogConstructors, GitFlowDefaultsAndConfiguration) {
     repo.git({"config", "gitflow.branch.develop", ""});
     repo.git({"config", "gitflow.prefix.feature", "feat-"});
     repo.git({"config", "gitflow.prefix.hotfix", ""});
-    flow = as<Dialog::GitFlow>(new_git_flow_dialog_with_kind(tab_with(refs, repo.path()), 2));
+    flow = as<Dialog::GitFlow>(new_git_flow_dialog_with_kind(tab_with(refs, repo.path()), GitFlowKind::Hotfix));
     EXPECT_EQ(flow.production, "prod");
     EXPECT_TRUE(flow.initialized);
     EXPECT_EQ(flow.develop, "");
     EXPECT_EQ(flow.feature_prefix, "feat-");
     EXPECT_EQ(flow.release_prefix, "release/");
     EXPECT_EQ(flow.hotfix_prefix, "");
-    EXPECT_EQ(flow.new_kind, 2);
+    EXPECT_EQ(flow.new_kind, GitFlowKind::Hotfix);
 }
 
 TEST(DialogConstructors, RepositorySettingsReadTheRepositoryOwnIdentity) {

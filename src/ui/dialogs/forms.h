@@ -135,8 +135,15 @@ struct TabChoice {
     std::string_view label;
     IconKind icon;
 };
-// Two 170 x 54 click areas side by side, then a separator.
+// Two 170 x 54 click areas side by side, then a separator; `selected` is 0 or 1.
 void show_two_tabs(std::uint8_t& selected, const TabChoice& first, const TabChoice& second);
+// The same over a form's enum of its two tabs, whose values are the tabs' positions.
+template <typename Tab>
+void show_two_tabs(Tab& selected, const TabChoice& first, const TabChoice& second) {
+    auto position = static_cast<std::uint8_t>(selected);
+    show_two_tabs(position, first, second);
+    selected = static_cast<Tab>(position);
+}
 
 // The first 7 characters of a full 40-digit hexadecimal id; any other text unchanged.
 std::string make_short_commit_id(std::string_view text);
@@ -155,7 +162,7 @@ std::vector<std::filesystem::path> list_public_key_files(const std::filesystem::
 
 bool has_conflicted_entry(std::span<const DiscardEntry> entries);
 bool all_conflicts_chosen(std::span<const DiscardEntry> entries);
-std::optional<std::uint8_t> match_git_flow_prefix(const Dialog::GitFlow& dialog, std::string_view branch);
+std::optional<GitFlowKind> match_git_flow_prefix(const Dialog::GitFlow& dialog, std::string_view branch);
 bool has_invalid_push_target(std::span<const PushBranchItem> items);
 bool has_local_branch(const RepoTab& tab, std::string_view name);
 std::optional<Remote> find_remote_by_name(std::span<const Remote> remotes, std::string_view name);

@@ -88,7 +88,8 @@ bool draw_delete_tab(Dialog::Branch& form, FormContext& ctx) {
 
 bool draw(Dialog::Branch& form, FormContext& ctx) {
     show_two_tabs(form.tab, {"Novo ramo", IconKind::Branch}, {"Apagar ramos", IconKind::Discard});
-    return form.tab == 0 ? draw_new_branch_tab(form, ctx) : draw_delete_tab(form, ctx);
+    return form.tab == Dialog::Branch::Tab::NewBranch ? draw_new_branch_tab(form, ctx)
+                                                      : draw_delete_tab(form, ctx);
 }
 
 bool draw(Dialog::RenameBranch& form, FormContext& ctx) {

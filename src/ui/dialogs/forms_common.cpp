@@ -111,19 +111,19 @@ std::uint8_t show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std
 
 bool remember_dialog_options(const Dialog& dialog, Config& config) {
     if (const auto* fetch = std::get_if<Dialog::Fetch>(&dialog.kind)) {
-        if (fetch->prune == kChoiceUnset || fetch->tags == kChoiceUnset) return false;
-        config.fetch_prune = fetch->prune == 1;
-        config.fetch_tags = fetch->tags == 1;
+        if (fetch->prune == RememberedChoice::Unset || fetch->tags == RememberedChoice::Unset) return false;
+        config.fetch_prune = fetch->prune == RememberedChoice::On;
+        config.fetch_tags = fetch->tags == RememberedChoice::On;
         return true;
     }
     if (const auto* push = std::get_if<Dialog::Push>(&dialog.kind)) {
-        if (push->push_tags == kChoiceUnset) return false;
-        config.push_tags = push->push_tags == 1;
+        if (push->push_tags == RememberedChoice::Unset) return false;
+        config.push_tags = push->push_tags == RememberedChoice::On;
         return true;
     }
     if (const auto* pull = std::get_if<Dialog::Pull>(&dialog.kind)) {
-        if (pull->commit_now == kChoiceUnset) return false;
-        config.pull_commit = pull->commit_now == 1;
+        if (pull->commit_now == RememberedChoice::Unset) return false;
+        config.pull_commit = pull->commit_now == RememberedChoice::On;
         return true;
     }
     return false;
@@ -277,10 +277,12 @@ bool all_conflicts_chosen(std::span<const DiscardEntry> entries) {
                         [](const DiscardEntry& e) { return is_conflicted(e.entry) && !e.chosen; });
 }
 
-std::optional<std::uint8_t> match_git_flow_prefix(const Dialog::GitFlow& dialog, std::string_view branch) {
-    const std::string* prefixes[3] = {&dialog.feature_prefix, &dialog.release_prefix, &dialog.hotfix_prefix};
-    for (std::uint8_t i = 0; i < 3; ++i)
-        if (!prefixes[i]->empty() && branch.starts_with(*prefixes[i])) return i;
+std::optional<GitFlowKind> match_git_flow_prefix(const Dialog::GitFlow& dialog, std::string_view branch) {
+    const std::pair<GitFlowKind, const std::string*> prefixes[] = {{GitFlowKind::Feature, &dialog.feature_prefix},
+                                                                   {GitFlowKind::Release, &dialog.release_prefix},
+                                                                   {GitFlowKind::Hotfix, &dialog.hotfix_prefix}};
+    for (const auto& [kind, prefix] : prefixes)
+        if (!prefix->empty() && branch.starts_with(*prefix)) return kind;
     return std::nullopt;
 }
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "engine/args.h"
 #include "ui/kit/check_box.h"
 #include "ui/dialogs/form_parts.h"
@@ -16,10 +18,13 @@ namespace quorvane::ui {
 
 namespace {
 
-constexpr const char* kKindWords[3] = {"feature", "release", "hotfix"};
-
-const std::string& prefix_of(const Dialog::GitFlow& form, std::uint8_t kind) {
-    return kind == 0 ? form.feature_prefix : kind == 1 ? form.release_prefix : form.hotfix_prefix;
+const std::string& prefix_of(const Dialog::GitFlow& form, GitFlowKind kind) {
+    switch (kind) {
+        case GitFlowKind::Feature: return form.feature_prefix;
+        case GitFlowKind::Release: return form.release_prefix;
+        case GitFlowKind::Hotfix: break;
+    }
+    return form.hotfix_prefix;
 }
 
 GitFlowNames names_of(const Dialog::GitFlow& form) {
@@ -53,11 +58,11 @@ bool draw_finish(const Dialog::GitFlow& form, FormContext& ctx) {
     const auto kind = match_git_flow_prefix(form, *head);
     if (!kind) return false;
     const std::string name = head->substr(prefix_of(form, *kind).size());
-    ImGui::TextUnformatted(fmt::format("Você está em {} \"{}\".", kKindWords[*kind], name).c_str());
+    ImGui::TextUnformatted(fmt::format("Você está em {} \"{}\".", git_flow_kind_name(*kind), name).c_str());
     auto commands = build_git_flow_finish_commands(names_of(form), *kind, *head);
     if (!commands.ok()) show_wrapped_text(commands.error(), kDanger);
     ImGui::BeginDisabled(!commands.ok());
-    const bool finish = ImGui::Button(fmt::format("Finalizar {}", kKindWords[*kind]).c_str());
+    const bool finish = ImGui::Button(fmt::format("Finalizar {}", git_flow_kind_name(*kind)).c_str());
     ImGui::EndDisabled();
     show_form_separator();
     if (!finish || !commands.ok()) return false;
@@ -68,16 +73,16 @@ bool draw_finish(const Dialog::GitFlow& form, FormContext& ctx) {
 bool draw_work(Dialog::GitFlow& form, FormContext& ctx) {
     if (draw_finish(form, ctx)) return false;
     ImGui::TextUnformatted("Começar um novo trabalho:");
-    static constexpr const char* kKindLabels[3] = {"Feature", "Release", "Hotfix"};
-    for (std::uint8_t kind = 0; kind < 3; ++kind) {
-        if (kind > 0) ImGui::SameLine();
-        if (radio_box(kKindLabels[kind], form.new_kind == kind)) form.new_kind = kind;
+    static constexpr std::pair<GitFlowKind, const char*> kKindLabels[] = {
+        {GitFlowKind::Feature, "Feature"}, {GitFlowKind::Release, "Release"}, {GitFlowKind::Hotfix, "Hotfix"}};
+    for (const auto& [kind, label] : kKindLabels) {
+        if (kind != GitFlowKind::Feature) ImGui::SameLine();
+        if (radio_box(label, form.new_kind == kind)) form.new_kind = kind;
     }
     show_labelled_text_row("Nome:", form.new_name);
 
-    const std::uint8_t kind = form.new_kind <= 2 ? form.new_kind : 0;
-    const std::string& prefix = prefix_of(form, kind);
-    auto start = build_git_flow_start_args(names_of(form), kind, form.new_name);
+    const std::string& prefix = prefix_of(form, form.new_kind);
+    auto start = build_git_flow_start_args(names_of(form), form.new_kind, form.new_name);
     if (!start.ok()) show_wrapped_text(start.error(), kDanger);
     const bool enabled = !form.new_name.empty() && is_valid_branch_name(prefix + form.new_name) && start.ok();
     return end_form(ctx, {"Começar", enabled, "Fechar"},

@@ -108,7 +108,8 @@ bool draw(Dialog::ApplyStash& form, FormContext& ctx) {
 bool draw(Dialog::Discard& form, FormContext& ctx) {
     show_two_tabs(form.tab, {"Escolher arquivos", IconKind::Discard}, {"Zerar tudo", IconKind::Commit});
     const bool head_exists = ctx.tab->snapshot && ctx.tab->snapshot->refs.head_commit.has_value();
-    return form.tab == 1 ? draw_reset_everything(ctx, head_exists) : draw_choose_files(form, ctx, head_exists);
+    return form.tab == Dialog::Discard::Tab::ResetEverything ? draw_reset_everything(ctx, head_exists)
+                                                             : draw_choose_files(form, ctx, head_exists);
 }
 
 }  // namespace quorvane::ui

@@ -44,18 +44,18 @@ std::vector<std::string> list_remote_branch_names(std::span<const std::string> r
 }
 
 // A check box over a remembered choice; an unset choice shows as off.
-bool choice_checkbox(const char* label, std::uint8_t& choice) {
-    bool on = choice == 1;
+bool choice_checkbox(const char* label, RememberedChoice& choice) {
+    bool on = choice == RememberedChoice::On;
     if (!check_box(label, &on)) return false;
-    choice = on ? 1 : 0;
+    choice = on ? RememberedChoice::On : RememberedChoice::Off;
     return true;
 }
 
-void resolve_choice(std::uint8_t& choice, bool configured) {
-    if (choice == kChoiceUnset) choice = configured ? 1 : 0;
+void resolve_choice(RememberedChoice& choice, bool configured) {
+    if (choice == RememberedChoice::Unset) choice = configured ? RememberedChoice::On : RememberedChoice::Off;
 }
 
-void show_pull_options(std::uint8_t& commit_now, bool config_pull_commit, bool& rebase, bool& log, bool& no_ff) {
+void show_pull_options(RememberedChoice& commit_now, bool config_pull_commit, bool& rebase, bool& log, bool& no_ff) {
     ImGui::BeginGroup();
     ImGui::PushID("pull-options");
     ImGui::Dummy({ImGui::GetContentRegionAvail().x, 0.f});
@@ -74,7 +74,7 @@ void show_pull_options(std::uint8_t& commit_now, bool config_pull_commit, bool& 
 // Ticking a row asks to set its upstream and fills in its server name.
 void start_sending(PushBranchItem& item) {
     if (item.send) return;
-    item.track = 1;
+    item.track = UpstreamTracking::Set;
     if (item.target.empty()) item.target = item.name;
 }
 
@@ -100,10 +100,10 @@ void show_push_branch_grid(std::vector<PushBranchItem>& items) {
         ImGui::SetNextItemWidth(kPushTargetWidth);
         ImGui::InputTextWithHint("##target", item.name.c_str(), &item.target);
         ImGui::TableNextColumn();
-        bool track = item.track == 1;
-        const bool mixed = item.track == 2 && item.has_upstream;
+        bool track = item.track == UpstreamTracking::Set;
+        const bool mixed = item.track == UpstreamTracking::Leave && item.has_upstream;
         if (mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
-        if (check_box("##track", &track)) item.track = track ? 1 : 0;
+        if (check_box("##track", &track)) item.track = track ? UpstreamTracking::Set : UpstreamTracking::Remove;
         if (mixed) ImGui::PopItemFlag();
         ImGui::PopID();
     }
@@ -139,7 +139,7 @@ bool draw(Dialog::Pull& form, FormContext& ctx) {
 
     const bool complete = !form.remote.empty() && !form.remote_branch.empty() && !form.local_branch.empty();
     auto pull = build_pull_args(form.remote, form.remote_branch,
-                                {form.commit_now == 1, form.log, form.no_ff, form.rebase});
+                                {form.commit_now == RememberedChoice::On, form.log, form.no_ff, form.rebase});
     if (!pull.ok() && !form.remote.empty()) show_wrapped_text(pull.error(), kDanger);
 
     const bool enabled = complete && pull.ok();
@@ -194,7 +194,8 @@ bool draw(Dialog::Push& form, FormContext& ctx) {
     else
         form.force = false;
 
-    CommandList commands = build_push_commands(form.remote, form.branches, form.push_tags == 1, form.force);
+    CommandList commands =
+        build_push_commands(form.remote, form.branches, form.push_tags == RememberedChoice::On, form.force);
     const bool enabled = !form.remote.empty() && !commands.empty() && !has_invalid_push_target(form.branches);
     return end_form(ctx, {"Enviar", enabled}, [&] {
         Action run = make_dialog_run_git(*ctx.tab, "Enviando", std::move(commands));
@@ -222,8 +223,9 @@ bool draw(Dialog::Fetch& form, FormContext& ctx) {
     const std::vector<std::string> remotes = form.all_remotes ? ctx.remote_names : std::vector<std::string>{form.remote};
     const bool enabled = !ctx.remote_names.empty();
     return end_form(ctx, {"Buscar", enabled}, [&] {
-        return make_dialog_run_git(*ctx.tab, "Buscando novidades",
-                                   build_fetch_commands(remotes, form.prune == 1, form.tags == 1));
+        return make_dialog_run_git(
+            *ctx.tab, "Buscando novidades",
+            build_fetch_commands(remotes, form.prune == RememberedChoice::On, form.tags == RememberedChoice::On));
     });
 }
 

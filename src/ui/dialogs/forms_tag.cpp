@@ -89,7 +89,7 @@ bool draw_remove_tag(Dialog::Tag& form, FormContext& ctx) {
 
 bool draw(Dialog::Tag& form, FormContext& ctx) {
     show_two_tabs(form.tab, {"Nova etiqueta", IconKind::Tag}, {"Remover etiqueta", IconKind::Discard});
-    return form.tab == 0 ? draw_new_tag(form, ctx) : draw_remove_tag(form, ctx);
+    return form.tab == Dialog::Tag::Tab::NewTag ? draw_new_tag(form, ctx) : draw_remove_tag(form, ctx);
 }
 
 bool draw(Dialog::ResetBranch& form, FormContext& ctx) {

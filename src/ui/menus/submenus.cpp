@@ -58,12 +58,12 @@ void draw_git_flow_menu(std::vector<Action>& actions, const RepoTab* tab) {
     auto style = apply_menu_style(kGitFlowMenuWidth);
     add_menu_entry(actions, tab, "Inicializar ou ver o estado…", "",
                    [](const RepoTab& t) { return open_dialog_action(new_git_flow_dialog(t)); });
-    const char* words[] = {"feature", "release", "hotfix"};
-    for (std::uint8_t kind = 0; kind < 3; ++kind) {
+    for (const GitFlowKind kind : kGitFlowKinds) {
         show_menu_separator();
         // Starting and finishing open the same dialog with the kind preset.
         for (const char* verb : {"Começar", "Terminar"}) {
-            add_menu_entry(actions, tab, std::string(verb) + " " + words[kind] + "…", "", [kind](const RepoTab& t) {
+            const std::string label = std::string(verb) + " " + std::string(git_flow_kind_name(kind)) + "…";
+            add_menu_entry(actions, tab, label, "", [kind](const RepoTab& t) {
                 return open_dialog_action(new_git_flow_dialog_with_kind(t, kind));
             });
         }

@@ -95,8 +95,8 @@ TEST_F(ToolbarFrames, ButtonsAndBadges) {
     const auto& fetch = std::get<Dialog::Fetch>(std::get<Action::OpenDialog>(actions[0].value).dialog->kind);
     EXPECT_EQ(fetch.remote, "origin");
     EXPECT_TRUE(fetch.all_remotes);
-    EXPECT_EQ(fetch.prune, 2);
-    EXPECT_EQ(fetch.tags, 2);
+    EXPECT_EQ(fetch.prune, RememberedChoice::Unset);
+    EXPECT_EQ(fetch.tags, RememberedChoice::Unset);
     const auto& merge = std::get<Dialog::Merge>(std::get<Action::OpenDialog>(actions[1].value).dialog->kind);
     EXPECT_TRUE(merge.target.empty());
     EXPECT_TRUE(merge.commit_now);

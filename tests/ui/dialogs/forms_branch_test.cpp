@@ -137,7 +137,7 @@ TEST(BranchForm, DeleteTab) {
         SCOPED_TRACE(c.name);
         RepoTab tab = tab_on("main");
         Dialog::Branch branch;
-        branch.tab = 1;
+        branch.tab = Dialog::Branch::Tab::DeleteBranches;
         branch.delete_list = c.items;
         branch.force_delete = c.force;
         FormFrames form(tab, branch, 520);
@@ -159,7 +159,7 @@ TEST(BranchForm, TabsKeepTheirFieldsAndOkActsOnTheTabShown) {
     branch.delete_list = {{"old", false, true}};
     FormFrames form(tab, branch, 520);
     form.click_at({20 + 170 + 85, 20 + 27});  // the second tab
-    ASSERT_EQ(form.form<Dialog::Branch>().tab, 1);
+    ASSERT_EQ(form.form<Dialog::Branch>().tab, Dialog::Branch::Tab::DeleteBranches);
     EXPECT_EQ(form.form<Dialog::Branch>().new_name, "topic");
     EXPECT_EQ(press_ok(form), (Outcome{"Apagando ramos", {{"branch", "-d", "--", "old"}}}));
 }
@@ -286,7 +286,7 @@ TEST(BranchFormsWithGit, ABranchNamedLikeAnOptionOnTheServer) {
     // Deleting it on the server and a local branch named like an option: git deletes both.
     repo.checkout("main");
     Dialog::Branch branch;
-    branch.tab = 1;
+    branch.tab = Dialog::Branch::Tab::DeleteBranches;
     branch.delete_list = {{"-x", false, true}, {"origin/--upload-pack=x", true, true}};
     FormFrames remove(tab, branch, 520);
     auto deleted = press_ok(remove);

@@ -76,25 +76,26 @@ TEST(FormsCommon, GitFlowPrefixMatchesInOrderAndNeverWhenEmpty) {
     flow.feature_prefix = "feature/";
     flow.release_prefix = "release/";
     flow.hotfix_prefix = "f";  // also a prefix of "feature/…": feature comes first
-    EXPECT_EQ(match_git_flow_prefix(flow, "feature/login"), 0);
-    EXPECT_EQ(match_git_flow_prefix(flow, "release/1.0"), 1);
-    EXPECT_EQ(match_git_flow_prefix(flow, "fix"), 2);
+    EXPECT_EQ(match_git_flow_prefix(flow, "feature/login"), GitFlowKind::Feature);
+    EXPECT_EQ(match_git_flow_prefix(flow, "release/1.0"), GitFlowKind::Release);
+    EXPECT_EQ(match_git_flow_prefix(flow, "fix"), GitFlowKind::Hotfix);
     EXPECT_EQ(match_git_flow_prefix(flow, "main"), std::nullopt);
     flow.feature_prefix = flow.release_prefix = flow.hotfix_prefix = "";
     for (const char* branch : {"feature/x", "", "main"}) EXPECT_EQ(match_git_flow_prefix(flow, branch), std::nullopt);
 }
 
 TEST(FormsCommon, InvalidPushTargetOnlyCountsSentItems) {
+    using enum UpstreamTracking;
     struct Case {
         std::vector<PushBranchItem> items;
         bool invalid;
     };
     const Case cases[] = {
-        {{{"main", "", true, false, 2}}, false},
-        {{{"main", "a..b", true, false, 1}}, true},       // the typed target counts
-        {{{"main", "a..b", false, false, 1}}, false},     // not sent
-        {{{"bad..name", "", true, false, 2}}, true},      // an empty target means the branch's name
-        {{{"main", "ok", true, false, 1}, {"x", "-x", true, false, 1}}, true},
+        {{{"main", "", true, false, Leave}}, false},
+        {{{"main", "a..b", true, false, Set}}, true},     // the typed target counts
+        {{{"main", "a..b", false, false, Set}}, false},   // not sent
+        {{{"bad..name", "", true, false, Leave}}, true},  // an empty target means the branch's name
+        {{{"main", "ok", true, false, Set}, {"x", "-x", true, false, Set}}, true},
         {{}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(has_invalid_push_target(c.items), c.invalid);
@@ -121,6 +122,7 @@ TEST(FormsCommon, Conflicts) {
 }
 
 TEST(FormsCommon, RememberedChoices) {
+    using enum RememberedChoice;
     struct Case {
         const char* what;
         Dialog dialog;
@@ -129,13 +131,13 @@ TEST(FormsCommon, RememberedChoices) {
     };
     // The configuration starts with prune, tags and push_tags off and pull_commit on.
     const Case cases[] = {
-        {"fetch with both chosen", Dialog::Fetch{"origin", true, 1, 0}, true, true, false, false, true},
-        {"fetch with only prune chosen", Dialog::Fetch{"origin", true, 1, kChoiceUnset}, false, false, false, false, true},
-        {"fetch with only tags chosen", Dialog::Fetch{"origin", true, kChoiceUnset, 1}, false, false, false, false, true},
-        {"push", Dialog::Push{"origin", "origin", {}, false, 1}, true, false, false, true, true},
-        {"push unchosen", Dialog::Push{"origin", "origin", {}, false, kChoiceUnset}, false, false, false, false, true},
-        {"pull, same value", Dialog::Pull{"o", "m", "m", false, false, false, 1}, true, false, false, false, true},
-        {"pull off", Dialog::Pull{"o", "m", "m", false, false, false, 0}, true, false, false, false, false},
+        {"fetch with both chosen", Dialog::Fetch{"origin", true, On, Off}, true, true, false, false, true},
+        {"fetch with only prune chosen", Dialog::Fetch{"origin", true, On, Unset}, false, false, false, false, true},
+        {"fetch with only tags chosen", Dialog::Fetch{"origin", true, Unset, On}, false, false, false, false, true},
+        {"push", Dialog::Push{"origin", "origin", {}, false, On}, true, false, false, true, true},
+        {"push unchosen", Dialog::Push{"origin", "origin", {}, false, Unset}, false, false, false, false, true},
+        {"pull, same value", Dialog::Pull{"o", "m", "m", false, false, false, On}, true, false, false, false, true},
+        {"pull off", Dialog::Pull{"o", "m", "m", false, false, false, Off}, true, false, false, false, false},
         {"other kinds", Dialog::About{}, false, false, false, false, true},
     };
     for (const auto& c : cases) {
@@ -151,7 +153,7 @@ TEST(FormsCommon, RememberedChoices) {
 }
 
 TEST(FormsCommon, CommonEndingOfAForm) {
-    const Dialog pull = Dialog::Pull{"origin", "main", "main", false, false, false, 1};
+    const Dialog pull = Dialog::Pull{"origin", "main", "main", false, false, false, RememberedChoice::On};
     const Dialog merge = Dialog::Merge{"topic", true, false, false};
     RepoTab tab = new_repo_tab("/r");
     struct Case {
@@ -219,7 +221,7 @@ TEST(FormsCommon, EndFormPreparesTheActionOnlyWhenOkIsChosen) {
         {"Enter on a disabled OK", false, Input::Enter, 0, true, false},
         {"click on a disabled OK", false, Input::ClickOk, 0, true, false},
     };
-    const Dialog pull = Dialog::Pull{"origin", "main", "main", false, false, false, 1};
+    const Dialog pull = Dialog::Pull{"origin", "main", "main", false, false, false, RememberedChoice::On};
     RepoTab tab = new_repo_tab("/r");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,7 +10,7 @@ using testing::LabelFormDriver;
 using L = CommandList;
 
 Dialog::GitFlow flow(bool initialized) {
-    return {"main", "develop", "feature/", "release/", "hotfix/", "", initialized, 0};
+    return {"main", "develop", "feature/", "release/", "hotfix/", "", initialized, GitFlowKind::Feature};
 }
 
 LabelFormDriver flow_driver(Dialog::GitFlow form, std::vector<std::string> branches, std::optional<std::string> head) {
@@ -118,7 +118,7 @@ TEST(GitFlowForm, StartNewWork) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Dialog::GitFlow form = flow(true);
-        form.new_kind = 1;
+        form.new_kind = GitFlowKind::Release;
         form.new_name = c.new_name;
         if (c.empty_hotfix_prefix) form.hotfix_prefix.clear();
         LabelFormDriver driver = flow_driver(form, {"main", "develop"}, "main");

@@ -138,7 +138,7 @@ TEST(DiscardForm, ChosenFiles) {
         SCOPED_TRACE(c.name);
         RepoTab tab = tab_with(std::vector<StatusEntry>{}, c.head);
         if (c.merging) tab.snapshot->operation = OperationState::Merge;
-        FormFrames form(tab, Dialog::Discard{c.entries, 0, c.include_staged}, 520);
+        FormFrames form(tab, Dialog::Discard{c.entries, Dialog::Discard::Tab::ChooseFiles, c.include_staged}, 520);
         EXPECT_TRUE(form.painted_in(kDanger).has_value());
         EXPECT_EQ(press_ok(form), c.expected);
     }
@@ -155,9 +155,10 @@ TEST(DiscardForm, ResetEverythingStatesTheLossInRedBeforeItsButton) {
     };
     for (const auto& c : cases) {
         RepoTab tab = tab_with(std::vector{kModified}, c.head);
-        FormFrames form(tab, Dialog::Discard{listed({{kModified, true}}), 0, true}, 520);
+        FormFrames form(tab, Dialog::Discard{listed({{kModified, true}}), Dialog::Discard::Tab::ChooseFiles, true},
+                        520);
         form.click_at({20 + 170 + 85, 20 + 27});  // "Zerar tudo"
-        ASSERT_EQ(form.form<Dialog::Discard>().tab, 1);
+        ASSERT_EQ(form.form<Dialog::Discard>().tab, Dialog::Discard::Tab::ResetEverything);
         auto red = form.painted_in(kDanger);
         ASSERT_TRUE(red);
         EXPECT_LT(red->max.y, form.ok_point().y);
@@ -210,7 +211,7 @@ TEST(DiscardFormWithGit, DiscardsOnlyTheChosenFiles) {
     for (const auto& e : tab.snapshot->status)
         if (e.index_status != U'?') entries.push_back({e, e.path == "b.txt"});
     ASSERT_EQ(entries.size(), 2u);
-    FormFrames form(tab, Dialog::Discard{entries, 0, true}, 520);
+    FormFrames form(tab, Dialog::Discard{entries, Dialog::Discard::Tab::ChooseFiles, true}, 520);
     ASSERT_TRUE(press_ok(form));
     GitJob job = testing::run_batch(std::get<Action::RunGit>(form.actions[0].value).request);
     ASSERT_EQ(job.state, kJobSucceeded) << job.output;

@@ -11,6 +11,8 @@ namespace {
 
 using testing::LabelFormDriver;
 using L = CommandList;
+using enum UpstreamTracking;
+using enum RememberedChoice;
 
 Remote remote_at(std::string name, std::string url) { return {std::move(name), std::move(url)}; }
 
@@ -40,8 +42,9 @@ L confirmed_commands(LabelFormDriver& driver, std::string_view title) {
 
 // A push row as text, for comparisons with readable failures.
 std::string row(const PushBranchItem& item) {
+    const char* track = item.track == Set ? " set it" : item.track == Remove ? " remove it" : " leave it";
     return item.name + " -> " + item.target + (item.send ? " send" : "") + (item.has_upstream ? " upstream" : "") +
-           " track " + std::to_string(item.track);
+           track;
 }
 
 void run_batch(const std::filesystem::path& folder, const L& commands) {
@@ -66,21 +69,21 @@ TEST(PullForm, ArgumentVectorsAndRememberedChoice) {
     struct Case {
         const char* name;
         bool log, no_ff, rebase;
-        std::uint8_t commit_now;
+        RememberedChoice commit_now;
         bool pull_commit, prune, tags;
         L expected;
         bool remembered;
     };
     const Case cases[] = {
-        {"defaults", false, false, false, 2, true, false, false,
+        {"defaults", false, false, false, Unset, true, false, false,
          {{"fetch", "--progress", "--no-tags", "--", "origin"},
           {"pull", "--progress", "--no-rebase", "--", "origin", "refs/heads/main"}},
          true},
-        {"unset choice takes pull_commit off", true, true, false, 2, false, true, true,
+        {"unset choice takes pull_commit off", true, true, false, Unset, false, true, true,
          {{"fetch", "--progress", "--prune", "--tags", "--", "origin"},
           {"pull", "--progress", "--no-rebase", "--no-commit", "--log", "--no-ff", "--", "origin", "refs/heads/main"}},
          false},
-        {"rebase ignores the merge options", true, true, true, 0, true, false, false,
+        {"rebase ignores the merge options", true, true, true, Off, true, false, false,
          {{"fetch", "--progress", "--no-tags", "--", "origin"},
           {"pull", "--progress", "--rebase", "--", "origin", "refs/heads/main"}},
          false},
@@ -153,7 +156,7 @@ TEST(PullForm, AddressMaskedBranchListAndRebaseGreysTheMergeOptions) {
 constexpr const char* kHead = "1111111111111111111111111111111111111111";
 
 LabelFormDriver push_driver() {
-    LabelFormDriver driver(Dialog(Dialog::Push{"origin", "", {}, false, 2}));
+    LabelFormDriver driver(Dialog(Dialog::Push{"origin", "", {}, false, Unset}));
     RepoRefs& refs = driver.refs();
     refs.remotes = {remote_at("origin", "/srv/o.git"), remote_at("backup", "/srv/b.git")};
     refs.head_commit = kHead;
@@ -168,20 +171,20 @@ TEST(PushForm, ListBuiltForTheChosenRemoteAndRebuiltWhenItChanges) {
     driver.frame();
     auto& items = driver.form<Dialog::Push>().branches;
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(row(items[0]), row({"main", "trunk", true, true, 2}));
-    EXPECT_EQ(row(items[1]), row({"topic", "", false, false, 2}));
-    EXPECT_EQ(row(items[2]), row({"wip", "", false, false, 2}));  // at HEAD, but nowhere to go
+    EXPECT_EQ(row(items[0]), row({"main", "trunk", true, true, Leave}));
+    EXPECT_EQ(row(items[1]), row({"topic", "", false, false, Leave}));
+    EXPECT_EQ(row(items[2]), row({"wip", "", false, false, Leave}));  // at HEAD, but nowhere to go
 
     // Ticking a row asks for its upstream and fills in its server name.
     ASSERT_TRUE(driver.click_cell("Enviar?", "topic"));
-    EXPECT_EQ(row(items[1]), row({"topic", "topic", true, false, 1}));
+    EXPECT_EQ(row(items[1]), row({"topic", "topic", true, false, Set}));
 
     // Another remote: the ticks are lost, and main keeps no server name of origin's.
     ASSERT_TRUE(driver.click("origin"));
     ASSERT_TRUE(driver.click("backup"));
     auto& rebuilt = driver.form<Dialog::Push>().branches;
     EXPECT_EQ(driver.form<Dialog::Push>().listed_remote, "backup");
-    EXPECT_EQ(row(rebuilt[0]), row({"main", "", true, true, 2}));
+    EXPECT_EQ(row(rebuilt[0]), row({"main", "", true, true, Leave}));
     EXPECT_FALSE(rebuilt[1].send);
 }
 
@@ -191,22 +194,26 @@ TEST(PushForm, ArgumentVectorsAndForcedPushConfirmed) {
         const char* name;
         Items items;
         bool force, allow_force;
-        std::uint8_t push_tags;
+        RememberedChoice push_tags;
         L expected;
         bool confirmed;
     };
     const Case cases[] = {
-        {"set upstream first", {{"feature", "", true, false, 1}, {"main", "trunk", true, true, 2}}, false, false, 2,
+        {"set upstream first",
+         {{"feature", "", true, false, Set}, {"main", "trunk", true, true, Leave}},
+         false,
+         false,
+         Unset,
          {{"push", "--progress", "--porcelain", "--set-upstream", "--", "origin", "refs/heads/feature:refs/heads/feature"},
           {"push", "--progress", "--porcelain", "--", "origin", "refs/heads/main:refs/heads/trunk"}},
          false},
-        {"only an upstream removed", {{"old", "old", false, true, 0}}, false, false, 1,
+        {"only an upstream removed", {{"old", "old", false, true, Remove}}, false, false, On,
          {{"config", "--local", "--unset", "branch.old.merge"}}, false},
-        {"forced with tags", {{"main", "", true, true, 2}}, true, true, 1,
+        {"forced with tags", {{"main", "", true, true, Leave}}, true, true, On,
          {{"push", "--progress", "--porcelain", "--force-with-lease", "--tags", "--", "origin",
            "refs/heads/main:refs/heads/main"}},
          true},
-        {"force cleared while not allowed", {{"main", "", true, true, 2}}, true, false, 0,
+        {"force cleared while not allowed", {{"main", "", true, true, Leave}}, true, false, Off,
          {{"push", "--progress", "--porcelain", "--", "origin", "refs/heads/main:refs/heads/main"}}, false},
     };
     for (const auto& c : cases) {
@@ -219,7 +226,7 @@ TEST(PushForm, ArgumentVectorsAndForcedPushConfirmed) {
         ASSERT_TRUE(driver.click("Enviar"));
         ASSERT_EQ(driver.actions.size(), 2u);
         EXPECT_TRUE(std::holds_alternative<Action::SaveConfig>(driver.actions[0].value));
-        EXPECT_EQ(driver.config.push_tags, c.push_tags == 1);
+        EXPECT_EQ(driver.config.push_tags, c.push_tags == On);
         const Action* run = &driver.actions[1];
         if (c.confirmed) {
             const auto& open = std::get<Action::OpenDialog>(driver.actions[1].value);
@@ -243,15 +250,17 @@ TEST(PushForm, OkDisabledWithoutAnythingToDoOrWithABadServerName) {
         Items items;
     };
     const Case cases[] = {
-        {"nothing sent", "origin", {{"main", "", false, true, 2}}},
-        {"no remote", "", {{"main", "", true, true, 2}}},
-        {"two dots in a row", "origin", {{"main", "a..b", true, true, 2}}},
-        {"a branch named like an option, sent under its own name", "origin", {{"--upload-pack=x", "", true, false, 2}}},
+        {"nothing sent", "origin", {{"main", "", false, true, Leave}}},
+        {"no remote", "", {{"main", "", true, true, Leave}}},
+        {"two dots in a row", "origin", {{"main", "a..b", true, true, Leave}}},
+        {"a branch named like an option, sent under its own name",
+         "origin",
+         {{"--upload-pack=x", "", true, false, Leave}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LabelFormDriver driver = push_driver();
-        driver.form<Dialog::Push>() = {c.remote, c.remote, c.items, false, 0};
+        driver.form<Dialog::Push>() = {c.remote, c.remote, c.items, false, Off};
         ASSERT_TRUE(driver.click("Enviar"));
         EXPECT_TRUE(driver.actions.empty());
         EXPECT_TRUE(driver.open);
@@ -261,14 +270,14 @@ TEST(PushForm, OkDisabledWithoutAnythingToDoOrWithABadServerName) {
 TEST(PushForm, MarkAll) {
     LabelFormDriver driver = push_driver();
     driver.form<Dialog::Push>() = {
-        "origin", "origin", {{"main", "trunk", true, true, 2}, {"topic", "", false, false, 2}}, false, 0};
+        "origin", "origin", {{"main", "trunk", true, true, Leave}, {"topic", "", false, false, Leave}}, false, Off};
     ASSERT_TRUE(driver.click("Marcar todos"));
     const auto& items = driver.form<Dialog::Push>().branches;
-    EXPECT_EQ(row(items[0]), row({"main", "trunk", true, true, 2}));  // was sent: unchanged
-    EXPECT_EQ(row(items[1]), row({"topic", "topic", true, false, 1}));
+    EXPECT_EQ(row(items[0]), row({"main", "trunk", true, true, Leave}));  // was sent: unchanged
+    EXPECT_EQ(row(items[1]), row({"topic", "topic", true, false, Set}));
     ASSERT_TRUE(driver.click("Marcar todos"));
-    EXPECT_EQ(row(items[0]), row({"main", "trunk", false, true, 2}));
-    EXPECT_EQ(row(items[1]), row({"topic", "topic", false, false, 1}));
+    EXPECT_EQ(row(items[0]), row({"main", "trunk", false, true, Leave}));
+    EXPECT_EQ(row(items[1]), row({"topic", "topic", false, false, Set}));
 }
 
 // --- Fetch ----------------------------------------------------------------------------------------
@@ -277,15 +286,15 @@ TEST(FetchForm, ArgumentVectorsAndRememberedChoices) {
     struct Case {
         const char* name;
         bool all_remotes;
-        std::uint8_t prune, tags;
+        RememberedChoice prune, tags;
         bool config_prune, config_tags;
         L expected;
     };
     const Case cases[] = {
-        {"every remote, choices from the configuration", true, 2, 2, true, false,
+        {"every remote, choices from the configuration", true, Unset, Unset, true, false,
          {{"fetch", "--progress", "--prune", "--no-tags", "--", "origin"},
           {"fetch", "--progress", "--prune", "--no-tags", "--", "backup"}}},
-        {"one remote with tags", false, 0, 1, true, false, {{"fetch", "--progress", "--tags", "--", "backup"}}},
+        {"one remote with tags", false, Off, On, true, false, {{"fetch", "--progress", "--tags", "--", "backup"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,11 +305,11 @@ TEST(FetchForm, ArgumentVectorsAndRememberedChoices) {
         ASSERT_TRUE(driver.click("Buscar"));
         EXPECT_EQ(confirmed_commands(driver, "Buscando novidades"), c.expected);
         const auto& fetch = driver.form<Dialog::Fetch>();
-        EXPECT_EQ(driver.config.fetch_prune, fetch.prune == 1);
-        EXPECT_EQ(driver.config.fetch_tags, fetch.tags == 1);
+        EXPECT_EQ(driver.config.fetch_prune, fetch.prune == On);
+        EXPECT_EQ(driver.config.fetch_tags, fetch.tags == On);
     }
 
-    LabelFormDriver without_remotes(Dialog(Dialog::Fetch{"", true, 2, 2}), 450);
+    LabelFormDriver without_remotes(Dialog(Dialog::Fetch{"", true, Unset, Unset}), 450);
     without_remotes.tab.snapshot.emplace();
     ASSERT_TRUE(without_remotes.click("Buscar"));
     EXPECT_TRUE(without_remotes.actions.empty());
@@ -325,7 +334,7 @@ TEST(SyncFormsWithGit, BranchNamedLikeAnOptionStaysABranch) {
     origin.git({"update-ref", "refs/heads/" + dashed, "refs/heads/feature"});
     repo.git({"fetch", "-q", "origin"});
 
-    LabelFormDriver pull(Dialog(Dialog::Pull{"origin", "main", "main", false, false, false, 1}), 520);
+    LabelFormDriver pull(Dialog(Dialog::Pull{"origin", "main", "main", false, false, false, On}), 520);
     pull.tab = new_repo_tab(repo.path());
     pull.refs().remotes = {remote_at("origin", origin.path().string())};
     pull.refs().remote_branches = {"origin/" + dashed, "origin/feature", "origin/main"};
@@ -339,7 +348,8 @@ TEST(SyncFormsWithGit, BranchNamedLikeAnOptionStaysABranch) {
     // Sent under a server name of its own: the full local name is the refspec's source.
     const std::string mine = repo.commit("mine");
     repo.git({"update-ref", "refs/heads/" + dashed, mine});
-    LabelFormDriver push(Dialog(Dialog::Push{"origin", "origin", {{dashed, "renamed", true, false, 2}}, false, 0}));
+    LabelFormDriver push(
+        Dialog(Dialog::Push{"origin", "origin", {{dashed, "renamed", true, false, Leave}}, false, Off}));
     push.tab = new_repo_tab(repo.path());
     push.refs().remotes = {remote_at("origin", origin.path().string())};
     ASSERT_TRUE(push.click("Enviar"));
@@ -353,8 +363,8 @@ TEST(SyncFormsWithGit, PushThenFetchWithPrune) {
     quorvane::testing::GitRepo& origin = repo.add_bare_remote("origin");
     repo.branch("topic");
 
-    LabelFormDriver push(Dialog(Dialog::Push{"origin", "origin",
-                                        {{"main", "", false, false, 2}, {"topic", "", false, false, 2}}, false, 2}));
+    LabelFormDriver push(Dialog(Dialog::Push{
+        "origin", "origin", {{"main", "", false, false, Leave}, {"topic", "", false, false, Leave}}, false, Unset}));
     push.tab = new_repo_tab(repo.path());
     push.refs().remotes = {remote_at("origin", origin.path().string())};
     ASSERT_TRUE(push.click("Marcar todos"));
@@ -364,7 +374,7 @@ TEST(SyncFormsWithGit, PushThenFetchWithPrune) {
     EXPECT_EQ(repo.git_line({"config", "branch.topic.merge"}), "refs/heads/topic");  // ticked: upstream set
 
     origin.git({"branch", "-D", "topic"});
-    LabelFormDriver fetch(Dialog(Dialog::Fetch{"origin", true, 1, 0}), 450);
+    LabelFormDriver fetch(Dialog(Dialog::Fetch{"origin", true, On, Off}), 450);
     fetch.tab = new_repo_tab(repo.path());
     fetch.refs().remotes = {remote_at("origin", origin.path().string())};
     ASSERT_TRUE(fetch.click("Buscar"));

@@ -130,7 +130,7 @@ TEST(TagForm, RemoveTab) {
         form.remove_name = "v1";
         FormDriver driver(form, tab);
         ASSERT_TRUE(driver.click(1, "two-tabs"));
-        EXPECT_EQ(driver.form<Dialog::Tag>().tab, 1);
+        EXPECT_EQ(driver.form<Dialog::Tag>().tab, Dialog::Tag::Tab::RemoveTag);
         if (c.everywhere) {
             ASSERT_TRUE(driver.click("Remover também de todos os remotos"));
         }
@@ -144,7 +144,7 @@ TEST(TagForm, RemoveTab) {
     // Nothing to remove: OK does nothing.
     RepoTab tab = tab_with({"origin"});
     Dialog::Tag form = new_tag("v1");
-    form.tab = 1;
+    form.tab = Dialog::Tag::Tab::RemoveTag;
     FormDriver driver(form, tab);
     ASSERT_TRUE(driver.click("Remover etiqueta" + kOk));
     EXPECT_TRUE(driver.actions().empty());
@@ -154,7 +154,7 @@ TEST(TagForm, RemoveTab) {
 TEST(TagForm, RemovePicksFromTheTagList) {
     RepoTab tab = tab_with({}, {"v1", "v2"});
     Dialog::Tag form = new_tag("");
-    form.tab = 1;
+    form.tab = Dialog::Tag::Tab::RemoveTag;
     form.remove_name = "v1";
     FormDriver driver(form, tab);
     ASSERT_TRUE(driver.click("##tag-remove"));

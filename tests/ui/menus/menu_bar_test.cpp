@@ -56,7 +56,7 @@ Check confirmed(std::string title, Check then) {
         then(*confirm->pending);
     };
 }
-Check flow(std::uint8_t kind) {
+Check flow(GitFlowKind kind) {
     return dialog<Dialog::GitFlow>([kind](const Dialog::GitFlow& f) { EXPECT_EQ(f.new_kind, kind); });
 }
 
@@ -179,8 +179,8 @@ const std::vector<Row>& rows() {
         {"Repositório", "", "Puxar…", false, true, dialog<Dialog::Pull>()},
         {"Repositório", "", "Buscar…", false, true, dialog<Dialog::Fetch>([](const Dialog::Fetch& d) {
              EXPECT_TRUE(d.all_remotes);
-             EXPECT_EQ(d.prune, kChoiceUnset);
-             EXPECT_EQ(d.tags, kChoiceUnset);
+             EXPECT_EQ(d.prune, RememberedChoice::Unset);
+             EXPECT_EQ(d.tags, RememberedChoice::Unset);
          })},
         {"Repositório", "", "Mudar de versão (checkout)…", false, true,
          dialog<Dialog::CheckoutRef>([](const Dialog::CheckoutRef& d) { EXPECT_EQ(d.target, ""); })},
@@ -211,11 +211,11 @@ const std::vector<Row>& rows() {
         {"Repositório", "Git LFS", "Checkout", false, true, lfs({"lfs", "checkout"})},
         {"Repositório", "Git LFS", "Limpar arquivos antigos", false, true,
          confirmed("Limpar arquivos antigos", lfs({"lfs", "prune"}))},
-        {"Repositório", "Git Flow", "Inicializar ou ver o estado…", false, true, flow(0)},
-        {"Repositório", "Git Flow", "Começar feature…", false, true, flow(0)},
-        {"Repositório", "Git Flow", "Terminar feature…", false, true, flow(0)},
-        {"Repositório", "Git Flow", "Começar release…", false, true, flow(1)},
-        {"Repositório", "Git Flow", "Terminar hotfix…", false, true, flow(2)},
+        {"Repositório", "Git Flow", "Inicializar ou ver o estado…", false, true, flow(GitFlowKind::Feature)},
+        {"Repositório", "Git Flow", "Começar feature…", false, true, flow(GitFlowKind::Feature)},
+        {"Repositório", "Git Flow", "Terminar feature…", false, true, flow(GitFlowKind::Feature)},
+        {"Repositório", "Git Flow", "Começar release…", false, true, flow(GitFlowKind::Release)},
+        {"Repositório", "Git Flow", "Terminar hotfix…", false, true, flow(GitFlowKind::Hotfix)},
         {"Ações", "", "Abrir", false, false, {}},
         {"Ações", "", "Mostrar na pasta", false, true, is<Action::ShowRepoFolder>()},
         {"Ações", "", "Abrir no terminal", false, true, is<Action::OpenRepoTerminal>()},

@@ -145,7 +145,7 @@ TEST_F(RefMenuFrames, BranchMenuActions) {
     EXPECT_EQ(std::get<Dialog::RenameBranch>(dialog_of(only("Renomear topic…"))).old_name, "topic");
     const Action del_action = only("Apagar topic…");
     const auto& del = std::get<Dialog::Branch>(dialog_of(del_action));
-    EXPECT_EQ(del.tab, 1);
+    EXPECT_EQ(del.tab, Dialog::Branch::Tab::DeleteBranches);
     EXPECT_EQ(std::get<Action::CreatePullRequest>(only("Criar pull request no site…").value).branch, "topic");
     EXPECT_EQ(std::get<Action::CopyText>(only("Copiar nome").value).text, "topic");
 
