@@ -46,15 +46,11 @@ constexpr float kSpinnerSize = 13.0f;
 constexpr float kGotoFieldWidth = 78.0f;
 constexpr float kAuthorFieldWidth = 130.0f;
 constexpr float kAuthorFieldGap = 8.0f;
-// A cell's text starts 5 in and keeps 2 from its right edge.
-constexpr float kCellTextInset = 5.0f;
-constexpr float kCellTextCut = 7.0f;
 // The author column takes a share of the row within limits.
 constexpr float kAuthorShare = 0.12f;
 constexpr float kMinAuthorWidth = 108.0f;
 constexpr float kMaxAuthorWidth = 190.0f;
 // The graph column: a lane's width per lane and a margin, within limits.
-constexpr float kLaneWidth = 11.0f;
 constexpr float kGraphMargin = 14.0f;
 constexpr float kEmptyGraphWidth = 25.0f;
 constexpr float kMinGraphWidth = 80.0f;

@@ -27,9 +27,9 @@ using paint::Srgba8;
 namespace {
 
 constexpr float kResultRowHeight = 19.0f;
-// A cell's text starts 6 in and keeps 3 from its right edge.
-constexpr float kCellTextInset = 6.0f;
-constexpr float kCellTextCut = 9.0f;
+// A result's text starts 6 in and keeps 3 from its cell's right edge.
+constexpr float kResultTextInset = 6.0f;
+constexpr float kResultTextCut = 9.0f;
 // The author column takes a share of the width within limits; the description what is left, less
 // the room of the scroll bar.
 constexpr float kAuthorShare = 0.16f;
@@ -69,7 +69,7 @@ std::optional<std::string> paint_search_result_row(const std::vector<Commit>& re
             const float cy = row.center().y;
             float x = row.min.x;
             const auto cell = [&](float w, std::string_view text) {
-                paint_text(list, x + kCellTextInset, cy, w - kCellTextCut, text, body, colour);
+                paint_text(list, x + kResultTextInset, cy, w - kResultTextCut, text, body, colour);
                 x += w;
             };
             cell(columns.description, commit.subject);
@@ -142,7 +142,7 @@ void show_search_view(const Rect& rect, RepoTab& tab, Config& config, std::vecto
     // Header.
     const CellTextWidths widest = measure_cell_texts({body});
     const SearchColumns columns =
-        compute_search_columns(w, std::ceil(widest.date) + kCellTextCut, std::ceil(widest.id) + kCellTextCut);
+        compute_search_columns(w, std::ceil(widest.date) + kResultTextCut, std::ceil(widest.id) + kResultTextCut);
     const std::pair<float, const char*> titles[] = {{columns.description, "Descrição"},
                                                     {columns.date, "Data"},
                                                     {columns.author, "Autor"},
