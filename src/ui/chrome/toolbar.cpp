@@ -177,7 +177,9 @@ void show_toolbar(const Rect& rect, const RepoTab* tab, std::vector<Action>& act
     const auto width_of = [](const Button& b) { return std::max(b.width, toolbar_label_width(b.label)); };
     float shift = 0;
     std::size_t next = 0;
-    for (const float x : {68.0f, 258.0f, 401.0f, 484.0f}) {
+    // The separators between the left groups, before the buttons placed right of them.
+    constexpr float separators[] = {68.0f, 258.0f, 401.0f, 484.0f};
+    for (const float x : separators) {
         for (; next < std::size(left) && left[next].x < x; ++next) {
             press(x0 + left[next].x + shift, left[next].button);
             shift += width_of(left[next].button) - left[next].button.width;

@@ -163,8 +163,8 @@ unsigned decimal_digits(std::uint32_t n) {
 struct Layout {
     bool new_or_deleted = false;
     bool actions_allowed = false;
-    float row_height = 14.0f;
-    float gutter = 30.0f;
+    float row_height = kCodeRowHeight;
+    float gutter = kMinGutterWidth;
     float content_width = 0.0f;
     float content_height = 0.0f;
     float body_width = 0.0f;
