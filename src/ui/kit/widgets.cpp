@@ -209,7 +209,7 @@ WidgetResponse show_search_field(std::string& text, std::string_view hint, float
         if (text.empty())
             paint_icon(list, IconKind::Search, frame.max.x - kSearchIconInset, frame.center().y, kSearchIconSize,
                        kFrameOutline);
-    } else {
+    } else if (look.glass == SearchGlass::Ring) {
         const Point2 c{frame.max.x - kRingGlassInset, frame.min.y + kRingGlassDrop};
         shell::add_shape(list, Shape{Shape::Circle{c, kRingGlassRadius, Srgba8::transparent(),
                                                    {kRingGlassStroke, kTextDisabled}}});

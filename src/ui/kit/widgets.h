@@ -86,6 +86,7 @@ std::optional<paint::Point2> show_splitter(const paint::Rect& rect, std::string_
 enum class SearchGlass : std::uint8_t {
     Icon,  // the Search icon, while the field is empty
     Ring,  // a ring with its handle, always (the new-tab page's large field)
+    None,  // no magnifier (the new-tab page's list filter, a field like the page's others)
 };
 
 // How a search field looks; the defaults make the small field of the views and panels.

@@ -60,7 +60,7 @@ void show_welcome(std::vector<Action>& actions) {
 
 void show_bookmarks_top_bar(NewTabPage& page, Config& config, std::vector<Action>& actions) {
     const float w = std::clamp(ImGui::GetContentRegionAvail().x - kTopBarButtonsRoom, kMinSearchWidth, kMaxSearchWidth);
-    show_hint_text_field(page.search_text, "Pesquisar", w);
+    show_page_search_field(page.search_text, "Pesquisar", w);
     ImGui::SameLine();
     if (ImGui::Button("Nova pasta ⏷")) ImGui::OpenPopup("new-folder");
     if (ImGui::BeginPopup("new-folder")) {

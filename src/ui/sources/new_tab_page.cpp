@@ -229,6 +229,17 @@ WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, fl
     return r;
 }
 
+WidgetResponse show_page_search_field(std::string& text, std::string_view hint, float width) {
+    SearchFieldLook look;
+    look.font = proportional(kFieldTextSize);
+    look.padding = kFieldPadding;
+    look.glass_room = 0.0f;
+    look.glass = SearchGlass::None;
+    const WidgetResponse r = show_search_field(text, hint, width, look);
+    outline_last_item();
+    return r;
+}
+
 bool show_path_field_row(std::string& text, FolderField which, NewTabPage& page, std::string_view hint,
                          const std::string& default_folder, std::vector<Action>& actions) {
     const WidgetResponse field = show_hint_text_field(text, hint, kFieldWidth);

@@ -328,6 +328,12 @@ TEST_F(WidgetFrames, SearchFieldShowsTheMagnifierOnlyWhileEmpty) {
     text = "abc";
     shapes = frame([&] { r = show_search_field(text, "Filtrar", 150); });
     EXPECT_TRUE(shapes.empty());
+
+    // A field without a magnifier paints none of its own even while empty.
+    SearchFieldLook plain;
+    plain.glass = SearchGlass::None;
+    text.clear();
+    EXPECT_TRUE(frame([&] { r = show_search_field(text, "Pesquisar", 150, plain); }).empty());
 }
 
 // The right end of the toolkit's drawing in its opaque text colour (text and cursor), or none.
