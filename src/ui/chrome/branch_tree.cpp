@@ -49,6 +49,16 @@ BranchTreeNode build_branch_tree(std::span<const std::string> remote_branches, s
     return root;
 }
 
+namespace {
+
+// A folder row: its icon's column from the row's left edge, the triangle before it.
+constexpr float kFolderColumn = 40.0f;
+constexpr float kTriangleBefore = 12.0f;
+constexpr float kFolderIconShift = 1.0f;
+constexpr float kFolderIconSize = 12.0f;
+
+}  // namespace
+
 void show_branch_tree(const BranchTreeNode& node, const std::string& id_prefix, int depth,
                       std::set<std::string>& open_sections, const BranchLeafRow& leaf_row) {
     for (const auto& [segment, child] : node.folders) {
@@ -57,12 +67,12 @@ void show_branch_tree(const BranchTreeNode& node, const std::string& id_prefix, 
         ImGui::PushID(key.c_str());
         const auto row = show_sidebar_row(depth, segment, false, false);
         ImGui::PopID();
-        const float x0 = row.rect.min.x + 40 + kSidebarDepthIndent * depth;
+        const float x0 = row.rect.min.x + kFolderColumn + kSidebarDepthIndent * depth;
         const float cy = row.rect.center().y;
         ShapeList shapes;
-        paint_disclosure_triangle(shapes, x0 - 12, cy, !collapsed, kTextMuted);
+        paint_disclosure_triangle(shapes, x0 - kTriangleBefore, cy, !collapsed, kTextMuted);
         add_shapes(ImGui::GetWindowDrawList(), shapes);
-        paint_icon(ImGui::GetWindowDrawList(), IconKind::Folder, x0 + 1, cy, 12, kSidebarIcon);
+        paint_icon(ImGui::GetWindowDrawList(), IconKind::Folder, x0 + kFolderIconShift, cy, kFolderIconSize, kSidebarIcon);
         if (row.clicked) {
             if (collapsed)
                 open_sections.erase(key);

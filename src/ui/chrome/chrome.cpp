@@ -17,6 +17,18 @@ namespace {
 
 constexpr Srgba8 white = Srgba8::white();
 
+constexpr float kAppMarkCentre = 17.0f;  // from the bar's left edge
+constexpr float kAppMarkSide = 19.0f;
+// The menu bar's row, after the mark and before the caption buttons; its titles are buttons.
+constexpr float kMenuRowLeft = 34.0f;
+constexpr float kMenuRowInsetTop = 2.0f;
+constexpr float kMenuRowInsetBottom = 1.0f;
+constexpr float kMenuTitleHeight = 21.0f;
+constexpr float kMenuTitlePaddingX = 2.0f;
+constexpr float kCaptionGlyphHalf = 5.0f;  // the minimise bar and the close cross
+// The pointer this near an edge of the window resizes it.
+constexpr float kEdgeReach = 4.0f;
+
 void polyline(ImDrawList* list, std::vector<Point2> points, bool closed) {
     paint::Shape::Path path;
     path.points = std::move(points);
@@ -58,18 +70,18 @@ void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::
     }
 
     ShapeList mark;
-    paint_app_mark(mark, Rect::from_center_size({x0 + 17, cy}, {19, 19}), true);
+    paint_app_mark(mark, Rect::from_center_size({x0 + kAppMarkCentre, cy}, {kAppMarkSide, kAppMarkSide}), true);
     add_shapes(list, mark);
 
     // The menu bar's row. It is no window of its own: the part of it that no menu button covers
     // still moves the window.
-    const Rect menu{{x0 + 34, y0 + 2}, {x1 - 3 * kCaptionButtonWidth, y1 - 1}};
+    const Rect menu{{x0 + kMenuRowLeft, y0 + kMenuRowInsetTop}, {x1 - 3 * kCaptionButtonWidth, y1 - kMenuRowInsetBottom}};
     ImGui::PushID("main-menu");
     ImGui::PushClipRect(im(menu.min), im(menu.max), true);
-    ImGui::SetCursorScreenPos({menu.min.x, menu.min.y + std::max((menu.height() - 21.0f) / 2, 0.0f)});
+    ImGui::SetCursorScreenPos({menu.min.x, menu.min.y + std::max((menu.height() - kMenuTitleHeight) / 2, 0.0f)});
     // Buttons with 2 x 0 padding, no outlines and no fill at rest; the menu bar sets its titles'
     // own look over this.
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {2.0f, 0.0f});
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {kMenuTitlePaddingX, 0.0f});
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImGui::PushStyleColor(ImGuiCol_Button, toolkit_colour(Srgba8::transparent()));
     draw_menu_bar(active_tab, config, actions);
@@ -82,7 +94,8 @@ void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::
     const float bx_min = x1 - 2.5f * w, bx_max = x1 - 1.5f * w, bx_close = x1 - 0.5f * w;
     if (show_caption_button({{x1 - 3 * w, y0}, {x1 - 2 * w, y1}}, "win-min", kChromeButtonHover).clicked)
         control.minimise();
-    line(list, {bx_min - 5, cy}, {bx_min + 5, cy}, 1, white);
+    const float g = kCaptionGlyphHalf;
+    line(list, {bx_min - g, cy}, {bx_min + g, cy}, 1, white);
 
     if (show_caption_button({{x1 - 2 * w, y0}, {x1 - w, y1}}, "win-max", kChromeButtonHover).clicked)
         control.set_maximised(!maximised);
@@ -96,13 +109,13 @@ void show_title_bar(const Rect& rect, RepoTab* active_tab, Config& config, std::
 
     if (show_caption_button({{x1 - w, y0}, {x1, y1}}, "win-close", kCloseButtonHover).clicked)
         actions.push_back(Action::Quit{});
-    line(list, {bx_close - 5, cy - 5}, {bx_close + 5, cy + 5}, 1, white);
-    line(list, {bx_close - 5, cy + 5}, {bx_close + 5, cy - 5}, 1, white);
+    line(list, {bx_close - g, cy - g}, {bx_close + g, cy + g}, 1, white);
+    line(list, {bx_close - g, cy + g}, {bx_close + g, cy - g}, 1, white);
 }
 
 std::optional<EdgeResize> window_edge_at(const Rect& screen, Point2 p) {
-    const bool left = p.x < screen.min.x + 4, right = p.x > screen.max.x - 4;
-    const bool top = p.y < screen.min.y + 4, bottom = p.y > screen.max.y - 4;
+    const bool left = p.x < screen.min.x + kEdgeReach, right = p.x > screen.max.x - kEdgeReach;
+    const bool top = p.y < screen.min.y + kEdgeReach, bottom = p.y > screen.max.y - kEdgeReach;
     if (left && top) return EdgeResize{ImGuiMouseCursor_ResizeNWSE, ResizeDirection::NorthWest};
     if (left && bottom) return EdgeResize{ImGuiMouseCursor_ResizeNESW, ResizeDirection::SouthWest};
     if (left) return EdgeResize{ImGuiMouseCursor_ResizeEW, ResizeDirection::West};

@@ -34,11 +34,54 @@ namespace {
 const paint::FontSpec body = text_style_font(TextStyle::Body);
 const paint::FontSpec small = text_style_font(TextStyle::Small);
 
+// The ring before the current branch or worktree.
+constexpr float kRingRadius = 3.6f;
+constexpr float kRingStroke = 2.0f;
+// Columns of a row from its left edge: the ring and the section icons, the view names.
+constexpr float kMarkColumn = 37.0f;
+constexpr float kModeLabelLeft = 45.0f;
+constexpr float kRowTextRightRoom = 38.0f;
+// At a branch row's right end: the ahead/behind pill, then the worktree icon before it.
+constexpr float kPillRightMargin = 11.0f;
+constexpr float kPillPadding = 8.0f;  // both sides together
+constexpr float kPillHalfHeight = 7.5f;
+constexpr std::uint8_t kPillRadius = 4;
+constexpr float kPillGap = 4.0f;
+constexpr float kWorktreeIconGap = 7.0f;  // from the pill to the icon's centre
+constexpr float kWorktreeIconSize = 12.0f;
+// A worktree row: its branch at the right end, the folder name before it.
+constexpr float kWorktreeRightMargin = 14.0f;
+constexpr float kWorktreeTextGap = 8.0f;
+// A section header: taller than a row, its content a little below the middle.
+constexpr float kSectionHeight = 35.0f;
+constexpr float kSectionDrop = 3.0f;
+constexpr float kSectionTriangleLeft = 15.0f;
+constexpr float kSectionIconSize = 17.0f;
+constexpr float kSectionTitleRightRoom = 58.0f;
+constexpr float kRemoteTriangleLeft = 30.0f;
+constexpr float kSectionsBottomGap = 12.0f;
+// The workspace block at the top: title, the view selector, a rule and the filter.
+constexpr float kWorkspaceMiddle = 21.0f;
+constexpr float kWorkspaceIconLeft = 38.0f;
+constexpr float kWorkspaceIconSize = 20.0f;
+constexpr float kModesTop = 38.0f;
+constexpr float kModeLabelRoom = 86.0f;
+constexpr float kModeCountRight = 22.0f;  // the count's centre, from the right edge
+constexpr float kRuleLeft = 8.0f;
+constexpr float kRuleRight = 16.0f;
+constexpr float kRuleMiddle = 115.5f;
+constexpr float kFilterLeft = 9.0f;
+constexpr float kFilterRight = 18.0f;
+constexpr float kFilterTop = 123.0f;
+constexpr float kFilterBottom = 147.0f;
+constexpr float kFilterFieldCut = 10.0f;
+constexpr float kTreeTop = 148.0f;
+
 void paint_ring(ImDrawList* list, Point2 centre) {
     paint::Shape::Circle ring;
     ring.centre = centre;
-    ring.radius = 3.6f;
-    ring.stroke = {2.0f, kTextLabel};
+    ring.radius = kRingRadius;
+    ring.stroke = {kRingStroke, kTextLabel};
     shell::add_shape(list, paint::Shape{ring});
 }
 
@@ -59,7 +102,7 @@ void show_mode_row(const Rect& row, ViewMode view, std::string_view label, bool 
         fill_rect(list, row, kHoverFill);
     }
     const float cy = row.center().y;
-    paint_text(list, row.min.x + 45, cy, label_width, label, body, colour);
+    paint_text(list, row.min.x + kModeLabelLeft, cy, label_width, label, body, colour);
     if (count) paint_centered_text(list, count_x, cy, std::to_string(*count), small, colour);
     if (hit.clicked) actions.push_back(Action::ShowView{view});
 }
@@ -90,9 +133,10 @@ void show_branch_leaf_row(const BranchLeafData& data, int depth, const std::stri
     ImGui::PopID();
     ImDrawList* list = ImGui::GetWindowDrawList();
     const float cy = row.rect.center().y;
-    if (is_head) paint_ring(list, {row.rect.min.x + 37 + kSidebarDepthIndent * depth, cy});
-    const float x = paint_ahead_behind(row.rect.max.x - 11, cy, branch->ahead, branch->behind);
-    if (find_worktree_of_branch(data.refs, full_name)) paint_icon(list, IconKind::Worktrees, x - 7, cy, 12, kSidebarIcon);
+    if (is_head) paint_ring(list, {row.rect.min.x + kMarkColumn + kSidebarDepthIndent * depth, cy});
+    const float x = paint_ahead_behind(row.rect.max.x - kPillRightMargin, cy, branch->ahead, branch->behind);
+    if (find_worktree_of_branch(data.refs, full_name))
+        paint_icon(list, IconKind::Worktrees, x - kWorktreeIconGap, cy, kWorktreeIconSize, kSidebarIcon);
     // The head's double click only shows its commit; another branch's single click waits when
     // its tip is not listed (the notice about that is modal).
     if (is_head) {
@@ -197,25 +241,27 @@ SidebarRow show_sidebar_row(int depth, std::string_view text, bool bold, bool se
     else if (hit.hovered)
         fill_rect(list, background, kHoverFill);
     const float x = row.rect.min.x + kSidebarTextIndent + kSidebarDepthIndent * depth;
-    paint_text(list, x, row.rect.center().y, row.rect.max.x - x - 38, text, bold ? bold_font(kStrongTextSize) : body,
+    paint_text(list, x, row.rect.center().y, row.rect.max.x - x - kRowTextRightRoom, text,
+               bold ? bold_font(kStrongTextSize) : body,
                kText);
     return row;
 }
 
 bool show_section_header(std::set<std::string>& open_sections, const std::string& id, std::string_view title,
                          IconKind icon, bool filtering) {
-    const Rect rect = take_row(35);
+    const Rect rect = take_row(kSectionHeight);
     const Hit hit = interact(rect, id_of("section:" + id));
     if (hit.visible && probing()) probe_item("sidebar/section/" + id);
     if (probing()) probe_rect("sidebar-section/" + std::string(title), im(rect.min), im(rect.max));
     const bool open = filtering || open_sections.contains(id);
     ImDrawList* list = ImGui::GetWindowDrawList();
-    const float cy = rect.center().y + 3;
+    const float cy = rect.center().y + kSectionDrop;
     ShapeList shapes;
-    paint_disclosure_triangle(shapes, rect.min.x + 15, cy, open, open ? kText : kFrameOutline);
+    paint_disclosure_triangle(shapes, rect.min.x + kSectionTriangleLeft, cy, open, open ? kText : kFrameOutline);
     add_shapes(list, shapes);
-    paint_icon(list, icon, rect.min.x + 37, cy, 17, kSidebarIcon);
-    paint_text(list, rect.min.x + kSidebarTextIndent, cy, rect.width() - 58, title, bold_font(kStrongTextSize),
+    paint_icon(list, icon, rect.min.x + kMarkColumn, cy, kSectionIconSize, kSidebarIcon);
+    paint_text(list, rect.min.x + kSidebarTextIndent, cy, rect.width() - kSectionTitleRightRoom, title,
+               bold_font(kStrongTextSize),
                kTextMuted);
     if (hit.clicked) toggle(open_sections, id);
     return open;
@@ -236,10 +282,10 @@ float paint_ahead_behind(float right_x, float centre_y, std::uint32_t ahead, std
     if (text.empty()) return right_x;
     ImDrawList* list = ImGui::GetWindowDrawList();
     const float w = text_width(text, bold_font(kSmallTextSize));
-    const Rect pill{{right_x - (w + 8), centre_y - 7.5f}, {right_x, centre_y + 7.5f}};
-    fill_rect(list, pill, Srgba8::black(), paint::Shape::CornerRadii::same(4));
+    const Rect pill{{right_x - (w + kPillPadding), centre_y - kPillHalfHeight}, {right_x, centre_y + kPillHalfHeight}};
+    fill_rect(list, pill, Srgba8::black(), paint::Shape::CornerRadii::same(kPillRadius));
     paint_centered_text(list, pill.center().x, centre_y, text, bold_font(kSmallTextSize), Srgba8::white());
-    return pill.min.x - 4;
+    return pill.min.x - kPillGap;
 }
 
 void show_worktree_row(const Worktree& worktree, const RepoTab& tab, std::vector<Action>& actions) {
@@ -255,7 +301,7 @@ void show_worktree_row(const Worktree& worktree, const RepoTab& tab, std::vector
     ImGui::PopID();
     ImDrawList* list = ImGui::GetWindowDrawList();
     const float cy = row.rect.center().y;
-    if (worktree.is_current) paint_ring(list, {row.rect.min.x + 37, cy});
+    if (worktree.is_current) paint_ring(list, {row.rect.min.x + kMarkColumn, cy});
 
     std::string right_text;
     Srgba8 right_colour = kTextMuted;
@@ -267,11 +313,11 @@ void show_worktree_row(const Worktree& worktree, const RepoTab& tab, std::vector
         if (worktree.locked) right_text += " \u00b7 travada";
     }
     const float w = text_width(right_text, small);
-    const float right = row.rect.max.x - 14, left = row.rect.min.x + kSidebarTextIndent;
+    const float right = row.rect.max.x - kWorktreeRightMargin, left = row.rect.min.x + kSidebarTextIndent;
     const float room = right - left;
     const float o = std::min(w, room / 2);
     paint_text(list, right - o, cy, o + 1, right_text, small, right_colour);
-    paint_text(list, left, cy, room - o - 8, folder_name(worktree), worktree.is_current ? bold_font(kStrongTextSize) : body,
+    paint_text(list, left, cy, room - o - kWorktreeTextGap, folder_name(worktree), worktree.is_current ? bold_font(kStrongTextSize) : body,
                worktree.prunable ? kTextMuted : kText);
 
     const bool shows_commit = worktree.head && !worktree.head->empty();
@@ -356,7 +402,8 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
                 ImGui::EndPopup();
             }
             ShapeList shapes;
-            paint_disclosure_triangle(shapes, row.rect.min.x + 30, row.rect.center().y, expanded, kTextMuted);
+            paint_disclosure_triangle(shapes, row.rect.min.x + kRemoteTriangleLeft, row.rect.center().y, expanded,
+                                      kTextMuted);
             add_shapes(ImGui::GetWindowDrawList(), shapes);
             if (row.clicked) toggle(open_sections, open_key);
             if (expanded) {
@@ -410,15 +457,16 @@ void show_sidebar_sections(RepoTab& tab, std::set<std::string>& open_sections, s
         }
         ImGui::PopID();
     }
-    ImGui::Dummy({1, 12});
+    ImGui::Dummy({1, kSectionsBottomGap});
 }
 
 void show_sidebar(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     fill_rect(list, rect, kPanelBackground);
-    const float y0 = rect.min.y + 21;
-    paint_icon(list, IconKind::Monitor, rect.min.x + 38, y0, 20, kSidebarIcon);
-    paint_text(list, rect.min.x + kSidebarTextIndent, y0, rect.width() - 58, "WORKSPACE", bold_font(kStrongTextSize),
+    const float y0 = rect.min.y + kWorkspaceMiddle;
+    paint_icon(list, IconKind::Monitor, rect.min.x + kWorkspaceIconLeft, y0, kWorkspaceIconSize, kSidebarIcon);
+    paint_text(list, rect.min.x + kSidebarTextIndent, y0, rect.width() - kSectionTitleRightRoom, "WORKSPACE",
+               bold_font(kStrongTextSize),
                kTextMuted);
 
     struct Mode {
@@ -428,26 +476,27 @@ void show_sidebar(const Rect& rect, RepoTab& tab, std::vector<Action>& actions) 
     const Mode modes[] = {{ViewMode::Status, "Status dos arquivos"},
                           {ViewMode::History, "Histórico"},
                           {ViewMode::Search, "Pesquisa"}};
-    float y = rect.min.y + 38;
+    float y = rect.min.y + kModesTop;
     for (const Mode& m : modes) {
         const Rect row{{rect.min.x + kSidebarRowInset, y}, {rect.max.x - kSidebarRowInset, y + kSidebarRowHeight}};
         std::optional<std::size_t> count;
         if (m.view == ViewMode::Status && tab.snapshot && !tab.snapshot->status.empty())
             count = tab.snapshot->status.size();
-        show_mode_row(row, m.view, m.label, tab.view == m.view, count, rect.width() - 86, rect.max.x - 22, actions);
+        show_mode_row(row, m.view, m.label, tab.view == m.view, count, rect.width() - kModeLabelRoom,
+                      rect.max.x - kModeCountRight, actions);
         y += kSidebarRowHeight;
     }
-    paint_hline(list, rect.min.x + 8, rect.max.x - 16, rect.min.y + 115.5f, kRule);
+    paint_hline(list, rect.min.x + kRuleLeft, rect.max.x - kRuleRight, rect.min.y + kRuleMiddle, kRule);
 
-    const Rect filter{{rect.min.x + 9, rect.min.y + 123}, {rect.max.x - 18, rect.min.y + 147}};
+    const Rect filter{{rect.min.x + kFilterLeft, rect.min.y + kFilterTop}, {rect.max.x - kFilterRight, rect.min.y + kFilterBottom}};
     ImGui::SetCursorScreenPos(im(filter.min));
     if (ImGui::BeginChild("sidebar-filter", {std::max(filter.width(), 1.0f), filter.height()}, false,
                           ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar)) {
-        show_search_field(tab.sidebar_filter, "Filtrar", filter.width() - 10);
+        show_search_field(tab.sidebar_filter, "Filtrar", filter.width() - kFilterFieldCut);
     }
     ImGui::EndChild();
 
-    const Rect tree{{rect.min.x, rect.min.y + 148}, rect.max};
+    const Rect tree{{rect.min.x, rect.min.y + kTreeTop}, rect.max};
     ImGui::SetCursorScreenPos(im(tree.min));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
     // The scroll area's id holds the repository's folder: each repository keeps its own offset.

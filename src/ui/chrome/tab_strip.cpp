@@ -19,6 +19,42 @@ using paint::Srgba8;
 
 namespace {
 
+// A tab's width: its title, its badge and a margin, within limits; the strip keeps room for the
+// new-tab and tab-list buttons after the tabs.
+constexpr float kTabMargin = 52.0f;
+constexpr float kMinTabWidth = 98.0f;
+constexpr float kMaxTabWidth = 240.0f;
+constexpr float kStripButtonsRoom = 108.0f;
+constexpr float kFirstTabLeft = 8.0f;
+constexpr float kTabGap = 2.0f;  // taken from each tab's right end
+constexpr paint::Shape::CornerRadii kTabCorners{2, 2, 0, 0};
+// Inside a tab: the title, the room at its right (the close button on the active tab), the badge.
+constexpr float kTitleInset = 9.0f;
+constexpr float kActiveTitleRoom = 32.0f;
+constexpr float kTitleRoom = 14.0f;
+constexpr float kBadgePadding = 12.0f;  // around its text, both sides together
+constexpr float kBadgeLeftCut = 3.0f;
+constexpr float kBadgeInsetY = 4.0f;
+constexpr float kActiveBadgeRight = 24.0f;  // from the tab's right end
+constexpr float kBadgeRight = 5.0f;
+// The close button of the active tab and its cross.
+constexpr float kCloseInset = 12.0f;  // from the tab's right end to its centre
+constexpr float kCloseSide = 17.0f;
+constexpr float kCrossHalf = 4.0f;
+constexpr float kCrossStroke = 1.2f;
+// The buttons after the tabs: new tab, the tab list, and the bookmarks toggle at the strip's end.
+constexpr float kButtonGap = 4.0f;
+constexpr float kPlusWidth = 24.0f;
+constexpr float kButtonInsetTop = 1.0f;
+constexpr float kButtonInsetBottom = 1.0f;
+constexpr float kPlusIconSize = 18.0f;
+constexpr float kTabListWidth = 26.0f;
+constexpr float kBookmarksRightCut = 34.0f;
+constexpr float kBookmarksRightMargin = 6.0f;
+constexpr float kBarsHalf = 7.0f;  // the bookmarks glyph: three bars
+constexpr float kBarsGap = 4.0f;
+constexpr float kBarsStroke = 1.4f;
+
 const paint::FontSpec title_font{kTabTitleTextSize, paint::FontFamily::proportional()};
 const paint::FontSpec badge_font = text_style_font(TextStyle::Small);
 
@@ -98,13 +134,13 @@ std::optional<std::string> ahead_behind_text(const Tab& tab) {
 }
 
 float desired_tab_width(float title_width, float badge_width) {
-    return std::clamp(title_width + badge_width + 52.0f, 98.0f, 240.0f);
+    return std::clamp(title_width + badge_width + kTabMargin, kMinTabWidth, kMaxTabWidth);
 }
 
 std::vector<float> tab_widths(std::span<const float> desired, float strip_width) {
     float sum = 0;
     for (float d : desired) sum += d;
-    const float scale = std::min(1.0f, (strip_width - 108.0f) / std::max(sum, 1.0f));
+    const float scale = std::min(1.0f, (strip_width - kStripButtonsRoom) / std::max(sum, 1.0f));
     std::vector<float> out;
     out.reserve(desired.size());
     for (float d : desired) out.push_back(std::floor(d * scale));
@@ -119,7 +155,7 @@ void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t 
     std::vector<float> desired;
     for (const Tab& tab : tabs) {
         TabInfo info{tab_title(tab), ahead_behind_text(tab)};
-        if (info.badge) info.badge_width = text_width(*info.badge, badge_font) + 12;
+        if (info.badge) info.badge_width = text_width(*info.badge, badge_font) + kBadgePadding;
         info.desired = desired_tab_width(text_width(info.title, title_font), info.badge_width);
         desired.push_back(info.desired);
         infos.push_back(std::move(info));
@@ -128,12 +164,12 @@ void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t 
     const float cy = rect.center().y;
 
     ImGui::PushID("tab-strip");
-    float x = rect.min.x + 8;
+    float x = rect.min.x + kFirstTabLeft;
     for (std::size_t j = 0; j < infos.size(); ++j) {
         const TabInfo& info = infos[j];
         const float w = widths[j];
         const bool is_active = j == active;
-        const Rect tab_rect{{x, rect.min.y}, {x + w - 2, is_active ? rect.max.y : rect.max.y - 1}};
+        const Rect tab_rect{{x, rect.min.y}, {x + w - kTabGap, is_active ? rect.max.y : rect.max.y - 1}};
         ImGui::PushID(static_cast<int>(j));
         const Hit hit = interact(tab_rect, id_of("tab"), true, true);
         probe_rect((is_active ? "active-tab/" : "tab/") + info.title, im(tab_rect.min), im(tab_rect.max));
@@ -141,29 +177,31 @@ void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t 
 
         paint::Shape::Rectangle shape;
         shape.rect = tab_rect;
-        shape.corner_radii = {2, 2, 0, 0};
+        shape.corner_radii = kTabCorners;
         shape.fill = is_active ? kPanelBackground : hit.hovered ? kTabHovered : kTabInactive;
         shape.stroke = {1.0f, kTabOutline};
         shape.stroke_placement = paint::StrokePlacement::Inside;
         shell::add_shape(list, paint::Shape{shape});
         if (is_active) line(list, {x + 1, rect.max.y - 0.5f}, {tab_rect.max.x - 1, rect.max.y - 0.5f}, 1, kPanelBackground);
 
-        const float tab_width = w - 2;
-        const float reserve = is_active ? 32.0f : 14.0f;
-        paint_text(list, x + 9, cy, tab_width - reserve - info.badge_width, info.title, title_font, kText);
+        const float tab_width = w - kTabGap;
+        const float reserve = is_active ? kActiveTitleRoom : kTitleRoom;
+        paint_text(list, x + kTitleInset, cy, tab_width - reserve - info.badge_width, info.title, title_font, kText);
         if (info.badge) {
-            const float right = tab_rect.max.x - (is_active ? 24.0f : 5.0f);
-            const Rect badge{{right - info.badge_width + 3, rect.min.y + 4}, {right, rect.max.y - 4}};
+            const float right = tab_rect.max.x - (is_active ? kActiveBadgeRight : kBadgeRight);
+            const Rect badge{{right - info.badge_width + kBadgeLeftCut, rect.min.y + kBadgeInsetY},
+                             {right, rect.max.y - kBadgeInsetY}};
             fill_rect(list, badge, kTabBadge, paint::Shape::CornerRadii::same(1));
             paint_centered_text(list, badge.center().x, badge.center().y, *info.badge, badge_font, Srgba8::white());
         }
         if (is_active) {
-            const paint::Point2 c{tab_rect.max.x - 12, cy};
-            const Rect close = Rect::from_center_size(c, {17, 17});
+            const paint::Point2 c{tab_rect.max.x - kCloseInset, cy};
+            const Rect close = Rect::from_center_size(c, {kCloseSide, kCloseSide});
             if (show_hover_button(close, "tab-close", "Fechar aba (Ctrl+W)").clicked)
                 actions.push_back(Action::CloseTabAt{j});
-            line(list, {c.x - 4, c.y - 4}, {c.x + 4, c.y + 4}, 1.2f, kText);
-            line(list, {c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, 1.2f, kText);
+            const float d = kCrossHalf;
+            line(list, {c.x - d, c.y - d}, {c.x + d, c.y + d}, kCrossStroke, kText);
+            line(list, {c.x - d, c.y + d}, {c.x + d, c.y - d}, kCrossStroke, kText);
         }
         if (hit.middle_clicked) {
             actions.push_back(Action::CloseTabAt{j});
@@ -178,16 +216,17 @@ void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t 
         x += w;
     }
 
-    const Rect plus{{x + 4, rect.min.y + 1}, {x + 28, rect.min.y + 23}};
+    const Rect plus{{x + kButtonGap, rect.min.y + kButtonInsetTop},
+                    {x + (kButtonGap + kPlusWidth), rect.min.y + (kTabStripHeight - kButtonInsetBottom)}};
     const Hit plus_hit = interact(plus, id_of("tab-plus"));
     if (plus_hit.hovered) {
         fill_rect(list, plus, kChromeButtonHover, paint::Shape::CornerRadii::same(kHoverCornerRadius));
         ImGui::SetTooltip("Nova aba");
     }
-    paint_icon(list, IconKind::Plus, plus.center().x, plus.center().y, 18, Srgba8::white());
+    paint_icon(list, IconKind::Plus, plus.center().x, plus.center().y, kPlusIconSize, Srgba8::white());
     if (plus_hit.clicked) actions.push_back(Action::NewTab{NewTabSection::Local});
 
-    const Rect tab_list{{plus.max.x + 4, plus.min.y}, {plus.max.x + 30, plus.max.y}};
+    const Rect tab_list{{plus.max.x + kButtonGap, plus.min.y}, {plus.max.x + (kButtonGap + kTabListWidth), plus.max.y}};
     ImGui::SetCursorScreenPos(im(tab_list.min));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
     if (ImGui::BeginChild("tab-list", {tab_list.width(), tab_list.height()}, false,
@@ -200,11 +239,12 @@ void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t 
     }
     ImGui::EndChild();
 
-    const Rect bookmarks{{rect.max.x - 34, plus.min.y}, {rect.max.x - 6, plus.max.y}};
+    const Rect bookmarks{{rect.max.x - kBookmarksRightCut, plus.min.y}, {rect.max.x - kBookmarksRightMargin, plus.max.y}};
     const WidgetResponse b = show_hover_button(bookmarks, "bookmarks-toggle", "Favoritos (Ctrl+B)");
     if (b.hovered) fill_rect(list, bookmarks, kChromeButtonHover, paint::Shape::CornerRadii::same(kHoverCornerRadius));
     const paint::Point2 bc = bookmarks.center();
-    for (const float dy : {-4.0f, 0.0f, 4.0f}) line(list, {bc.x - 7, bc.y + dy}, {bc.x + 7, bc.y + dy}, 1.4f, Srgba8::white());
+    for (const float dy : {-kBarsGap, 0.0f, kBarsGap})
+        line(list, {bc.x - kBarsHalf, bc.y + dy}, {bc.x + kBarsHalf, bc.y + dy}, kBarsStroke, Srgba8::white());
     if (b.clicked) actions.push_back(Action::ToggleBookmarks{});
     ImGui::PopID();
 }

@@ -27,6 +27,27 @@ namespace {
 
 const paint::FontSpec body = text_style_font(TextStyle::Body);
 
+// The right group keeps this far from the band's right end, and starts no further left than the
+// minimum.
+constexpr float kRightGroupRoom = 283.0f;
+constexpr float kMinRightGroupLeft = 625.0f;
+// A button, from the band's top: its area, the icon's centre and the label's.
+constexpr float kButtonTop = 2.0f;
+constexpr float kButtonBottom = 56.0f;
+constexpr float kIconMiddle = 22.0f;
+constexpr float kIconSize = 20.0f;
+constexpr float kLabelMiddle = 45.0f;
+// The count pill at the icon's upper right.
+constexpr float kPillPadding = 8.0f;  // both sides together
+constexpr float kMinPillWidth = 15.0f;
+constexpr float kPillLeft = 7.0f;  // from the icon's centre
+constexpr float kPillTop = 6.0f;
+constexpr float kPillBottom = 18.0f;
+constexpr std::uint8_t kPillRadius = 5;
+// The separators between the groups.
+constexpr float kSeparatorTop = 3.0f;
+constexpr float kSeparatorBottom = 55.0f;
+
 enum class Command {
     Commit, Pull, Push, Fetch, Branch, Merge, Stash, Discard, Tag, GitFlow, Web, Terminal, Folder, Settings
 };
@@ -76,7 +97,7 @@ ToolbarCounts toolbar_counts(const RepoTab* tab) {
     return counts;
 }
 
-float toolbar_right_group_offset(float width) { return std::max(width - 283.0f, 625.0f); }
+float toolbar_right_group_offset(float width) { return std::max(width - kRightGroupRoom, kMinRightGroupLeft); }
 
 float toolbar_label_width(std::string_view label) {
     return std::ceil(text_width(label, body)) + kToolbarLabelGap;
@@ -85,7 +106,7 @@ float toolbar_label_width(std::string_view label) {
 bool show_toolbar_button(float x, float y, float width, IconKind icon, std::string_view label, std::uint32_t badge,
                          bool enabled, std::string_view tooltip) {
     ImDrawList* list = ImGui::GetWindowDrawList();
-    const Rect rect{{x, y + 2}, {x + width, y + 56}};
+    const Rect rect{{x, y + kButtonTop}, {x + width, y + kButtonBottom}};
     const ImGuiID id = id_of(std::string("tool") + std::string(label));
     probe_rect(std::string("toolbar/") + std::string(label), im(rect.min), im(rect.max));
     Hit hit;
@@ -99,14 +120,14 @@ bool show_toolbar_button(float x, float y, float width, IconKind icon, std::stri
         fill_rect(list, rect, hit.held ? kPressedFill : kHoverFill,
                   paint::Shape::CornerRadii::same(kHoverCornerRadius));
     const float cx = x + width / 2;
-    paint_icon(list, icon, cx, y + 22, 20, enabled ? kToolbarIcon : kToolbarIconDisabled);
-    const Rect text = paint_centered_text(list, cx, y + 45, label, body, enabled ? kText : kTextDisabled);
+    paint_icon(list, icon, cx, y + kIconMiddle, kIconSize, enabled ? kToolbarIcon : kToolbarIconDisabled);
+    const Rect text = paint_centered_text(list, cx, y + kLabelMiddle, label, body, enabled ? kText : kTextDisabled);
     probe_rect(std::string("toolbar-label/") + std::string(label), im(text.min), im(text.max));
     if (badge != 0) {
         const std::string text = std::to_string(badge);
-        const float w = std::max(text_width(text, bold_font(kCountTextSize)) + 8, 15.0f);
-        const Rect pill{{cx + 7, y + 6}, {cx + 7 + w, y + 18}};
-        fill_rect(list, pill, kChromeBlue, paint::Shape::CornerRadii::same(5));
+        const float w = std::max(text_width(text, bold_font(kCountTextSize)) + kPillPadding, kMinPillWidth);
+        const Rect pill{{cx + kPillLeft, y + kPillTop}, {cx + kPillLeft + w, y + kPillBottom}};
+        fill_rect(list, pill, kChromeBlue, paint::Shape::CornerRadii::same(kPillRadius));
         paint_centered_text(list, pill.center().x, pill.center().y, text, bold_font(kCountTextSize), Srgba8::white());
     }
     if (hit.hovered) {
@@ -135,7 +156,7 @@ void show_toolbar(const Rect& rect, const RepoTab* tab, std::vector<Action>& act
         if (show_toolbar_button(x, y, b.width, b.icon, b.label, b.badge, counts.enabled, b.tooltip))
             if (auto action = command_action(b.command, tab)) actions.push_back(std::move(*action));
     };
-    const auto separator = [&](float x) { paint_vline(list, x0 + x, y + 3, y + 55, kRule); };
+    const auto separator = [&](float x) { paint_vline(list, x0 + x, y + kSeparatorTop, y + kSeparatorBottom, kRule); };
 
     struct Placed {
         float x;
@@ -156,7 +177,9 @@ void show_toolbar(const Rect& rect, const RepoTab* tab, std::vector<Action>& act
     const auto width_of = [](const Button& b) { return std::max(b.width, toolbar_label_width(b.label)); };
     float shift = 0;
     std::size_t next = 0;
-    for (const float x : {68.0f, 258.0f, 401.0f, 484.0f}) {
+    // The separators between the left groups, before the buttons placed right of them.
+    constexpr float separators[] = {68.0f, 258.0f, 401.0f, 484.0f};
+    for (const float x : separators) {
         for (; next < std::size(left) && left[next].x < x; ++next) {
             press(x0 + left[next].x + shift, left[next].button);
             shift += width_of(left[next].button) - left[next].button.width;
@@ -177,7 +200,7 @@ void show_toolbar(const Rect& rect, const RepoTab* tab, std::vector<Action>& act
     };
     float extra = 0;
     for (const Button& b : right) extra += width_of(b) - b.width;
-    float x = x0 + std::max(toolbar_right_group_offset(rect.width()) - extra, 625.0f + shift);
+    float x = x0 + std::max(toolbar_right_group_offset(rect.width()) - extra, kMinRightGroupLeft + shift);
     for (const Button& b : right) {
         Button widened = b;
         widened.width = width_of(b);

@@ -1,7 +1,7 @@
 #pragma once
-// The program's one look: the palette and the shared sizes of the interface, the light style of the
-// toolkit, its text styles, and the three interface fonts "ui", "ui-bold" and "code" with the named
-// family "bold".
+// The program's one look: the palette of the interface, the light style of the toolkit, its text
+// styles, and the three interface fonts "ui", "ui-bold" and "code" with the named family "bold".
+// The shared sizes are in metrics.h.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,6 +12,7 @@
 
 #include "paint/text/fonts.h"
 #include "paint/types.h"
+#include "ui/kit/metrics.h"
 
 struct ImGuiContext;
 
@@ -116,37 +117,6 @@ inline constexpr paint::Srgba8 kAvatarFill = rgb(0x3572b0);
 inline constexpr paint::Srgba8 kModalDim{0, 0, 0, 100};
 inline constexpr paint::Srgba8 kSplashBackdrop{0, 0, 0, 40};
 inline constexpr paint::Srgba8 kSplashTitle = rgb(0xebebeb);
-
-// --- Sizes --------------------------------------------------------------------------------------
-
-// Text, in points.
-inline constexpr float kBodyTextSize = 12.4f;   // body text and buttons
-inline constexpr float kSmallTextSize = 11.0f;  // counts and badges
-inline constexpr float kHeadingTextSize = 19.0f;
-inline constexpr float kCodeTextSize = 12.0f;
-inline constexpr float kStrongTextSize = 12.0f;  // bold: sidebar titles and the current rows
-inline constexpr float kCountTextSize = 10.2f;   // bold: the toolbar's count pills
-inline constexpr float kTabTitleTextSize = 13.0f;
-inline constexpr float kSplashTitleTextSize = 30.0f;
-
-// The window's bands from the top, and the columns below them.
-inline constexpr float kTitleBarHeight = 29.0f;
-inline constexpr float kTabStripHeight = 24.0f;
-inline constexpr float kToolbarHeight = 60.0f;
-inline constexpr float kSidebarMinWidth = 150.0f;
-inline constexpr float kSidebarMaxWidth = 480.0f;
-inline constexpr float kSplitterWidth = 4.0f;
-inline constexpr float kCaptionButtonWidth = 45.0f;  // minimise, maximise and close at the title bar's end
-
-// The sidebar's rows: their highlight is inset from both sides, their text starts at one column
-// and moves right per tree level.
-inline constexpr float kSidebarRowHeight = 25.0f;
-inline constexpr float kSidebarRowInset = 8.0f;
-inline constexpr float kSidebarTextIndent = 52.0f;
-inline constexpr float kSidebarDepthIndent = 12.0f;
-
-// Hover fills of small buttons.
-inline constexpr std::uint8_t kHoverCornerRadius = 2;
 
 enum class TextStyle { Body, Button, Small, Heading, Monospace };
 

@@ -43,6 +43,22 @@ constexpr const char* month_names[12] = {"janeiro", "fevereiro", "março",    "a
 constexpr const char* weekday_names[7] = {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira",
                                           "sexta-feira",   "sábado",      "domingo"};
 
+constexpr float kMinTextWidth = 4.0f;  // a one-line text narrower than this is not painted
+constexpr float kLabelCellHeight = 17.0f;
+constexpr float kSplitterReach = 2.0f;  // a split bar reacts this far beyond its sides
+constexpr float kMenuEntryPaddingX = 32.0f;
+constexpr float kMenuEntryMinPaddingY = 2.0f;
+constexpr float kMenuSeparatorHeight = 7.0f;
+constexpr float kMenuSeparatorInset = 10.0f;
+
+// The ring magnifier, placed from the field's top right corner; its handle runs down to the right.
+constexpr float kRingGlassInset = 17.0f;
+constexpr float kRingGlassDrop = 14.0f;
+constexpr float kRingGlassRadius = 5.0f;
+constexpr float kRingHandleStart = 3.6f;  // along both axes from the centre
+constexpr float kRingHandleEnd = 7.5f;
+constexpr float kRingGlassStroke = 1.4f;
+
 bool all_digits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -66,7 +82,7 @@ paint::TextJob one_line_job(std::string_view text, const paint::FontSpec& font, 
 std::optional<paint::Shape::Text> one_line_text(paint::Fonts& fonts, float x, float y, float max_width,
                                                 std::string_view text, const paint::FontSpec& font,
                                                 paint::Srgba8 colour) {
-    if (!(max_width > 4.0f)) return std::nullopt;
+    if (!(max_width > kMinTextWidth)) return std::nullopt;
     auto laid = fonts.layout_job(one_line_job(text, font, colour, max_width));
     const float h = laid->rect.height();
     Shape::Text shape;
@@ -117,9 +133,9 @@ void paint_vline(ImDrawList* list, float x, float y1, float y2, paint::Srgba8 co
 }
 
 void show_label_cell(float width, std::string_view text) {
-    ImGui::Dummy({std::max(width, 0.0f), 17.0f});
+    ImGui::Dummy({std::max(width, 0.0f), kLabelCellHeight});
     const ImVec2 min = ImGui::GetItemRectMin();
-    paint_text(ImGui::GetWindowDrawList(), min.x, min.y + 8.5f, width, text,
+    paint_text(ImGui::GetWindowDrawList(), min.x, min.y + kLabelCellHeight / 2.0f, width, text,
                text_style_font(TextStyle::Body), kTextLabel);
 }
 
@@ -129,11 +145,11 @@ std::optional<paint::Point2> show_splitter(const paint::Rect& rect, std::string_
     ImDrawList* list = ImGui::GetWindowDrawList();
     Rect area = rect;
     if (vertical) {
-        area.min.x -= 2.0f;
-        area.max.x += 2.0f;
+        area.min.x -= kSplitterReach;
+        area.max.x += kSplitterReach;
     } else {
-        area.min.y -= 2.0f;
-        area.max.y += 2.0f;
+        area.min.y -= kSplitterReach;
+        area.max.y += kSplitterReach;
     }
     const Hit hit = interact(area, id_of(id_text));
     const bool held = hit.held;
@@ -150,25 +166,55 @@ std::optional<paint::Point2> show_splitter(const paint::Rect& rect, std::string_
     return pt(ImGui::GetIO().MousePos);
 }
 
-WidgetResponse show_search_field(std::string& text, std::string_view hint, float width) {
+WidgetResponse show_search_field(std::string& text, std::string_view hint, float width, const SearchFieldLook& look) {
+    ImFont* font = look.font ? shell::imgui_font(*look.font) : nullptr;
+    if (font) ImGui::PushFont(font);
     ImGui::PushID(&text);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {5.0f, 2.0f});
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {look.padding.x, look.padding.y});
     ImGui::SetNextItemWidth(width);
+    const Point2 at = pt(ImGui::GetCursorScreenPos());
+    const Rect frame{at, {at.x + ImGui::CalcItemWidth(), at.y + ImGui::GetFrameHeight()}};
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::RenderFrame(im(frame.min), im(frame.max), ImGui::GetColorU32(ImGuiCol_FrameBg), true, style.FrameRounding);
+
+    // The field itself stops short of the magnifier, without a frame of its own: the toolkit lets
+    // text run to the end of a field, past its inner margin.
+    for (ImGuiCol colour : {ImGuiCol_FrameBg, ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive})
+        ImGui::PushStyleColor(colour, toolkit_colour(Srgba8::transparent()));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    ImGui::SetNextItemWidth(std::max(frame.width() - look.glass_room, 1.0f));
     const std::string hint_text(hint);
     WidgetResponse r;
     r.changed = ImGui::InputTextWithHint("##search", hint_text.c_str(), &text);
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor(3);
     ImGui::PopID();
-    r.rect = {pt(ImGui::GetItemRectMin()), pt(ImGui::GetItemRectMax())};
+    if (font) ImGui::PopFont();
+    r.rect = frame;
     r.hovered = ImGui::IsItemHovered();
     r.active = ImGui::IsItemActive();
     r.lost_focus = ImGui::IsItemDeactivated();
     r.enter_pressed = r.lost_focus && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)));
     r.clicked = r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
-    if (text.empty()) {
-        paint_icon(ImGui::GetWindowDrawList(), IconKind::Search, r.rect.max.x - 12.0f, r.rect.center().y, 11.0f,
-                   kFrameOutline);
+
+    // The frame is the item the layout goes on from and the one the caller asks about.
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->DC.CursorPosPrevLine.x = std::max(window->DC.CursorPosPrevLine.x, frame.max.x);
+    window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, frame.max.x);
+    GImGui->LastItemData.Rect = ImRect(im(frame.min), im(frame.max));
+
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    if (look.glass == SearchGlass::Icon) {
+        if (text.empty())
+            paint_icon(list, IconKind::Search, frame.max.x - kSearchIconInset, frame.center().y, kSearchIconSize,
+                       kFrameOutline);
+    } else if (look.glass == SearchGlass::Ring) {
+        const Point2 c{frame.max.x - kRingGlassInset, frame.min.y + kRingGlassDrop};
+        shell::add_shape(list, Shape{Shape::Circle{c, kRingGlassRadius, Srgba8::transparent(),
+                                                   {kRingGlassStroke, kTextDisabled}}});
+        line(list, {c.x + kRingHandleStart, c.y + kRingHandleStart}, {c.x + kRingHandleEnd, c.y + kRingHandleEnd},
+             kRingGlassStroke, kTextDisabled);
     }
     return r;
 }
@@ -195,9 +241,9 @@ WidgetResponse show_hover_button(const paint::Rect& rect, std::string_view id_te
 MenuStyleScope::MenuStyleScope(float min_width) {
     // No gaps between entries. The toolkit has no minimum height for widgets, so the buttons'
     // vertical padding (at least 2) makes a one-line entry 21 points high.
-    const float padding_y = std::max(2.0f, (menu_entry_height - ImGui::GetTextLineHeight()) / 2.0f);
+    const float padding_y = std::max(kMenuEntryMinPaddingY, (menu_entry_height - ImGui::GetTextLineHeight()) / 2.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0f, 0.0f});
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {32.0f, padding_y});
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {kMenuEntryPaddingX, padding_y});
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     vars_ = 3;
     // Entries at rest have no fill; a submenu entry whose menu is open counts as selected and
@@ -225,10 +271,11 @@ MenuStyleScope::~MenuStyleScope() {
 
 void show_menu_separator() {
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    ImGui::Dummy({width, 7.0f});
+    ImGui::Dummy({width, kMenuSeparatorHeight});
     const Rect r{pt(ImGui::GetItemRectMin()), pt(ImGui::GetItemRectMax())};
     const float y = r.center().y;
-    paint_hline(ImGui::GetWindowDrawList(), r.min.x + 10.0f, r.max.x - 10.0f, y, kMenuSeparator);
+    paint_hline(ImGui::GetWindowDrawList(), r.min.x + kMenuSeparatorInset, r.max.x - kMenuSeparatorInset, y,
+                kMenuSeparator);
 }
 
 // --- Dates --------------------------------------------------------------------------------------

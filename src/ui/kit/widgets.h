@@ -8,6 +8,7 @@
 // widgets work in the toolkit's current window. UI thread only, inside a frame.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -23,6 +24,7 @@
 #include "paint/types.h"
 #include "engine/refs.h"
 #include "remote/account.h"
+#include "ui/kit/metrics.h"
 
 struct ImDrawList;
 
@@ -80,9 +82,26 @@ struct WidgetResponse {
 // left from right. Returns the pointer position while it is dragged.
 std::optional<paint::Point2> show_splitter(const paint::Rect& rect, std::string_view id_text, bool vertical);
 
-// A one-line text field over text (its id is the string's address) with a greyed hint while empty,
-// and the magnifier at its right end while empty.
-WidgetResponse show_search_field(std::string& text, std::string_view hint, float width);
+// The magnifier of a search field.
+enum class SearchGlass : std::uint8_t {
+    Icon,  // the Search icon, while the field is empty
+    Ring,  // a ring with its handle, always (the new-tab page's large field)
+    None,  // no magnifier (the new-tab page's list filter, a field like the page's others)
+};
+
+// How a search field looks; the defaults make the small field of the views and panels.
+struct SearchFieldLook {
+    std::optional<paint::FontSpec> font;  // none: the current font
+    paint::Vector2 padding{kSearchFieldPaddingX, kSearchFieldPaddingY};  // left; top and bottom
+    float glass_room = kSearchGlassRoom;  // the right end the text never enters, for the magnifier
+    SearchGlass glass = SearchGlass::Icon;
+};
+
+// A one-line text field over text (its id is the string's address), width wide, with a greyed
+// hint while empty and the magnifier at its right end. The frame spans the width; the text, the
+// hint and the cursor stay left of the room kept for the magnifier.
+WidgetResponse show_search_field(std::string& text, std::string_view hint, float width,
+                                 const SearchFieldLook& look = {});
 
 // A click area over rect, shaded while hovered; the caller draws its content over it.
 WidgetResponse show_hover_button(const paint::Rect& rect, std::string_view id_text,

@@ -32,6 +32,49 @@ constexpr paint::Srgba8 kPillAhead = rgb(0xcdcdcd);
 constexpr const char* kBookmarkMenu = "bookmark-menu";
 constexpr const char* kFolderMenu = "folder-menu";
 
+// Text sizes: names, counts, the branch pill and the path below.
+constexpr float kNameTextSize = 13.0f;
+constexpr float kCountTextSize = 12.0f;
+constexpr float kDetailTextSize = 11.2f;
+constexpr float kMissingTextSize = 11.5f;
+// A count after the name: its letter badge, then the number.
+constexpr float kCountBadgeCentre = 7.0f;
+constexpr float kCountNumberLeft = 17.0f;
+constexpr float kCountNumberWidth = 60.0f;
+constexpr float kCountGap = 6.0f;
+constexpr float kCountsGap = 8.0f;  // after the name
+// The branch pill on a bookmark's second line, from the row's top.
+constexpr float kPillTop = 23.5f;
+constexpr float kPillBottom = 38.5f;
+constexpr float kMaxPillBranch = 220.0f;
+constexpr float kPillRoom = 28.0f;  // the icon box and the margins around the name
+constexpr float kPillIconBox = 16.0f;
+constexpr float kPillIconSize = 11.0f;
+constexpr float kPillNameLeft = 21.0f;
+constexpr float kAheadPadding = 12.0f;
+constexpr float kPillGap = 8.0f;
+constexpr std::uint8_t kPillRadius = 2;
+// A folder row: the triangle, the icon, the name.
+constexpr float kTriangleLeft = 8.0f;
+constexpr float kFolderIconLeft = 28.0f;
+constexpr float kFolderIconSize = 16.0f;
+constexpr float kFolderNameLeft = 48.0f;
+constexpr float kRowRightMargin = 4.0f;
+// A bookmark row: the badge, the name on the first line (after the arrow of an open one), the
+// pill and the path on the second.
+constexpr float kBadgeCentre = 28.0f;
+constexpr float kBadgeRadius = 13.0f;
+constexpr float kBadgeIconSize = 13.0f;
+constexpr float kNameLeft = 50.0f;
+constexpr float kOpenNameLeft = 66.0f;
+constexpr float kNameRightRoom = 90.0f;
+constexpr float kFirstLineMiddle = 12.0f;
+constexpr float kSecondLineLeft = 52.0f;
+constexpr float kSecondLineMiddle = 31.0f;
+// The menus.
+constexpr float kMoveMenuWidth = 120.0f;
+constexpr float kMenuWidth = 160.0f;
+
 paint::FontSpec proportional(float size) { return paint::FontSpec{size, paint::FontFamily::proportional()}; }
 
 bool is_open(const fs::path& path, const std::vector<fs::path>& open_repo_paths) {
@@ -53,33 +96,34 @@ void fill_circle(ImDrawList* list, Point2 centre, float radius, paint::Srgba8 fi
 
 // The letter badge and its count; returns where the next count starts.
 float paint_count(ImDrawList* list, float z, float y, char32_t letter, std::uint32_t count) {
-    add_status_badge(list, z + 7, y, letter);
-    const float w = paint_text(list, z + 17, y, 60, std::to_string(count), proportional(12), kText);
-    return z + 17 + w + 6;
+    add_status_badge(list, z + kCountBadgeCentre, y, letter);
+    const float w = paint_text(list, z + kCountNumberLeft, y, kCountNumberWidth, std::to_string(count),
+                               proportional(kCountTextSize), kText);
+    return z + kCountNumberLeft + w + kCountGap;
 }
 
 void paint_branch_pill(ImDrawList* list, float& x, float y0, const RepoOverview& overview) {
-    const paint::FontSpec font = proportional(11.2f);
-    const float w = std::min(text_width(overview.branch, font), 220.0f);
+    const paint::FontSpec font = proportional(kDetailTextSize);
+    const float w = std::min(text_width(overview.branch, font), kMaxPillBranch);
     const std::string ahead = std::to_string(overview.ahead);
-    const float a = overview.ahead > 0 ? text_width(ahead, font) + 12 : 0.0f;
-    const Rect pill{{x, y0 + 23.5f}, {x + 28 + w + a, y0 + 38.5f}};
+    const float a = overview.ahead > 0 ? text_width(ahead, font) + kAheadPadding : 0.0f;
+    const Rect pill{{x, y0 + kPillTop}, {x + kPillRoom + w + a, y0 + kPillBottom}};
     paint::Shape::Rectangle frame;
     frame.rect = pill;
-    frame.corner_radii = paint::Shape::CornerRadii::same(2);
+    frame.corner_radii = paint::Shape::CornerRadii::same(kPillRadius);
     frame.fill = paint::Srgba8::white();
     frame.stroke = {1.0f, kPillBorder};
     shell::add_shape(list, paint::Shape{frame});
-    const Rect square{{x, y0 + 23.5f}, {x + 16, y0 + 38.5f}};
-    fill_rect(list, square, kPillBranch, paint::Shape::CornerRadii::same(2));
-    paint_icon(list, IconKind::Branch, square.center().x, square.center().y, 11, paint::Srgba8::white());
-    paint_text(list, x + 21, pill.center().y, w + 1, overview.branch, font, kText);
+    const Rect square{{x, y0 + kPillTop}, {x + kPillIconBox, y0 + kPillBottom}};
+    fill_rect(list, square, kPillBranch, paint::Shape::CornerRadii::same(kPillRadius));
+    paint_icon(list, IconKind::Branch, square.center().x, square.center().y, kPillIconSize, paint::Srgba8::white());
+    paint_text(list, x + kPillNameLeft, pill.center().y, w + 1, overview.branch, font, kText);
     if (overview.ahead > 0) {
         const Rect box{{pill.max.x - a, pill.min.y}, {pill.max.x, pill.max.y}};
         fill_rect(list, box, kPillAhead, paint::Shape::CornerRadii::same(1));
         paint_centered_text(list, box.center().x, box.center().y, ahead, font, kText);
     }
-    x = pill.max.x + 8;
+    x = pill.max.x + kPillGap;
 }
 
 void show_folder_row(const Rect& row, const std::string& name, BookmarkListState& state) {
@@ -89,10 +133,11 @@ void show_folder_row(const Rect& row, const std::string& name, BookmarkListState
     const float x0 = row.min.x, cy = row.center().y;
     const bool open = !state.collapsed_folders.count(name);
     std::vector<paint::Shape> shapes;
-    paint_disclosure_triangle(shapes, x0 + 8, cy, open, kTextMuted);
+    paint_disclosure_triangle(shapes, x0 + kTriangleLeft, cy, open, kTextMuted);
     add_shapes(list, shapes);
-    paint_icon(list, IconKind::Folder, x0 + 28, cy, 16, kTextLabel);
-    paint_text(list, x0 + 48, cy, row.max.x - 4 - (x0 + 48), name, bold_font(13), kText);
+    paint_icon(list, IconKind::Folder, x0 + kFolderIconLeft, cy, kFolderIconSize, kTextLabel);
+    paint_text(list, x0 + kFolderNameLeft, cy, row.max.x - kRowRightMargin - (x0 + kFolderNameLeft), name,
+               bold_font(kNameTextSize), kText);
     if (hit.clicked) {
         if (open)
             state.collapsed_folders.insert(name);
@@ -114,8 +159,8 @@ void show_bookmark_row(const Rect& row, float indent, const Bookmark& bookmark, 
     if (hit.hovered) fill_rect(list, row, kHoverFill);
     const float x0 = row.min.x + indent, y0 = row.min.y, cy = row.center().y, x1 = row.max.x;
 
-    fill_circle(list, {x0 + 28, cy}, 13, kBadgeCircle);
-    paint_icon(list, IconKind::Folder, x0 + 28, cy, 13, paint::Srgba8::white());
+    fill_circle(list, {x0 + kBadgeCentre, cy}, kBadgeRadius, kBadgeCircle);
+    paint_icon(list, IconKind::Folder, x0 + kBadgeCentre, cy, kBadgeIconSize, paint::Srgba8::white());
     paint::Shape::Path diamond;
     const Point2 d{x0 + 36, cy + 8};
     diamond.points = {{d.x, d.y - 6.5f}, {d.x + 6.5f, d.y}, {d.x, d.y + 6.5f}, {d.x - 6.5f, d.y}};
@@ -129,26 +174,32 @@ void show_bookmark_row(const Rect& row, float indent, const Bookmark& bookmark, 
     if (open) {
         stroke_path(list, {{x0 + 51, y0 + 16}, {x0 + 53, y0 + 11}, {x0 + 60, y0 + 11}}, 1.6f, kSidebarIcon);
         stroke_path(list, {{x0 + 57, y0 + 8}, {x0 + 60, y0 + 11}, {x0 + 57, y0 + 14}}, 1.6f, kSidebarIcon);
-        name_end = x0 + 66 + paint_text(list, x0 + 66, y0 + 12, x1 - 90 - (x0 + 66), bookmark.name, bold_font(13), kText);
+        name_end = x0 + kOpenNameLeft + paint_text(list, x0 + kOpenNameLeft, y0 + kFirstLineMiddle,
+                                                   x1 - kNameRightRoom - (x0 + kOpenNameLeft), bookmark.name,
+                                                   bold_font(kNameTextSize), kText);
     } else {
-        name_end = x0 + 50 + paint_text(list, x0 + 50, y0 + 12, x1 - 90 - (x0 + 50), bookmark.name, proportional(13), kText);
+        name_end = x0 + kNameLeft + paint_text(list, x0 + kNameLeft, y0 + kFirstLineMiddle,
+                                               x1 - kNameRightRoom - (x0 + kNameLeft), bookmark.name,
+                                               proportional(kNameTextSize), kText);
     }
 
     const auto found = context.overviews.find(bookmark.path.native());
     const RepoOverview* overview = found == context.overviews.end() ? nullptr : &found->second;
     if (overview && !overview->missing) {
-        float z = name_end + 8;
-        if (overview->changed > 0) z = paint_count(list, z, y0 + 12, U'M', overview->changed);
-        if (overview->untracked > 0) paint_count(list, z, y0 + 12, U'?', overview->untracked);
+        float z = name_end + kCountsGap;
+        if (overview->changed > 0) z = paint_count(list, z, y0 + kFirstLineMiddle, U'M', overview->changed);
+        if (overview->untracked > 0) paint_count(list, z, y0 + kFirstLineMiddle, U'?', overview->untracked);
     }
 
-    float x = x0 + 52;
+    float x = x0 + kSecondLineLeft;
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(bookmark.path, ec))) {
         if (overview && !overview->branch.empty()) paint_branch_pill(list, x, y0, *overview);
-        paint_text(list, x, y0 + 31, x1 - 4 - x, path_text, proportional(11.2f), kPathText);
+        paint_text(list, x, y0 + kSecondLineMiddle, x1 - kRowRightMargin - x, path_text, proportional(kDetailTextSize),
+                   kPathText);
     } else {
-        paint_text(list, x, y0 + 31, x1 - 4 - x, "Pasta movida ou apagada", bold_font(11.5f), kDanger);
+        paint_text(list, x, y0 + kSecondLineMiddle, x1 - kRowRightMargin - x, "Pasta movida ou apagada",
+                   bold_font(kMissingTextSize), kDanger);
     }
 
     if (hit.hovered) ImGui::SetTooltip("Clique duas vezes para abrir");
@@ -166,7 +217,7 @@ const Bookmark* find_bookmark(const Config& config, const fs::path& path) {
 }
 
 void show_move_to_menu(const Bookmark& bookmark, const Config& config, std::vector<BookmarkListEvent>& events) {
-    auto style = apply_menu_style(120);
+    auto style = apply_menu_style(kMoveMenuWidth);
     const auto entries = repo_folder_entries(bookmark.folder, config.folders);
     if (const auto clicked = show_combo_entries(entries)) {
         const std::string folder = *clicked == 0 ? std::string() : config.folders[*clicked - 1];
@@ -178,7 +229,7 @@ void show_bookmark_context_menu(BookmarkListState& state, const Config& config, 
                                 std::vector<Action>& actions) {
     if (!ImGui::BeginPopup(kBookmarkMenu)) return;
     {
-        auto style = apply_menu_style(160);
+        auto style = apply_menu_style(kMenuWidth);
         const Bookmark* bookmark = find_bookmark(config, state.menu_bookmark);
         if (!bookmark) {
             ImGui::CloseCurrentPopup();
@@ -199,7 +250,7 @@ void show_bookmark_context_menu(BookmarkListState& state, const Config& config, 
 void show_folder_context_menu(BookmarkListState& state, std::vector<BookmarkListEvent>& events) {
     if (!ImGui::BeginPopup(kFolderMenu)) return;
     {
-        auto style = apply_menu_style(160);
+        auto style = apply_menu_style(kMenuWidth);
         if (ImGui::Selectable("Apagar a pasta (os repositórios continuam na lista)"))
             events.push_back({BookmarkListEvent::DeleteFolder{state.menu_folder}});
     }

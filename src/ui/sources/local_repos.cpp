@@ -20,20 +20,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr float kMarkSide = 72.0f;
+constexpr float kWelcomeTextSize = 18.0f;
+constexpr float kOpenButtonWidth = 150.0f;
+constexpr float kWelcomeGap = 34.0f;  // between the top bar and the welcome
+// The search field takes the row less the room of the buttons after it, within limits.
+constexpr float kTopBarButtonsRoom = 330.0f;
+constexpr float kMinSearchWidth = 220.0f;
+constexpr float kMaxSearchWidth = 770.0f;
+constexpr float kFolderNameWidth = 200.0f;
+
 void show_welcome(std::vector<Action>& actions) {
     const float width = ImGui::GetContentRegionAvail().x;
     const float left = ImGui::GetCursorPosX();
     const auto centre = [&](float w) { ImGui::SetCursorPosX(left + std::max(0.f, (width - w) / 2)); };
 
-    centre(72);
+    centre(kMarkSide);
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy({72, 72});
+    ImGui::Dummy({kMarkSide, kMarkSide});
     ShapeList mark;
-    paint_app_mark(mark, {{at.x, at.y}, {at.x + 72, at.y + 72}}, true);
+    paint_app_mark(mark, {{at.x, at.y}, {at.x + kMarkSide, at.y + kMarkSide}}, true);
     add_shapes(ImGui::GetWindowDrawList(), mark);
 
     const char* title = "Bem-vindo ao Quorvane";
-    if (ImFont* font = shell::imgui_font(paint::FontSpec{18, paint::FontFamily::proportional()})) {
+    if (ImFont* font = shell::imgui_font(paint::FontSpec{kWelcomeTextSize, paint::FontFamily::proportional()})) {
         ImGui::PushFont(font);
         centre(ImGui::CalcTextSize(title).x);
         ImGui::TextUnformatted(title);
@@ -44,13 +54,13 @@ void show_welcome(std::vector<Action>& actions) {
     ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(kTextMuted));
     ImGui::TextUnformatted(text);
     ImGui::PopStyleColor();
-    centre(150);
-    if (show_secondary_button("Abrir uma pasta…", 150).clicked) actions.push_back(Action::BrowseForRepository{});
+    centre(kOpenButtonWidth);
+    if (show_secondary_button("Abrir uma pasta…", kOpenButtonWidth).clicked) actions.push_back(Action::BrowseForRepository{});
 }
 
 void show_bookmarks_top_bar(NewTabPage& page, Config& config, std::vector<Action>& actions) {
-    const float w = std::clamp(ImGui::GetContentRegionAvail().x - 330, 220.f, 770.f);
-    show_hint_text_field(page.search_text, "Pesquisar", w);
+    const float w = std::clamp(ImGui::GetContentRegionAvail().x - kTopBarButtonsRoom, kMinSearchWidth, kMaxSearchWidth);
+    show_page_search_field(page.search_text, "Pesquisar", w);
     ImGui::SameLine();
     if (ImGui::Button("Nova pasta ⏷")) ImGui::OpenPopup("new-folder");
     if (ImGui::BeginPopup("new-folder")) {
@@ -75,7 +85,7 @@ bool sourcetree_lists_present() {
 }
 
 void show_new_folder_menu(std::string& new_folder_name, Config& config, std::vector<Action>& actions) {
-    ImGui::SetNextItemWidth(200);
+    ImGui::SetNextItemWidth(kFolderNameWidth);
     ImGui::InputTextWithHint("##new-folder-name", "Nome da pasta", &new_folder_name);
     const bool enabled = can_create_bookmark_folder(new_folder_name, config.folders);
     ImGui::BeginDisabled(!enabled);
@@ -96,7 +106,7 @@ void show_local_repos_page(NewTabPage& page, Config& config, const std::vector<f
         const BookmarkRowContext context{open_repo_paths, overviews};
         show_bookmark_list("local-repos", page.search_text, page.local_list, context, config, actions);
     } else {
-        add_page_space(34);
+        add_page_space(kWelcomeGap);
         show_welcome(actions);
     }
 }

@@ -11,6 +11,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/probe.h"
 #include "ui/sources/local_repos.h"
+#include "ui/sources/metrics.h"
 #include "ui/sources/repo_forms.h"
 
 namespace quorvane::ui {
@@ -21,6 +22,27 @@ using paint::Rect;
 namespace {
 
 constexpr float kHeaderHeight = 61.0f;
+// The section buttons of the header, centred on their items' columns, and the rule between the
+// first two and the rest.
+constexpr float kSectionHalfWidth = 32.0f;
+constexpr float kSectionTop = 1.0f;
+constexpr float kSectionBottom = 60.0f;
+constexpr float kSectionIconMiddle = 22.0f;
+constexpr float kSectionIconSize = 19.0f;
+constexpr float kSectionLabelMiddle = 46.0f;
+constexpr float kUnderlineWidth = 2.0f;
+constexpr float kDividerLeft = 170.0f;
+constexpr float kDividerTop = 10.0f;
+constexpr float kDividerBottom = 50.0f;
+// The body of the other sections, inset from the page.
+constexpr float kBodyLeft = 46.0f;
+constexpr float kBodyTop = 101.0f;
+constexpr float kBodyRightMargin = 24.0f;
+constexpr float kBodyBottomMargin = 12.0f;
+constexpr float kPageHeadingTextSize = 34.0f;
+constexpr float kPageButtonGap = 6.0f;  // above the main button
+constexpr float kFolderComboWidth = 280.0f;
+constexpr paint::Vector2 kFormSpacing{14.0f, 9.0f};
 constexpr paint::Srgba8 kSectionIcon = kSidebarIcon;
 constexpr paint::Srgba8 kSectionUnderline = kChromeBlue;
 
@@ -48,7 +70,7 @@ void outline_last_item() {
     if (!active && !hovered) return;
     ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
                                         toolkit_colour(active ? kSectionSelected : kFieldBorderHovered),
-                                        ImGui::GetStyle().FrameRounding, 0, 1.4f);
+                                        ImGui::GetStyle().FrameRounding, 0, kFieldOutlineWidth);
 }
 
 void show_header(const Rect& rect, NewTabPage& page) {
@@ -56,16 +78,21 @@ void show_header(const Rect& rect, NewTabPage& page) {
     const float x0 = rect.min.x, y0 = rect.min.y;
     fill_rect(list, {{x0, y0}, {rect.max.x, y0 + kHeaderHeight}}, kPanelBackground);
     line(list, {x0, y0 + kHeaderHeight}, {rect.max.x, y0 + kHeaderHeight}, 1.0f, kRule);
-    line(list, {x0 + 170, y0 + 10}, {x0 + 170, y0 + 50}, 1.0f, kRule);
+    line(list, {x0 + kDividerLeft, y0 + kDividerTop}, {x0 + kDividerLeft, y0 + kDividerBottom}, 1.0f, kRule);
     for (const NewTabSectionItem& item : new_tab_section_items()) {
         const float c = x0 + item.centre;
-        const Rect area{{c - 32, y0 + 1}, {c + 32, y0 + 60}};
+        const Rect area{{c - kSectionHalfWidth, y0 + kSectionTop}, {c + kSectionHalfWidth, y0 + kSectionBottom}};
         const Hit hit = interact(area, id_of(std::string("section") + item.label));
         const bool selected = page.section == item.section;
-        if (hit.hovered && !selected) fill_rect(list, area, kHoverFill, paint::Shape::CornerRadii::same(2));
-        paint_icon(list, item.icon, c, y0 + 22, 19, selected ? kSectionSelected : kSectionIcon);
-        paint_centered_text(list, c, y0 + 46, item.label, proportional(12.4f), selected ? kSectionSelected : kText);
-        if (selected) line(list, {c - 32, y0 + 60}, {c + 32, y0 + 60}, 2.0f, kSectionUnderline);
+        if (hit.hovered && !selected)
+            fill_rect(list, area, kHoverFill, paint::Shape::CornerRadii::same(kHoverCornerRadius));
+        paint_icon(list, item.icon, c, y0 + kSectionIconMiddle, kSectionIconSize,
+                   selected ? kSectionSelected : kSectionIcon);
+        paint_centered_text(list, c, y0 + kSectionLabelMiddle, item.label, proportional(kBodyTextSize),
+                            selected ? kSectionSelected : kText);
+        if (selected)
+            line(list, {c - kSectionHalfWidth, y0 + kSectionBottom}, {c + kSectionHalfWidth, y0 + kSectionBottom},
+                 kUnderlineWidth, kSectionUnderline);
         if (hit.clicked) page.section = item.section;
     }
 }
@@ -111,8 +138,9 @@ void show_new_tab_page(const Rect& rect, NewTabPage& page, Config& config,
         return;
     }
 
-    ImGui::SetCursorScreenPos({x0 + 46, y0 + 101});
-    const ImVec2 size{std::max(x1 - 24 - (x0 + 46), 1.f), std::max(y1 - 12 - (y0 + 101), 1.f)};
+    ImGui::SetCursorScreenPos({x0 + kBodyLeft, y0 + kBodyTop});
+    const ImVec2 size{std::max(x1 - kBodyRightMargin - (x0 + kBodyLeft), 1.f),
+                      std::max(y1 - kBodyBottomMargin - (y0 + kBodyTop), 1.f)};
     if (ImGui::BeginChild("newtab-body", size, false, flags)) {
         FormStyleScope style;
         switch (page.section) {
@@ -141,17 +169,17 @@ void show_page_text(std::string_view text, float size, paint::Srgba8 colour) {
 }
 
 void show_page_heading(std::string_view text) {
-    show_page_text(text, 34.0f, kPageHeading);
-    add_page_space(4);
+    show_page_text(text, kPageHeadingTextSize, kPageHeading);
+    add_page_space(kParagraphGap);
 }
 
 void show_page_description(std::string_view text, paint::Srgba8 colour) {
-    show_page_text(text, 13.5f, colour);
-    add_page_space(4);
+    show_page_text(text, kPageTextSize, colour);
+    add_page_space(kParagraphGap);
 }
 
 bool show_page_button(std::string_view text, bool enabled) {
-    add_page_space(6);
+    add_page_space(kPageButtonGap);
     const paint::Srgba8 fill = enabled ? kPageButton : kPageButtonDisabled;
     ImGui::PushStyleColor(ImGuiCol_Button, toolkit_colour(fill));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, toolkit_colour(fill));
@@ -159,9 +187,9 @@ bool show_page_button(std::string_view text, bool enabled) {
     ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(paint::Srgba8::white()));
     bool clicked = false;
     {
-        FontScope font(bold_font(13.5f));
+        FontScope font(bold_font(kPageTextSize));
         const std::string label = std::string(text) + "##page-button";
-        clicked = ImGui::Button(label.c_str(), {108, 31});
+        clicked = ImGui::Button(label.c_str(), {kPageButtonWidth, kPageButtonHeight});
         if (probing()) probe_item("page/" + std::string(text));
     }
     ImGui::PopStyleColor(4);
@@ -172,9 +200,9 @@ WidgetResponse show_secondary_button(std::string_view text, float width) {
     ImGui::PushStyleColor(ImGuiCol_Button, toolkit_colour(kSecondaryButton));
     WidgetResponse r;
     {
-        FontScope font(proportional(13.5f));
+        FontScope font(proportional(kPageTextSize));
         const std::string label(text);
-        r.clicked = ImGui::Button(label.c_str(), {width, 31});
+        r.clicked = ImGui::Button(label.c_str(), {width, kPageButtonHeight});
     }
     ImGui::PopStyleColor();
     r.rect = {pt(ImGui::GetItemRectMin()), pt(ImGui::GetItemRectMax())};
@@ -185,9 +213,9 @@ WidgetResponse show_secondary_button(std::string_view text, float width) {
 WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, float width) {
     WidgetResponse r;
     ImGui::PushID(&text);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {12.f, 5.f});
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {kFieldPadding.x, kFieldPadding.y});
     {
-        FontScope font(proportional(14.5f));
+        FontScope font(proportional(kFieldTextSize));
         ImGui::SetNextItemWidth(width);
         const std::string hint_text(hint);
         r.changed = ImGui::InputTextWithHint("##field", hint_text.c_str(), &text);
@@ -201,14 +229,25 @@ WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, fl
     return r;
 }
 
+WidgetResponse show_page_search_field(std::string& text, std::string_view hint, float width) {
+    SearchFieldLook look;
+    look.font = proportional(kFieldTextSize);
+    look.padding = kFieldPadding;
+    look.glass_room = 0.0f;
+    look.glass = SearchGlass::None;
+    const WidgetResponse r = show_search_field(text, hint, width, look);
+    outline_last_item();
+    return r;
+}
+
 bool show_path_field_row(std::string& text, FolderField which, NewTabPage& page, std::string_view hint,
                          const std::string& default_folder, std::vector<Action>& actions) {
-    const WidgetResponse field = show_hint_text_field(text, hint, 470);
+    const WidgetResponse field = show_hint_text_field(text, hint, kFieldWidth);
     if (probing()) probe_rect("page-field/" + std::string(hint), im(field.rect.min), im(field.rect.max));
     bool changed = field.changed;
     ImGui::SameLine();
     ImGui::PushID(&text);
-    const bool browse = show_secondary_button("Procurar", 108).clicked;
+    const bool browse = show_secondary_button("Procurar", kPageButtonWidth).clicked;
     ImGui::PopID();
     if (browse) actions.push_back(Action::PickFolder{which, picker_start_folder(text, default_folder)});
     if (page.picked && page.picked->first == which) {
@@ -222,12 +261,12 @@ bool show_path_field_row(std::string& text, FolderField which, NewTabPage& page,
 void show_bookmark_folder_combo(std::string& folder_choice, const Config& config) {
     if (config.folders.empty()) return;
     {
-        FontScope font(proportional(13.5f));
+        FontScope font(proportional(kPageTextSize));
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted("Pasta na lista:");
     }
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(280);
+    ImGui::SetNextItemWidth(kFolderComboWidth);
     const std::string shown = folder_choice.empty() ? "[Raiz]" : folder_choice;
     if (ImGui::BeginCombo("##repo-folder", shown.c_str())) {
         show_repo_folder_contents(folder_choice, config.folders);
@@ -237,8 +276,8 @@ void show_bookmark_folder_combo(std::string& folder_choice, const Config& config
 }
 
 FormStyleScope::FormStyleScope() {
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.4f);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {14.f, 9.f});
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, kFieldOutlineWidth);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {kFormSpacing.x, kFormSpacing.y});
     ImGui::PushStyleColor(ImGuiCol_Border, toolkit_colour(kFieldBorder));
     ImGui::PushStyleColor(ImGuiCol_NavHighlight, toolkit_colour(kSectionSelected));
 }

@@ -55,6 +55,8 @@ bool show_page_button(std::string_view text, bool enabled);
 WidgetResponse show_secondary_button(std::string_view text, float width);
 // A text field with a hint shown while empty; `changed` tells whether the text changed.
 WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, float width);
+// The kit's search field in the look of the page's fields, without a magnifier.
+WidgetResponse show_page_search_field(std::string& text, std::string_view hint, float width);
 // The field and its "Procurar" button, which asks for the folder chooser; true when the text
 // changed, by typing or by the folder the chooser gave for this field (`which`) to the page.
 bool show_path_field_row(std::string& text, FolderField which, NewTabPage& page, std::string_view hint,

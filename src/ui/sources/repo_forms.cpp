@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "engine/args.h"
+#include "ui/sources/metrics.h"
 #include "ui/sources/new_tab_page.h"
 
 namespace quorvane::ui {
@@ -14,6 +15,8 @@ namespace quorvane::ui {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr float kFormGap = 8.0f;  // below a heading without a description
 
 std::string trimmed(std::string_view text) { return std::string(trim_whitespace(text)); }
 
@@ -39,21 +42,21 @@ void show_clone_page(NewTabPage& page, const Config& config, std::vector<Action>
     if (show_path_field_row(page.clone_source, FolderField::CloneSource, page, "Endereço de origem (URL ou pasta)", config.projects_dir, actions))
         follow_clone_source(page, config.projects_dir);
     const bool has_source = !trim_whitespace(page.clone_source).empty();
-    show_page_text(std::string("Tipo de repositório: ") + (has_source ? "Git" : "nenhum endereço informado"), 11.5f,
+    show_page_text(std::string("Tipo de repositório: ") + (has_source ? "Git" : "nenhum endereço informado"), kPageNoteTextSize,
                    kTextMuted);
     show_path_field_row(page.clone_destination, FolderField::CloneDestination, page, "Pasta de destino", config.projects_dir, actions);
-    show_hint_text_field(page.clone_name, "Nome", 470);
+    show_hint_text_field(page.clone_name, "Nome", kFieldWidth);
     show_bookmark_folder_combo(page.folder_choice, config);
     if (ImGui::TreeNodeEx("Opções avançadas", ImGuiTreeNodeFlags_NoTreePushOnOpen)) {
-        show_hint_text_field(page.clone_branch, "Ramo inicial", 300);
-        show_hint_text_field(page.clone_depth, "Profundidade do histórico (vazio = tudo)", 300);
+        show_hint_text_field(page.clone_branch, "Ramo inicial", kShortFieldWidth);
+        show_hint_text_field(page.clone_depth, "Profundidade do histórico (vazio = tudo)", kShortFieldWidth);
         bool submodules = !page.skip_submodules;
         if (check_box("Clonar também os submódulos", &submodules)) page.skip_submodules = !submodules;
     }
     const CloneCheck check = check_clone_form(page);
     if (check.destination_has_files)
-        show_page_text("A pasta de destino já tem arquivos. Escolha uma pasta vazia.", 13.5f, kDanger);
-    if (check.source_is_option) show_page_text(kOptionLikeCloneSource, 13.5f, kDanger);
+        show_page_text("A pasta de destino já tem arquivos. Escolha uma pasta vazia.", kPageTextSize, kDanger);
+    if (check.source_is_option) show_page_text(kOptionLikeCloneSource, kPageTextSize, kDanger);
     if (show_page_button("Clonar", check.enabled)) actions.push_back(make_clone_action(page));
 }
 
@@ -66,8 +69,8 @@ void show_add_repo_page(NewTabPage& page, const Config& config, std::vector<Acti
     const bool empty = trim_whitespace(page.add_path).empty();
     const bool acceptable = !empty && is_repository_folder(path);
     const char* kind = empty ? "nenhum caminho informado" : acceptable ? "Git" : "essa pasta não é um repositório Git";
-    show_page_text(std::string("Tipo de repositório: ") + kind, 11.5f, kTextMuted);
-    show_hint_text_field(page.add_name, "Nome", 470);
+    show_page_text(std::string("Tipo de repositório: ") + kind, kPageNoteTextSize, kTextMuted);
+    show_hint_text_field(page.add_name, "Nome", kFieldWidth);
     show_bookmark_folder_combo(page.folder_choice, config);
     if (show_page_button("Adicionar", acceptable))
         actions.push_back(Action::AddRepository{path, trimmed(page.add_name), page.folder_choice});
@@ -75,15 +78,15 @@ void show_add_repo_page(NewTabPage& page, const Config& config, std::vector<Acti
 
 void show_create_repo_page(NewTabPage& page, const Config& config, std::vector<Action>& actions) {
     show_page_heading("Criar um repositório");
-    add_page_space(8);
+    add_page_space(kFormGap);
     if (show_path_field_row(page.create_destination, FolderField::CreateDestination, page, "Pasta de destino", config.projects_dir, actions))
         page.create_name = repo_name_from_location(page.create_destination);
-    show_hint_text_field(page.create_name, "Nome", 470);
+    show_hint_text_field(page.create_name, "Nome", kFieldWidth);
     show_bookmark_folder_combo(page.folder_choice, config);
     const fs::path destination = form_path(page.create_destination);
     // An empty destination would test ".git" in the program's working folder: no message then.
     const bool is_repository = !destination.empty() && has_entry(destination / ".git");
-    if (is_repository) show_page_text("Essa pasta já é um repositório. Use \"Adicionar\".", 13.5f, kDanger);
+    if (is_repository) show_page_text("Essa pasta já é um repositório. Use \"Adicionar\".", kPageTextSize, kDanger);
     if (show_page_button("Criar", !is_repository && destination.is_absolute()))
         actions.push_back(Action::CreateRepository{destination, trimmed(page.create_name), page.folder_choice});
 }

@@ -18,6 +18,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/kit/probe.h"
 #include "ui/views/commit_menu.h"
+#include "ui/views/metrics.h"
 
 namespace quorvane::ui {
 
@@ -28,6 +29,23 @@ namespace {
 
 constexpr float kHeaderRowHeight = 17.0f;
 constexpr float kFileRowHeight = 23.5f;
+constexpr float kLabelGap = 4.0f;      // after the widest label
+constexpr float kParentGap = 8.0f;     // between two parents' links
+constexpr float kMessageGap = 8.0f;    // above the message
+constexpr std::size_t kShownIdLength = 10;  // characters of a parent's id
+constexpr float kPathRightRoom = 38.0f;
+// The two bars, "Commit" and the changed files' count, with the header rows between them; the
+// header rows take a share of what the bars leave, within limits, and leave the files a minimum.
+constexpr float kBarHeight = 28.0f;
+constexpr float kBarTextInset = 8.0f;
+constexpr float kBarTextRightMargin = 4.0f;
+constexpr float kBarsRoom = 58.0f;  // both bars and their rules
+constexpr float kInfoShare = 0.55f;
+constexpr float kMinInfoHeight = 110.0f;
+constexpr float kMaxInfoHeight = 230.0f;
+constexpr float kMinFilesHeight = 47.0f;
+constexpr float kInfoInsetX = 8.0f;
+constexpr float kInfoInsetY = 3.0f;
 
 // A value after its label, vertically centred in the 17-point row.
 void show_value(std::string_view text) {
@@ -39,7 +57,7 @@ void show_value(std::string_view text) {
 
 // The header rows; returns the parent whose link was clicked.
 std::optional<std::string> show_header_rows(const CommitInfo& info) {
-    const float label_w = std::ceil(text_width("Quem registrou:", text_style_font(TextStyle::Body))) + 4;
+    const float label_w = std::ceil(text_width("Quem registrou:", text_style_font(TextStyle::Body))) + kLabelGap;
     std::optional<std::string> clicked;
     show_label_cell(label_w, "Commit:");
     show_value(info.id + " [" + info.short_id + "]");
@@ -49,8 +67,8 @@ std::optional<std::string> show_header_rows(const CommitInfo& info) {
     } else {
         for (std::size_t k = 0; k < info.parents.size(); ++k) {
             const std::string& parent = info.parents[k];
-            const std::string shown = parent.substr(0, 10);
-            ImGui::SameLine(0, k == 0 ? 0 : 8);
+            const std::string shown = parent.substr(0, kShownIdLength);
+            ImGui::SameLine(0, k == 0 ? 0 : kParentGap);
             ImGui::SetCursorPosY(ImGui::GetCursorPosY() +
                                  std::max((kHeaderRowHeight - ImGui::GetTextLineHeight()) / 2, 0.0f));
             ImGui::PushID(static_cast<int>(k));
@@ -68,7 +86,7 @@ std::optional<std::string> show_header_rows(const CommitInfo& info) {
     show_value(format_long_date(info.date));
     show_label_cell(label_w, "Quem registrou:");
     show_value(info.committer_name);
-    ImGui::Dummy({1, 8});
+    ImGui::Dummy({1, kMessageGap});
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(shown_by_toolkit(info.message).data());
     ImGui::PopTextWrapPos();
@@ -115,8 +133,9 @@ std::optional<std::size_t> show_file_rows(const std::filesystem::path& repo_fold
                 fill_rect(list, row, kHoverFill);
             paint_hline(list, row.min.x, row.max.x, row.max.y - 0.5f, kColumnRule);
             const float cy = row.center().y;
-            add_status_badge(list, row.min.x + 16, cy, static_cast<char32_t>(file.status));
-            paint_text(list, row.min.x + 32, cy, row.width() - 38, changed_file_text(file), body, kText);
+            add_status_badge(list, row.min.x + kFileBadgeCentre, cy, static_cast<char32_t>(file.status));
+            paint_text(list, row.min.x + kFilePathLeft, cy, row.width() - kPathRightRoom, changed_file_text(file), body,
+                       kText);
             if (hit.clicked || (hit.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right))) clicked = i;
             if (hit.visible && ImGui::BeginPopupContextItem("file-menu")) {
                 show_file_menu(repo_folder, file, details.info.id, actions);
@@ -131,8 +150,8 @@ std::optional<std::size_t> show_file_rows(const std::filesystem::path& repo_fold
 }  // namespace
 
 float details_info_height(float panel_height) {
-    const float a = std::max(panel_height - 58.0f, 0.0f);
-    return std::min(std::clamp(0.55f * a, 110.0f, 230.0f), std::max(a - 47.0f, 0.0f));
+    const float a = std::max(panel_height - kBarsRoom, 0.0f);
+    return std::min(std::clamp(kInfoShare * a, kMinInfoHeight, kMaxInfoHeight), std::max(a - kMinFilesHeight, 0.0f));
 }
 
 std::string changed_files_title(std::size_t count) {
@@ -179,15 +198,16 @@ void show_commit_details(const Rect& rect, std::string_view id, const std::files
         ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
 
     // "Commit" bar.
-    fill_rect(list, {{left, top}, {xs, top + 28}}, kPanelBackground);
-    paint_hline(list, left, xs, top + 28, kRule);
-    paint_text(list, left + 8, top + 14, xs - left - 12, "Commit", body, kText);
+    const float text_cut = kBarTextInset + kBarTextRightMargin;
+    fill_rect(list, {{left, top}, {xs, top + kBarHeight}}, kPanelBackground);
+    paint_hline(list, left, xs, top + kBarHeight, kRule);
+    paint_text(list, left + kBarTextInset, top + kBarHeight / 2, xs - left - text_cut, "Commit", body, kText);
 
     // Header rows.
     const float info_h = details_info_height(h);
-    const float c = top + 29 + info_h;
+    const float c = top + (kBarHeight + 1) + info_h;
     std::optional<std::string> parent;
-    const Rect info{{left + 8, top + 29 + 3}, {xs - 8, c - 3}};
+    const Rect info{{left + kInfoInsetX, top + (kBarHeight + 1) + kInfoInsetY}, {xs - kInfoInsetX, c - kInfoInsetY}};
     if (info.is_positive()) {
         ImGui::SetCursorScreenPos(im(info.min));
         if (ImGui::BeginChild((name + "-info").c_str(), {info.width(), info.height()}, false, still)) {
@@ -205,10 +225,11 @@ void show_commit_details(const Rect& rect, std::string_view id, const std::files
     paint_hline(list, left, xs, c, kRule);
 
     // Changed files.
-    fill_rect(list, {{left, c + 1}, {xs, c + 29}}, kPanelBackground);
-    paint_hline(list, left, xs, c + 29, kRule);
-    paint_text(list, left + 8, c + 15, xs - left - 12, changed_files_title(details->files.size()), body, kText);
-    const Rect files{{left, c + 30}, {xs, bottom}};
+    fill_rect(list, {{left, c + 1}, {xs, c + (kBarHeight + 1)}}, kPanelBackground);
+    paint_hline(list, left, xs, c + (kBarHeight + 1), kRule);
+    paint_text(list, left + kBarTextInset, c + (kBarHeight / 2 + 1), xs - left - text_cut,
+               changed_files_title(details->files.size()), body, kText);
+    const Rect files{{left, c + (kBarHeight + 2)}, {xs, bottom}};
     std::optional<std::size_t> clicked;
     if (files.is_positive()) {
         ImGui::SetCursorScreenPos(im(files.min));
@@ -226,12 +247,12 @@ void show_commit_details(const Rect& rect, std::string_view id, const std::files
     if (clicked && *clicked != details->selected_file) select_details_file(*details, repo_folder, *clicked, config);
 
     // The selected file's diff.
-    const Rect diff{{xs + 4, top}, {right, bottom}};
+    const Rect diff{{xs + kSplitterWidth, top}, {right, bottom}};
     show_diff_panel(diff, name + "-diff", details->slot, DiffMode::CommitFile, config, actions);
 
     // Split bar.
-    if (auto p = show_splitter({{xs, top}, {xs + 4, bottom}}, name + "-details-split", true))
-        config.details_fraction = std::clamp((p->x - left) / w, 0.2f, 0.8f);
+    if (auto p = show_splitter({{xs, top}, {xs + kSplitterWidth, bottom}}, name + "-details-split", true))
+        config.details_fraction = std::clamp((p->x - left) / w, kMinSideFraction, kMaxSideFraction);
 }
 
 }  // namespace quorvane::ui

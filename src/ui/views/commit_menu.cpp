@@ -45,12 +45,13 @@ float menu_button_width(const std::vector<std::string>& labels, float min_width)
 }
 
 void show_commit_menu(const Commit& commit, const RepoTab& tab, std::vector<Action>& actions) {
-    const auto style = apply_menu_style(250);
+    constexpr float kMenuWidth = 250.0f;
+    const auto style = apply_menu_style(kMenuWidth);
     ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {0.0f, 0.5f});
     auto entries = commit_menu_entries(commit, tab);
     std::vector<std::string> labels;
     for (const auto& entry : entries) labels.push_back(entry.label);
-    const float width = menu_button_width(labels, 250);
+    const float width = menu_button_width(labels, kMenuWidth);
     for (auto& entry : entries) {
         if (entry.separated) show_menu_separator();
         if (ImGui::Button(entry.label.c_str(), {width, 0})) {

@@ -18,6 +18,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/views/metrics.h"
 #include "ui/views/text_button.h"
 
 namespace quorvane::ui {
@@ -28,6 +29,26 @@ using paint::Rect;
 
 namespace {
 
+// The popups: the options and the recent messages, whose entries are menu buttons.
+constexpr float kOptionsPopupWidth = 300.0f;
+constexpr float kAuthorFieldWidth = 280.0f;
+constexpr float kRecentPopupWidth = 320.0f;
+constexpr float kMenuEntryPadding = 64.0f;  // both sides of a menu entry's text
+// The panel, inset from its edges: the identity row, the message editor, the commit row.
+constexpr float kInsetX = 8.0f;
+constexpr float kInsetY = 4.0f;
+constexpr float kIdentityMiddle = 11.0f;
+constexpr float kAvatarRadius = 10.0f;
+constexpr float kAvatarTextSize = 11.0f;
+constexpr float kIdentityTextGap = 6.0f;  // after the avatar
+constexpr float kEditorTop = 26.0f;
+constexpr float kEditorRoom = 52.0f;  // the identity and commit rows
+constexpr float kEditorBottomGap = 3.0f;
+constexpr float kCommitRowMiddle = 11.0f;  // from the bottom
+constexpr float kCheckBoxGap = 12.0f;
+constexpr float kMinCommitWidth = 90.0f;
+constexpr float kCommitButtonHeight = 22.0f;
+
 std::optional<std::string> push_remote(const RepoRefs& refs) {
     for (const auto& r : refs.remotes)
         if (r.name == "origin") return r.name;
@@ -37,7 +58,7 @@ std::optional<std::string> push_remote(const RepoRefs& refs) {
 
 void show_options_popup(RepoTab& tab) {
     auto& form = tab.commit_form;
-    ImGui::Dummy({300, 0});
+    ImGui::Dummy({kOptionsPopupWidth, 0});
     const bool was_amending = form.amend;
     if (check_box("Corrigir o último commit", &form.amend) && form.amend && !was_amending &&
         trim_whitespace(form.message).empty())
@@ -46,23 +67,23 @@ void show_options_popup(RepoTab& tab) {
     check_box("Assinar com \"Signed-off-by\"", &form.signoff);
     ImGui::Separator();
     ImGui::TextUnformatted("Outro autor (Nome <e-mail>):");
-    ImGui::SetNextItemWidth(280);
+    ImGui::SetNextItemWidth(kAuthorFieldWidth);
     ImGui::InputText("##commit-author", &form.author);
 }
 
 void show_recent_popup(RepoTab& tab) {
     auto& form = tab.commit_form;
     if (form.recent_subjects.empty()) {
-        ImGui::Dummy({320, 0});
+        ImGui::Dummy({kRecentPopupWidth, 0});
         ImGui::TextUnformatted("Ainda não há commits.");
         return;
     }
-    auto style = apply_menu_style(320);
+    auto style = apply_menu_style(kRecentPopupWidth);
     ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {0.0f, 0.5f});
     for (std::size_t i = 0; i < form.recent_subjects.size(); ++i) {
         const std::string& subject = form.recent_subjects[i];
         ImGui::PushID(static_cast<int>(i));
-        const float width = std::max(ImGui::GetContentRegionAvail().x, ImGui::CalcTextSize(subject.c_str()).x + 64);
+        const float width = std::max(ImGui::GetContentRegionAvail().x, ImGui::CalcTextSize(subject.c_str()).x + kMenuEntryPadding);
         if (ImGui::Button(subject.c_str(), {width, 0})) {
             form.message = subject;
             ImGui::CloseCurrentPopup();
@@ -125,25 +146,28 @@ void show_commit_panel(const Rect& rect, RepoTab& tab, std::vector<Action>& acti
     follow_operation_message(form, *tab.snapshot);
 
     ImGui::PushID("commit-panel");
-    const Rect inner{{rect.min.x + 8, rect.min.y + 4}, {rect.max.x - 8, rect.max.y - 4}};
+    const Rect inner{{rect.min.x + kInsetX, rect.min.y + kInsetY}, {rect.max.x - kInsetX, rect.max.y - kInsetY}};
     const paint::FontSpec body = text_style_font(TextStyle::Body);
 
     // Identity row.
-    const float id_cy = inner.min.y + 11;
+    const float id_cy = inner.min.y + kIdentityMiddle;
     const auto& identity = tab.snapshot->identity;
     paint::Shape::Circle avatar;
-    avatar.centre = {inner.min.x + 10, id_cy};
-    avatar.radius = 10;
+    avatar.centre = {inner.min.x + kAvatarRadius, id_cy};
+    avatar.radius = kAvatarRadius;
     avatar.fill = kAvatarFill;
     shell::add_shape(list, paint::Shape{avatar});
-    paint_centered_text(list, inner.min.x + 10, id_cy, avatar_initial(identity.user_name), bold_font(11),
+    paint_centered_text(list, inner.min.x + kAvatarRadius, id_cy, avatar_initial(identity.user_name),
+                        bold_font(kAvatarTextSize),
                         paint::Srgba8::white());
-    const float text_x = inner.min.x + 20 + 6;
+    const float text_x = inner.min.x + 2 * kAvatarRadius + kIdentityTextGap;
     const std::string_view options_label = "Opções do commit ⏷", recent_label = "Mensagens recentes ⏷";
     const float options_w = text_button_width(options_label, body), recent_w = text_button_width(recent_label, body);
-    const Rect options_rect{{inner.max.x - options_w, id_cy - 10.5f}, {inner.max.x, id_cy + 10.5f}};
-    const Rect recent_rect{{options_rect.min.x - 6 - recent_w, id_cy - 10.5f}, {options_rect.min.x - 6, id_cy + 10.5f}};
-    const float text_room = recent_rect.min.x - 6 - text_x;
+    const float button_top = id_cy - kTextButtonHeight / 2, button_bottom = id_cy + kTextButtonHeight / 2;
+    const Rect options_rect{{inner.max.x - options_w, button_top}, {inner.max.x, button_bottom}};
+    const Rect recent_rect{{options_rect.min.x - kTextButtonGap - recent_w, button_top},
+                           {options_rect.min.x - kTextButtonGap, button_bottom}};
+    const float text_room = recent_rect.min.x - kTextButtonGap - text_x;
     if (auto text = identity_text(tab)) {
         paint_text(list, text_x, id_cy, text_room, *text, body, kText);
     } else {
@@ -151,7 +175,8 @@ void show_commit_panel(const Rect& rect, RepoTab& tab, std::vector<Action>& acti
         const float w = paint_text(list, text_x, id_cy, text_room, missing, body, kDanger);
         const std::string_view now = "Informar agora";
         const float now_w = text_button_width(now, body);
-        if (show_text_button(Rect::from_min_size({text_x + w + 6, id_cy - 10.5f}, {now_w, 21}), "identity-now", now)
+        if (show_text_button(Rect::from_min_size({text_x + w + kTextButtonGap, button_top}, {now_w, kTextButtonHeight}),
+                             "identity-now", now)
                 .clicked)
             actions.push_back(Action::OpenOptions{});
     }
@@ -171,11 +196,11 @@ void show_commit_panel(const Rect& rect, RepoTab& tab, std::vector<Action>& acti
     }
 
     // Message editor.
-    const float editor_top = inner.min.y + 26;
-    const float editor_height = std::max(inner.height() - 52, 1.0f);
+    const float editor_top = inner.min.y + kEditorTop;
+    const float editor_height = std::max(inner.height() - kEditorRoom, 1.0f);
     ImGui::SetCursorScreenPos({inner.min.x, editor_top});
     ImGui::InputTextMultiline("##commit-message", &form.message,
-                              {std::max(inner.width(), 1.0f), std::max(editor_height - 3, 1.0f)});
+                              {std::max(inner.width(), 1.0f), std::max(editor_height - kEditorBottomGap, 1.0f)});
     if (form.message.empty() && !ImGui::IsItemActive()) {
         const auto& padding = ImGui::GetStyle().FramePadding;
         paint_text(list, inner.min.x + padding.x, editor_top + padding.y + ImGui::GetTextLineHeight() / 2,
@@ -183,18 +208,19 @@ void show_commit_panel(const Rect& rect, RepoTab& tab, std::vector<Action>& acti
     }
 
     // Commit row.
-    const float row_cy = inner.max.y - 11;
+    const float row_cy = inner.max.y - kCommitRowMiddle;
     const float box_y = row_cy - ImGui::GetFrameHeight() / 2;
     ImGui::SetCursorScreenPos({inner.min.x, box_y});
     if (auto label = push_after_commit_label(tab)) {
         check_box(label->c_str(), &form.push_after_commit);
-        ImGui::SameLine(0, 12);
+        ImGui::SameLine(0, kCheckBoxGap);
     }
     check_box("Corrigir o último commit##row", &form.amend);
 
     const paint::FontSpec bold = bold_font(kBodyTextSize);
-    const float commit_w = std::max(90.0f, text_button_width("Commit", bold));
-    const Rect commit_rect{{inner.max.x - commit_w, row_cy - 11}, {inner.max.x, row_cy + 11}};
+    const float commit_w = std::max(kMinCommitWidth, text_button_width("Commit", bold));
+    const Rect commit_rect{{inner.max.x - commit_w, row_cy - kCommitButtonHeight / 2},
+                           {inner.max.x, row_cy + kCommitButtonHeight / 2}};
     const CommitReadiness ready = commit_readiness(tab);
     const bool clicked = show_text_button(commit_rect, "commit", "Commit", ready.enabled, ready.reason, &bold).clicked;
     const ImGuiIO& io = ImGui::GetIO();

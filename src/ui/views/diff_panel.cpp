@@ -44,6 +44,34 @@ constexpr float kHunkGap = 10.0f;
 constexpr float kHunkButtonHeight = 21.0f;
 constexpr float kCutNoticeHeight = 24.0f;
 constexpr std::size_t kLongestCountedLine = 1000;
+// A code row, and the two gutters of line numbers: each as wide as the largest number and a
+// margin, at least the minimum. Numbers end kNumberRightMargin before their gutter's end; the
+// sign starts kSignInset after the gutters and the text kCodeInset after them.
+constexpr float kCodeRowHeight = 14.0f;
+constexpr float kMinGutterWidth = 30.0f;
+constexpr float kGutterMargin = 10.0f;
+constexpr float kNumberRightMargin = 5.0f;
+constexpr float kSignInset = 6.0f;
+constexpr float kCodeInset = 18.0f;
+constexpr float kCodeRightMargin = 20.0f;  // after the longest line
+constexpr float kScrollBarRoom = 12.0f;    // the content is at least the body less this
+constexpr float kHunkRightMargin = 10.0f;  // the hunk headers stop this short of the body's end
+// A hunk header: the title, the buttons from its right end.
+constexpr float kHunkTitleInset = 8.0f;
+constexpr float kHunkButtonsRightMargin = 4.0f;
+constexpr float kHunkButtonPadding = 18.0f;  // both sides together
+constexpr float kHunkButtonGap = 5.0f;
+constexpr float kHunkTitleRoom = 12.0f;  // between the title and the leftmost button
+// The panel's header: the file's badge and path, and the options button at its right end.
+constexpr float kBadgeCentre = 14.0f;  // from the header's left and top edges
+constexpr float kPathLeft = 27.0f;
+constexpr float kPathWidthCut = 130.0f;
+constexpr paint::Vector2 kOptionsArea{84.0f, 21.0f};
+constexpr float kOptionsRight = 88.0f;  // from the header's right end to the area's left edge
+constexpr float kOptionsTop = 4.0f;
+constexpr float kErrorInset = 10.0f;
+constexpr float kNoticeTextInset = 8.0f;
+constexpr float kOptionsSeparatorHeight = 6.0f;
 
 paint::FontSpec ui_font() { return text_style_font(TextStyle::Body); }
 paint::FontSpec code_font() { return text_style_font(TextStyle::Monospace); }
@@ -135,8 +163,8 @@ unsigned decimal_digits(std::uint32_t n) {
 struct Layout {
     bool new_or_deleted = false;
     bool actions_allowed = false;
-    float row_height = 14.0f;
-    float gutter = 30.0f;
+    float row_height = kCodeRowHeight;
+    float gutter = kMinGutterWidth;
     float content_width = 0.0f;
     float content_height = 0.0f;
     float body_width = 0.0f;
@@ -150,7 +178,7 @@ Layout derive_layout(const DiffSlot& slot, const Diff& diff, DiffMode mode, cons
     l.actions_allowed = !diff.lossy && !config.ignore_whitespace && !patch_refusal(diff) &&
                         !(slot.status == U'?' && mode == DiffMode::WorkingTree) && slot.status != U'U';
     const float ppp = shell::pixels_per_point();
-    l.row_height = std::round(14.0f * ppp) / ppp;
+    l.row_height = std::round(kCodeRowHeight * ppp) / ppp;
     const float digit = measure("0", code_font());
     std::size_t longest = 0;
     std::uint32_t largest = 0;
@@ -163,10 +191,10 @@ Layout derive_layout(const DiffSlot& slot, const Diff& diff, DiffMode mode, cons
         }
         l.content_height += kHunkHeaderHeight + static_cast<float>(hunk.lines.size()) * l.row_height + kHunkGap;
     }
-    l.gutter = std::max(30.0f, std::ceil(static_cast<float>(decimal_digits(largest)) * digit + 10.0f));
+    l.gutter = std::max(kMinGutterWidth, std::ceil(static_cast<float>(decimal_digits(largest)) * digit + kGutterMargin));
     l.body_width = body_width;
     l.content_width =
-        std::max(body_width - 12.0f, digit * static_cast<float>(longest) + 2.0f * l.gutter + 20.0f);
+        std::max(body_width - kScrollBarRoom, digit * static_cast<float>(longest) + 2.0f * l.gutter + kCodeRightMargin);
     l.colouring = code_colouring_for_path(slot.path);
     return l;
 }
@@ -185,7 +213,7 @@ HunkClicks paint_diff_hunks(const DiffSlot& slot, const Diff& diff, DiffMode mod
     const float cx = window->DC.CursorStartPos.x, cy = window->DC.CursorStartPos.y;
     const float vx0 = window->Scroll.x, vy0 = window->Scroll.y;
     const float vy1 = vy0 + window->InnerRect.GetHeight();
-    const float e = std::min(l.body_width - 10.0f, window->InnerRect.GetWidth());
+    const float e = std::min(l.body_width - kHunkRightMargin, window->InnerRect.GetWidth());
     const float hx0 = cx + vx0, hx1 = hx0 + e;
     const float g = l.gutter, rh = l.row_height;
     const float right = cx + std::max(l.content_width, e);
@@ -207,23 +235,23 @@ HunkClicks paint_diff_hunks(const DiffSlot& slot, const Diff& diff, DiffMode mod
         fill_rect(list, {{hx0, T}, {hx1, T + kHunkHeaderHeight}}, kPanelBackground);
         paint_hline(list, hx0, hx1, T, kRule);
         paint_hline(list, hx0, hx1, T + kHunkHeaderHeight, kRule);
-        float text_limit = hx1 - 4.0f - hx0 - 12.0f;
+        float text_limit = hx1 - kHunkButtonsRightMargin - hx0 - kHunkTitleRoom;
         if (l.actions_allowed) {
             const auto has_selection =
                 !l.new_or_deleted && std::any_of(slot.selected_lines.begin(), slot.selected_lines.end(),
                                                  [&](const LinePosition& p) { return p.first == k; });
-            float edge = hx1 - 4.0f;
+            float edge = hx1 - kHunkButtonsRightMargin;
             ImGui::PushID(static_cast<int>(k));
             for (auto b = buttons.rbegin(); b != buttons.rend(); ++b) {
                 const char* label = has_selection ? b->selected : b->whole;
-                const float width = measure(label, ui_font()) + 18.0f;
+                const float width = measure(label, ui_font()) + kHunkButtonPadding;
                 ImGui::SetCursorScreenPos({edge - width, T + (kHunkHeaderHeight - kHunkButtonHeight) / 2});
                 if (ImGui::Button(label, {width, kHunkButtonHeight})) clicks.button.emplace(k, b->action);
                 if (probing()) probe_item("hunk-button/" + std::to_string(k) + "/" + label);
-                edge -= width + 5.0f;
+                edge -= width + kHunkButtonGap;
             }
             ImGui::PopID();
-            text_limit = edge - hx0 - 12.0f;  // edge is 5 points left of the leftmost button
+            text_limit = edge - hx0 - kHunkTitleRoom;  // edge is a gap left of the leftmost button
         }
         std::size_t numbered = 0;
         for (const DiffLine& line : hunk.lines)
@@ -236,7 +264,7 @@ HunkClicks paint_diff_hunks(const DiffSlot& slot, const Diff& diff, DiffMode mod
         const auto written =
             cut ? std::snprintf(title, sizeof title, "Bloco %zu \u00b7 a partir da linha %u (cortado)", k + 1, a)
                 : std::snprintf(title, sizeof title, "Bloco %zu \u00b7 linhas %u\u2013%u", k + 1, a, b);
-        paint_text(list, hx0 + 8.0f, T + kHunkHeaderHeight / 2, text_limit,
+        paint_text(list, hx0 + kHunkTitleInset, T + kHunkHeaderHeight / 2, text_limit,
                    std::string_view(title, static_cast<std::size_t>(std::max(written, 0))), ui_font(), kTextMuted);
 
         // The rows inside the viewport.
@@ -256,18 +284,21 @@ HunkClicks paint_diff_hunks(const DiffSlot& slot, const Diff& diff, DiffMode mod
             else if (line.kind == DiffLineKind::Removed)
                 fill_rect(list, {{cx + 2 * g + 1, Y}, {right, Y + rh}}, kDiffRemovedLine);
             char number[16];
-            if (line.old_line) add_code_text(list, format_number(*line.old_line, number), cx + g - 5, Y, rh, kTextMuted, true);
+            if (line.old_line)
+                add_code_text(list, format_number(*line.old_line, number), cx + g - kNumberRightMargin, Y, rh,
+                              kTextMuted, true);
             if (line.new_line)
-                add_code_text(list, format_number(*line.new_line, number), cx + 2 * g - 5, Y, rh, kTextMuted, true);
+                add_code_text(list, format_number(*line.new_line, number), cx + 2 * g - kNumberRightMargin, Y, rh,
+                              kTextMuted, true);
             const char* sign = line.kind == DiffLineKind::Added     ? "+"
                                : line.kind == DiffLineKind::Removed ? "-"
                                : line.kind == DiffLineKind::Note    ? "\\"
                                                                     : nullptr;
-            if (sign) add_code_text(list, sign, cx + 2 * g + 6, Y, rh, kText, false);
+            if (sign) add_code_text(list, sign, cx + 2 * g + kSignInset, Y, rh, kText, false);
             if (!shown_code_text(line.text).empty()) {
                 auto laid = highlight_code(shell::fonts(), line.text, l.colouring, config);
                 const float h = laid->rect.height();
-                add_text(list, std::move(laid), {std::round(cx + 2 * g + 18), std::round(Y + (rh - h) / 2)}, kText);
+                add_text(list, std::move(laid), {std::round(cx + 2 * g + kCodeInset), std::round(Y + (rh - h) / 2)}, kText);
             }
             if (lines_selectable && selectable_kind(line.kind)) {
                 const std::pair<std::uint64_t, std::uint64_t> key{k, i};
@@ -354,12 +385,12 @@ void show_diff_panel(const paint::Rect& rect, std::string_view id, DiffSlot& slo
     // Header.
     fill_rect(list, {{x0, y0}, {x1, y0 + kHeaderHeight}}, kPanelBackground);
     paint_hline(list, x0, x1, y0 + kHeaderHeight, kRule);
-    add_status_badge(list, x0 + 14, y0 + 14, slot.status);
-    paint_text(list, x0 + 27, y0 + 14, w - 130, decode_utf8_lossy(slot.path), ui_font(), kText);
+    add_status_badge(list, x0 + kBadgeCentre, y0 + kBadgeCentre, slot.status);
+    paint_text(list, x0 + kPathLeft, y0 + kBadgeCentre, w - kPathWidthCut, decode_utf8_lossy(slot.path), ui_font(), kText);
     const ImVec2 keep_cursor = ImGui::GetCursorScreenPos();
     {
-        const ImVec2 size{84, 21};
-        ImGui::SetCursorScreenPos({x1 - 88, y0 + 4});
+        const ImVec2 size{kOptionsArea.x, kOptionsArea.y};
+        ImGui::SetCursorScreenPos({x1 - kOptionsRight, y0 + kOptionsTop});
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
         if (ImGui::BeginChild(chained_id(id, "-gear"), size, false,
                               ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
@@ -383,7 +414,7 @@ void show_diff_panel(const paint::Rect& rect, std::string_view id, DiffSlot& slo
     const Point2 middle = body.center();
     const DiffResult& result = *slot.diff;
     if (!result.ok()) {
-        const Rect inner{{body.min.x + 10, body.min.y + 10}, {body.max.x - 10, body.max.y - 10}};
+        const Rect inner{{body.min.x + kErrorInset, body.min.y + kErrorInset}, {body.max.x - kErrorInset, body.max.y - kErrorInset}};
         if (inner.is_positive()) {
             ImGui::SetCursorScreenPos(chrome_detail::im(inner.min));
             ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
@@ -413,7 +444,8 @@ void show_diff_panel(const paint::Rect& rect, std::string_view id, DiffSlot& slo
         const Rect strip{body.min, {body.max.x, body.min.y + kCutNoticeHeight}};
         fill_rect(list, strip, kPanelBackground);
         paint_hline(list, strip.min.x, strip.max.x, strip.max.y, kRule);
-        paint_text(list, strip.min.x + 8.0f, strip.center().y, strip.width() - 16.0f, cut_diff_notice(), ui_font(),
+        paint_text(list, strip.min.x + kNoticeTextInset, strip.center().y, strip.width() - 2 * kNoticeTextInset,
+                   cut_diff_notice(), ui_font(),
                    kText);
         body.min.y = strip.max.y + 1;
     }
@@ -441,8 +473,7 @@ void show_diff_panel(const paint::Rect& rect, std::string_view id, DiffSlot& slo
 void show_diff_options_menu(bool& changed, Config& config) {
     changed |= check_box("Ignorar diferenças de espaço", &config.ignore_whitespace);
     changed |= check_box("Mostrar espaços como pontos", &config.show_whitespace);
-    // A separator 6 points high.
-    ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 1.0f), 6.0f});
+    ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 1.0f), kOptionsSeparatorHeight});
     const float y = (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2;
     paint_hline(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().x, y, kRule);
     for (const std::uint32_t lines : {1u, 3u, 6u, 12u, 25u, 50u, 100u}) {

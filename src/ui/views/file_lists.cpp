@@ -22,6 +22,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/kit/probe.h"
 #include "ui/views/file_menu.h"
+#include "ui/views/metrics.h"
 #include "ui/views/text_button.h"
 
 namespace quorvane::ui {
@@ -31,6 +32,27 @@ using paint::Point2;
 using paint::Rect;
 
 namespace {
+
+// The filter bar: the sort combo at its left with the spinner after it, the search field at its
+// right end.
+constexpr float kFilterBarHeight = 27.0f;
+constexpr float kBarInsetLeft = 2.0f;
+constexpr float kBarInsetY = 2.0f;
+constexpr float kBarInsetRight = 6.0f;
+constexpr float kSortComboWidth = 170.0f;
+constexpr float kSpinnerGap = 6.0f;
+constexpr float kSpinnerSize = 13.0f;
+constexpr float kSpinnerStroke = 1.5f;
+constexpr float kSearchWidth = 230.0f;
+// A file row: the path leaves room for the stage button at its right end.
+constexpr float kPathRightRoom = 64.0f;
+constexpr float kStageButtonCentre = 15.0f;  // from the row's right end
+constexpr float kStageButtonSide = 18.0f;
+constexpr float kStageGlyphHalf = 4.5f;
+constexpr float kStageGlyphStroke = 1.8f;
+// A list's header, inset from its edges.
+constexpr float kHeaderInsetX = 5.0f;
+constexpr float kHeaderInsetY = 2.0f;
 
 bool is_selected(const RepoTab& tab, const std::string& path, bool staged) {
     return tab.selected_files.contains(StatusFileChoice{path, staged});
@@ -43,9 +65,9 @@ bool is_current(const RepoTab& tab, const std::string& path, bool staged) {
 void show_filter_bar(const Rect& bar, RepoTab& tab) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     fill_rect(list, bar, kPanelBackground);
-    paint_hline(list, bar.min.x, bar.max.x, bar.min.y + 26.5f, kRule);
+    paint_hline(list, bar.min.x, bar.max.x, bar.min.y + kFilterBarHeight - 0.5f, kRule);
     ImGui::PushID("status-filters");
-    const Rect inner{{bar.min.x + 2, bar.min.y + 2}, {bar.max.x - 6, bar.max.y - 2}};
+    const Rect inner{{bar.min.x + kBarInsetLeft, bar.min.y + kBarInsetY}, {bar.max.x - kBarInsetRight, bar.max.y - kBarInsetY}};
     static const std::pair<FileSortOrder, std::string> orders[] = {
         {FileSortOrder::ByStatus, "Ordenado por estado"},
         {FileSortOrder::ByPath, "Ordenado por caminho"},
@@ -54,7 +76,7 @@ void show_filter_bar(const Rect& bar, RepoTab& tab) {
     const float field_height = ImGui::GetFrameHeight();
     const float y = inner.center().y - field_height / 2;
     ImGui::SetCursorScreenPos({inner.min.x, y});
-    ImGui::SetNextItemWidth(170);
+    ImGui::SetNextItemWidth(kSortComboWidth);
     const auto* current = &orders[0];
     for (const auto& o : orders)
         if (o.first == tab.file_sort) current = &o;
@@ -62,9 +84,11 @@ void show_filter_bar(const Rect& bar, RepoTab& tab) {
         show_option_contents<FileSortOrder>(tab.file_sort, orders);
         ImGui::EndCombo();
     }
-    if (tab.loading()) paint_spinner(list, {inner.min.x + 170 + 6 + 6.5f, inner.center().y}, 13, kTextMuted, 1.5f);
-    ImGui::SetCursorScreenPos({inner.max.x - 230, y});
-    show_search_field(tab.status_filter, "Pesquisar", 230);
+    if (tab.loading())
+        paint_spinner(list, {inner.min.x + kSortComboWidth + kSpinnerGap + kSpinnerSize / 2, inner.center().y},
+                      kSpinnerSize, kTextMuted, kSpinnerStroke);
+    ImGui::SetCursorScreenPos({inner.max.x - kSearchWidth, y});
+    show_search_field(tab.status_filter, "Pesquisar", kSearchWidth);
     ImGui::PopID();
 }
 
@@ -91,13 +115,15 @@ RowResponse paint_status_file_row(const Rect& row, const StatusListItem& item, b
     }
     paint_hline(list, row.min.x, row.max.x, row.max.y - 0.5f, kColumnRule);
     const float cy = row.center().y;
-    add_status_badge(list, row.min.x + 16, cy, item.letter);
+    add_status_badge(list, row.min.x + kFileBadgeCentre, cy, item.letter);
     // Git's bytes are kept for the commands; the screen shows them as text.
     const std::string text = decode_utf8_lossy(
         staged && item.entry.orig_path ? fmt::format("{} → {}", *item.entry.orig_path, path) : path);
-    paint_text(list, row.min.x + 32, cy, row.width() - 64, text, text_style_font(TextStyle::Body), kText);
+    paint_text(list, row.min.x + kFilePathLeft, cy, row.width() - kPathRightRoom, text, text_style_font(TextStyle::Body),
+               kText);
 
-    const Rect button = Rect::from_center_size({row.max.x - 15, cy}, {18, 18});
+    const Rect button =
+        Rect::from_center_size({row.max.x - kStageButtonCentre, cy}, {kStageButtonSide, kStageButtonSide});
     out.stage_clicked = show_stage_button(button, path, staged);
     const bool over_button = button.contains(pt(ImGui::GetIO().MousePos));
     out.clicked = hit.clicked && !out.stage_clicked && !over_button;
@@ -166,7 +192,7 @@ std::vector<StatusEntry> file_menu_entries(const RepoTab& tab, std::span<const S
 
 float dragged_details_fraction(float pointer_x, float left, float width) {
     if (width <= 0) return 0.5f;
-    return std::clamp((pointer_x - left) / width, 0.2f, 0.8f);
+    return std::clamp((pointer_x - left) / width, kMinSideFraction, kMaxSideFraction);
 }
 
 bool show_stage_button(const Rect& rect, const std::string& path, bool staged) {
@@ -175,8 +201,9 @@ bool show_stage_button(const Rect& rect, const std::string& path, bool staged) {
     fill_rect(list, rect, hit.hovered ? kCurrentFileRow : kPanelBackground,
               paint::Shape::CornerRadii::same(kHoverCornerRadius));
     const Point2 c = rect.center();
-    line(list, {c.x - 4.5f, c.y}, {c.x + 4.5f, c.y}, 1.8f, kStageGlyph);
-    if (!staged) line(list, {c.x, c.y - 4.5f}, {c.x, c.y + 4.5f}, 1.8f, kStageGlyph);
+    const float d = kStageGlyphHalf;
+    line(list, {c.x - d, c.y}, {c.x + d, c.y}, kStageGlyphStroke, kStageGlyph);
+    if (!staged) line(list, {c.x, c.y - d}, {c.x, c.y + d}, kStageGlyphStroke, kStageGlyph);
     if (hit.hovered) ImGui::SetTooltip("%s", staged ? "Retirar do commit" : "Preparar para o commit");
     return hit.clicked;
 }
@@ -194,7 +221,7 @@ void show_file_list(const Rect& rect, RepoTab& tab, const Config& config, bool s
     paint_hline(list, head.min.x, head.max.x, head.min.y + 0.5f, kRule);
     paint_hline(list, head.min.x, head.max.x, head.max.y - 0.5f, kRule);
     ImGui::PushID(staged ? "staged-head" : "unstaged-head");
-    const Rect inner{{head.min.x + 5, head.min.y + 2}, {head.max.x - 5, head.max.y - 2}};
+    const Rect inner{{head.min.x + kHeaderInsetX, head.min.y + kHeaderInsetY}, {head.max.x - kHeaderInsetX, head.max.y - kHeaderInsetY}};
     const float cy = inner.center().y;
     const paint::FontSpec font = text_style_font(TextStyle::Body);
     const std::string_view title = staged ? "Preparados para o commit" : "Fora do commit";
@@ -202,9 +229,9 @@ void show_file_list(const Rect& rect, RepoTab& tab, const Config& config, bool s
     const std::string_view some = staged ? "Retirar selecionados" : "Preparar selecionados";
     const std::string_view all = staged ? "Retirar tudo" : "Preparar tudo";
     const float some_w = text_button_width(some, font), all_w = text_button_width(all, font);
-    const float some_x = inner.max.x - some_w, all_x = some_x - 6 - all_w;
-    const float title_w = paint_text(list, inner.min.x, cy, all_x - 6 - inner.min.x, title, font, kText);
-    paint_text(list, inner.min.x + title_w, cy, all_x - 6 - inner.min.x - title_w, count, font, kTextMuted);
+    const float some_x = inner.max.x - some_w, all_x = some_x - kTextButtonGap - all_w;
+    const float title_w = paint_text(list, inner.min.x, cy, all_x - kTextButtonGap - inner.min.x, title, font, kText);
+    paint_text(list, inner.min.x + title_w, cy, all_x - kTextButtonGap - inner.min.x - title_w, count, font, kTextMuted);
     const auto send = [&](std::span<const StatusListItem> items) {
         auto paths = list_action_paths(items, staged);
         if (staged) {
@@ -213,9 +240,12 @@ void show_file_list(const Rect& rect, RepoTab& tab, const Config& config, bool s
             actions.push_back(Action::StagePaths{std::move(paths)});
         }
     };
-    if (show_text_button(Rect::from_min_size({all_x, cy - 10.5f}, {all_w, 21}), "all", all, !rows.empty()).clicked)
+    const float button_top = cy - kTextButtonHeight / 2;
+    if (show_text_button(Rect::from_min_size({all_x, button_top}, {all_w, kTextButtonHeight}), "all", all, !rows.empty())
+            .clicked)
         send(rows);
-    if (show_text_button(Rect::from_min_size({some_x, cy - 10.5f}, {some_w, 21}), "some", some, !selected.empty())
+    if (show_text_button(Rect::from_min_size({some_x, button_top}, {some_w, kTextButtonHeight}), "some", some,
+                         !selected.empty())
             .clicked)
         send(selected);
     ImGui::PopID();
@@ -277,7 +307,7 @@ void show_file_list(const Rect& rect, RepoTab& tab, const Config& config, bool s
 void show_status_lists(const Rect& rect, RepoTab& tab, Config& config, std::vector<Action>& actions) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     fill_rect(list, rect, kContentBackground);
-    const Rect bar{rect.min, {rect.max.x, rect.min.y + 27}};
+    const Rect bar{rect.min, {rect.max.x, rect.min.y + kFilterBarHeight}};
     show_filter_bar(bar, tab);
 
     const float w = rect.width();

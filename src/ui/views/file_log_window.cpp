@@ -17,6 +17,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/views/diff_panel.h"
+#include "ui/views/metrics.h"
 
 namespace quorvane::ui {
 
@@ -29,10 +30,34 @@ using paint::Rect;
 
 constexpr float kTitleHeight = 29.0f;
 constexpr float kFooterHeight = 33.0f;
-constexpr float kTableHeaderHeight = 20.0f;
 constexpr float kRowHeight = 19.0f;
 constexpr float kInfoHeight = 166.0f;  // the commit header area above the footer
 constexpr float kGap = 4.0f;
+// The table's columns: the description takes what the others leave.
+constexpr float kDateWidth = 108.0f;
+constexpr float kAuthorWidth = 78.0f;
+constexpr float kCommitWidth = 58.0f;
+constexpr float kGutterRoom = 10.0f;  // the scroll bar's room at the table's right
+constexpr float kHeaderGap = 10.0f;  // below the commit header's lines
+// The list column takes a share of the window within limits.
+constexpr float kListShare = 0.3f;
+constexpr float kMinListWidth = 280.0f;
+constexpr float kMaxListWidth = 520.0f;
+// The title bar: the mark, the title, the close button at its end with its cross.
+constexpr float kMarkCentre = 17.0f;
+constexpr float kMarkSide = 18.0f;
+constexpr float kTitleLeft = 34.0f;
+constexpr float kTitleWidthCut = 90.0f;
+constexpr float kCloseWidth = 45.0f;
+constexpr float kCrossHalf = 5.0f;
+constexpr float kInfoInset = 5.0f;
+constexpr float kFooterInsetX = 8.0f;
+constexpr float kFooterInsetY = 4.0f;
+constexpr float kMinCloseWidth = 80.0f;
+constexpr float kMinCloseHeight = 22.0f;
+// The window is centred, this much smaller than the program's.
+constexpr float kWindowMarginsX = 80.0f;
+constexpr float kWindowMarginsY = 90.0f;
 
 paint::FontSpec ui_font() { return text_style_font(TextStyle::Body); }
 
@@ -44,7 +69,8 @@ struct Column {
 
 // Descrição, Data, Autor, Commit; 10 points stay free at the right.
 std::array<Column, 4> columns_of(float x0, float list_width) {
-    const float widths[4] = {list_width - 254.0f, 108.0f, 78.0f, 58.0f};
+    const float widths[4] = {list_width - (kDateWidth + kAuthorWidth + kCommitWidth + kGutterRoom), kDateWidth,
+                             kAuthorWidth, kCommitWidth};
     const char* titles[4] = {"Descrição", "Data", "Autor", "Commit"};
     std::array<Column, 4> columns{};
     float x = x0;
@@ -86,7 +112,8 @@ void show_rows(const Rect& rect, FileLogState& state, const Config& config) {
                 const std::string date = format_short_date(commit.date);
                 const std::string_view cells[4] = {commit.subject, date, commit.author, commit.short_id};
                 for (int c = 0; c < 4; ++c)
-                    paint_text(list, columns[c].left + 5, y, columns[c].width - 7, cells[c], ui_font(), colour);
+                    paint_text(list, columns[c].left + kCellTextInset, y, columns[c].width - kCellTextCut, cells[c],
+                               ui_font(), colour);
             }
         }
     }
@@ -126,7 +153,7 @@ void show_commit_header(const Rect& rect, const FileLogState& state) {
             show_value_row("Autor:", info.author_name + " <" + info.author_email + ">");
             show_value_row("Data:", format_long_date(info.date));
             show_value_row("Quem registrou:", info.committer_name);
-            ImGui::Dummy({1, 10});
+            ImGui::Dummy({1, kHeaderGap});
             ImGui::TextWrapped("%s", info.message.c_str());
         }
         ImGui::PopStyleVar();
@@ -145,8 +172,8 @@ bool show_footer(const Rect& rect, FileLogState& state, const Config& config) {
         if (check_box("Acompanhar o arquivo quando ele foi renomeado", &state.follow_renames))
             reload_file_log(state, config);
         const float button_width =
-            std::max(80.0f, ImGui::CalcTextSize("Fechar").x + ImGui::GetStyle().FramePadding.x * 2);
-        const float button_height = std::max(22.0f, ImGui::GetFrameHeight());
+            std::max(kMinCloseWidth, ImGui::CalcTextSize("Fechar").x + ImGui::GetStyle().FramePadding.x * 2);
+        const float button_height = std::max(kMinCloseHeight, ImGui::GetFrameHeight());
         ImGui::SetCursorPos({std::max(0.0f, rect.width() - button_width), std::max(0.0f, (height - button_height) / 2)});
         if (ImGui::Button("Fechar", {button_width, button_height})) open = false;
     }
@@ -157,7 +184,9 @@ bool show_footer(const Rect& rect, FileLogState& state, const Config& config) {
 
 }  // namespace
 
-float file_log_list_width(float contents_width) { return std::clamp(0.3f * contents_width, 280.0f, 520.0f); }
+float file_log_list_width(float contents_width) {
+    return std::clamp(kListShare * contents_width, kMinListWidth, kMaxListWidth);
+}
 
 bool show_file_log(const Rect& rect, FileLogState& state, Config& config, std::vector<Action>& actions) {
     ImDrawList* list = ImGui::GetWindowDrawList();
@@ -168,13 +197,16 @@ bool show_file_log(const Rect& rect, FileLogState& state, Config& config, std::v
     // Title bar with the close cross.
     fill_rect(list, {{x0, y0}, {x1, y0 + kTitleHeight}}, kChromeBlue);
     ShapeList mark;
-    paint_app_mark(mark, Rect::from_center_size({x0 + 17, y0 + 14.5f}, {18, 18}), true);
+    const float title_middle = y0 + kTitleHeight / 2;
+    paint_app_mark(mark, Rect::from_center_size({x0 + kMarkCentre, title_middle}, {kMarkSide, kMarkSide}), true);
     add_shapes(list, mark);
-    paint_text(list, x0 + 34, y0 + 14.5f, W - 90, "Histórico: " + state.file, ui_font(), paint::Srgba8::white());
-    if (show_hover_button({{x1 - 45, y0}, {x1, y0 + kTitleHeight}}, "filelog-x", "Fechar").clicked) open = false;
-    const paint::Point2 c{x1 - 22.5f, y0 + 14.5f};
-    line(list, {c.x - 5, c.y - 5}, {c.x + 5, c.y + 5}, 1.0f, paint::Srgba8::white());
-    line(list, {c.x - 5, c.y + 5}, {c.x + 5, c.y - 5}, 1.0f, paint::Srgba8::white());
+    paint_text(list, x0 + kTitleLeft, title_middle, W - kTitleWidthCut, "Histórico: " + state.file, ui_font(),
+               paint::Srgba8::white());
+    if (show_hover_button({{x1 - kCloseWidth, y0}, {x1, y0 + kTitleHeight}}, "filelog-x", "Fechar").clicked) open = false;
+    const paint::Point2 c{x1 - kCloseWidth / 2, title_middle};
+    const float d = kCrossHalf;
+    line(list, {c.x - d, c.y - d}, {c.x + d, c.y + d}, 1.0f, paint::Srgba8::white());
+    line(list, {c.x - d, c.y + d}, {c.x + d, c.y - d}, 1.0f, paint::Srgba8::white());
 
     // The list column: the table above the commit header.
     const float L = file_log_list_width(W);
@@ -190,7 +222,7 @@ bool show_file_log(const Rect& rect, FileLogState& state, Config& config, std::v
     paint_hline(list, x0, x0 + L, header_bottom, kRule);
     const Rect rows{{x0, header_bottom + 1}, {x0 + L, table_bottom}};
     if (rows.is_positive()) show_rows(rows, state, config);
-    const Rect info{{x0 + 5, t - kInfoHeight + 5}, {x0 + L - 5, t - 5}};
+    const Rect info{{x0 + kInfoInset, t - kInfoHeight + kInfoInset}, {x0 + L - kInfoInset, t - kInfoInset}};
     if (info.is_positive()) show_commit_header(info, state);
 
     // The file's change in the selected commit, applied to this window's repository.
@@ -200,14 +232,14 @@ bool show_file_log(const Rect& rect, FileLogState& state, Config& config, std::v
     // Footer.
     fill_rect(list, {{x0, t}, {x1, y1}}, kPanelBackground);
     paint_hline(list, x0, x1, t, kRule);
-    const Rect footer{{x0 + 8, t + 4}, {x1 - 8, y1 - 4}};
+    const Rect footer{{x0 + kFooterInsetX, t + kFooterInsetY}, {x1 - kFooterInsetX, y1 - kFooterInsetY}};
     if (footer.is_positive() && !show_footer(footer, state, config)) open = false;
     return open;
 }
 
 bool show_file_log_window(FileLogState& state, Config& config, std::vector<Action>& actions) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    const ImVec2 size{std::max(1.0f, viewport->Size.x - 80), std::max(1.0f, viewport->Size.y - 90)};
+    const ImVec2 size{std::max(1.0f, viewport->Size.x - kWindowMarginsX), std::max(1.0f, viewport->Size.y - kWindowMarginsY)};
     ImGui::SetNextWindowPos({viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2},
                             ImGuiCond_Always, {0.5f, 0.5f});
     ImGui::SetNextWindowSize(size, ImGuiCond_Always);

@@ -20,9 +20,11 @@ namespace quorvane::ui {
 
 namespace {
 
+constexpr float kMenuEntryPadding = 64.0f;  // both sides of an entry's label
+
 // One entry: a full-width button with its label at the left; a click closes the menu.
 bool menu_entry(const std::string& label, bool enabled = true, const char* disabled_tooltip = nullptr) {
-    const float width = std::max(ImGui::GetContentRegionAvail().x, ImGui::CalcTextSize(label.c_str()).x + 64.0f);
+    const float width = std::max(ImGui::GetContentRegionAvail().x, ImGui::CalcTextSize(label.c_str()).x + kMenuEntryPadding);
     if (!enabled) ImGui::BeginDisabled();
     const bool clicked = ImGui::Button(label.c_str(), {width, 0});
     if (!enabled) {

@@ -16,6 +16,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/kit/probe.h"
 #include "ui/views/commit_menu.h"
+#include "ui/views/metrics.h"
 
 namespace quorvane::ui {
 
@@ -25,6 +26,34 @@ using paint::Rect;
 using paint::Srgba8;
 
 namespace {
+
+// The ring and dot before the HEAD commit's subject.
+constexpr float kHeadMarkerCentre = 10.0f;  // from the description's left edge
+constexpr float kHeadRingRadius = 4.6f;
+constexpr float kHeadDotRadius = 2.4f;
+constexpr float kHeadMarkerRoom = 15.0f;
+// The description: the reference badges take at most the room the subject leaves, down to a share.
+constexpr float kSubjectMinShare = 0.4f;
+constexpr float kMoreGap = 6.0f;  // after "+n"
+// A reference badge: the icon box, the name, and the ahead count in a pill at its end.
+constexpr float kBadgeRoom = 28.0f;  // the box and the margins around the name
+constexpr float kBadgeHalfHeight = 8.0f;
+constexpr float kBadgeIconBox = 16.0f;
+constexpr float kBadgeIconSize = 11.0f;
+constexpr float kBadgeNameLeft = 21.0f;
+constexpr float kCountPadding = 10.0f;
+constexpr float kCountHalfHeight = 7.0f;
+constexpr float kMaxBadgeName = 240.0f;
+constexpr float kMinBadgeName = 36.0f;  // a shorter room leaves the badge out
+constexpr float kBadgeGap = 5.0f;
+constexpr std::uint8_t kBadgeRadius = 2;
+// The graph: its lanes start a little in; a node sits in the middle of its lane and row.
+constexpr float kGraphInset = 3.0f;
+constexpr float kLaneStroke = 2.0f;
+constexpr float kNodeInLane = 6.0f;  // from the lane's left edge to the node's centre
+constexpr float kNodeRadius = 4.0f;
+constexpr float kWorkingCopyNodeRadius = 5.2f;
+constexpr float kWorkingCopyDotRadius = 2.6f;
 
 Srgba8 colour_of(Rgb c) { return {c.r, c.g, c.b, 255}; }
 
@@ -45,9 +74,10 @@ bool paint_cut_text(ImDrawList* list, float x, float y, float max_width, std::st
 
 void paint_head_marker(ImDrawList* list, const Rect& description, float cy) {
     list->PushClipRect(im(description.min), im(description.max), true);
-    const Point2 c{description.min.x + 10, cy};
-    shell::add_shape(list, paint::Shape{paint::Shape::Circle{c, 4.6f, kContentBackground, {1.0f, kHeadMarker}}});
-    shell::add_shape(list, paint::Shape{paint::Shape::Circle{c, 2.4f, kHeadMarker, {}}});
+    const Point2 c{description.min.x + kHeadMarkerCentre, cy};
+    shell::add_shape(list,
+                     paint::Shape{paint::Shape::Circle{c, kHeadRingRadius, kContentBackground, {1.0f, kHeadMarker}}});
+    shell::add_shape(list, paint::Shape{paint::Shape::Circle{c, kHeadDotRadius, kHeadMarker, {}}});
     list->PopClipRect();
 }
 
@@ -103,12 +133,12 @@ void paint_history_row(const RowContext& ctx, std::size_t i, const Rect& row, co
     }
 
     const Rect& d = cols.description;
-    float x = d.min.x + 5;
+    float x = d.min.x + kCellTextInset;
     bool cut = false;
     const bool measure = hit.hovered && commit;
     if (is_head) {
         paint_head_marker(list, d, cy);
-        x += 15;
+        x += kHeadMarkerRoom;
     }
     if (commit) {
         std::vector<RefLabel> shown;
@@ -116,7 +146,7 @@ void paint_history_row(const RowContext& ctx, std::size_t i, const Rect& row, co
             if (is_ref_label_shown(in.config, label)) shown.push_back(label);
         if (!shown.empty()) {
             const float subject_w = text_width(subject, description_font);
-            const float limit = d.max.x - 5 - std::min(subject_w, 0.4f * d.width());
+            const float limit = d.max.x - kCellTextInset - std::min(subject_w, kSubjectMinShare * d.width());
             const BadgePlan plan =
                 plan_ref_badges(shown, refs, x, limit, [&](std::string_view s) { return text_width(s, ctx.body); });
             for (const PlannedBadge& b : plan.badges) {
@@ -126,19 +156,23 @@ void paint_history_row(const RowContext& ctx, std::size_t i, const Rect& row, co
             x = plan.end_x;
             if (plan.left_out > 0) {
                 const std::string more = "+" + std::to_string(plan.left_out);
-                x += paint_text(list, x, cy, d.max.x - x, more, description_font, colour) + 6;
+                x += paint_text(list, x, cy, d.max.x - x, more, description_font, colour) + kMoreGap;
                 cut = true;
             }
         }
     }
-    cut |= paint_cut_text(list, x, cy, d.max.x - x - 5, subject, description_font, colour, measure);
+    cut |= paint_cut_text(list, x, cy, d.max.x - x - kCellTextInset, subject, description_font, colour, measure);
 
     const std::string date = format_short_date(commit ? commit->date : std::string_view(snapshot.loaded_at));
     const std::string author = commit ? author_text(*commit) : "*";
     const std::string_view id = commit ? commit->short_id.substr(0, 7) : std::string_view("*");
-    cut |= paint_cut_text(list, cols.date.min.x + 5, cy, cols.date.width() - 7, date, cell_font, colour, measure);
-    cut |= paint_cut_text(list, cols.author.min.x + 5, cy, cols.author.width() - 7, author, cell_font, colour, measure);
-    cut |= paint_cut_text(list, cols.commit.min.x + 5, cy, cols.commit.width() - 7, id, cell_font, colour, measure);
+    const auto cell = [&](const Rect& c, std::string_view text) {
+        return paint_cut_text(list, c.min.x + kCellTextInset, cy, c.width() - kCellTextCut, text, cell_font, colour,
+                              measure);
+    };
+    cut |= cell(cols.date, date);
+    cut |= cell(cols.author, author);
+    cut |= cell(cols.commit, id);
 
     if (commit && hit.hovered && cut) {
         const std::string tip = history_row_tooltip(*commit, author, date);
@@ -210,21 +244,21 @@ BadgePlan plan_ref_badges(const std::vector<RefLabel>& shown, const RepoRefs& re
                 if (b.name != label.name) continue;
                 if (b.ahead != 0) {
                     badge.count = std::to_string(b.ahead);
-                    badge.extra = measure(*badge.count) + 10;
+                    badge.extra = measure(*badge.count) + kCountPadding;
                 }
                 break;
             }
         }
         const float w = std::ceil(measure(label.name)) + 1;
-        const float tw = std::min({w, 240.0f, limit - x - 28 - badge.extra});
-        if (tw < std::min(w, 36.0f)) {
+        const float tw = std::min({w, kMaxBadgeName, limit - x - kBadgeRoom - badge.extra});
+        if (tw < std::min(w, kMinBadgeName)) {
             plan.left_out = shown.size() - k;
             break;
         }
         badge.x = x;
         badge.text_width = tw;
         badge.shortened = tw < w;
-        x += 28 + tw + badge.extra + 5;
+        x += kBadgeRoom + tw + badge.extra + kBadgeGap;
         plan.badges.push_back(std::move(badge));
     }
     plan.end_x = x;
@@ -233,21 +267,22 @@ BadgePlan plan_ref_badges(const std::vector<RefLabel>& shown, const RepoRefs& re
 
 float paint_ref_badges(ImDrawList* list, float x, float cy, float text_width, const RefLabel& label,
                        const std::optional<std::string>& count_text, float extra) {
-    const float total = 28 + text_width + extra;
+    const float total = kBadgeRoom + text_width + extra;
     const bool tag = label.kind == RefKind::Tag;
     paint::Shape::Rectangle outer;
-    outer.rect = {{x, cy - 8}, {x + total, cy + 8}};
-    outer.corner_radii = paint::Shape::CornerRadii::same(2);
+    outer.rect = {{x, cy - kBadgeHalfHeight}, {x + total, cy + kBadgeHalfHeight}};
+    outer.corner_radii = paint::Shape::CornerRadii::same(kBadgeRadius);
     outer.fill = kContentBackground;
     outer.stroke = {1.0f, kBadgeBorder};
     shell::add_shape(list, paint::Shape{outer});
-    fill_rect(list, {{x, cy - 8}, {x + 16, cy + 8}}, tag ? kTagBadge : kBranchBadge,
-              paint::Shape::CornerRadii::same(2));
-    paint_icon(list, tag ? IconKind::Tag : IconKind::Branch, x + 8, cy, 11, kTextOnSelection);
+    fill_rect(list, {{x, cy - kBadgeHalfHeight}, {x + kBadgeIconBox, cy + kBadgeHalfHeight}},
+              tag ? kTagBadge : kBranchBadge, paint::Shape::CornerRadii::same(kBadgeRadius));
+    paint_icon(list, tag ? IconKind::Tag : IconKind::Branch, x + kBadgeIconBox / 2, cy, kBadgeIconSize,
+               kTextOnSelection);
     const paint::FontSpec body = text_style_font(TextStyle::Body);
-    paint_text(list, x + 21, cy, text_width, label.name, body, kText);
+    paint_text(list, x + kBadgeNameLeft, cy, text_width, label.name, body, kText);
     if (count_text) {
-        const Rect pill{{x + total - extra, cy - 7}, {x + total - 1, cy + 7}};
+        const Rect pill{{x + total - extra, cy - kCountHalfHeight}, {x + total - 1, cy + kCountHalfHeight}};
         fill_rect(list, pill, kAheadPill, paint::Shape::CornerRadii::same(1));
         paint_centered_text(list, pill.center().x, cy, *count_text, body, kText);
     }
@@ -259,7 +294,7 @@ void paint_graph_cell(ImDrawList* list, const Rect& row, const HistoryColumns& c
     const Rect clip = clip_of(list);
     const float graph_right = std::max(columns.graph.max.x, columns.graph.min.x);
     list->PushClipRect({columns.graph.min.x, clip.min.y}, {graph_right, clip.max.y}, true);
-    const Point2 origin{columns.graph.min.x + 3, row.min.y};
+    const Point2 origin{columns.graph.min.x + kGraphInset, row.min.y};
     for (const LaneCell& cell : graph_row.cells) {
         const std::vector<GraphPoint> points = lane_edge_points(cell);
         const Srgba8 colour = colour_of(cell.color);
@@ -267,21 +302,22 @@ void paint_graph_cell(ImDrawList* list, const Rect& row, const HistoryColumns& c
             shell::add_shape(list, paint::Shape{paint::Shape::Segment{
                                        {Point2{origin.x + points[0].x, origin.y + points[0].y},
                                         Point2{origin.x + points[1].x, origin.y + points[1].y}},
-                                       {2.0f, colour}}});
+                                       {kLaneStroke, colour}}});
             continue;
         }
         paint::Shape::Path path;
         path.points.reserve(points.size());
         for (const GraphPoint& p : points) path.points.push_back({origin.x + p.x, origin.y + p.y});
-        path.stroke = {2.0f, colour};
+        path.stroke = {kLaneStroke, colour};
         shell::add_shape(list, paint::Shape{std::move(path)});
     }
-    const Point2 node{origin.x + static_cast<float>(graph_row.node_column) * 11 + 6, row.min.y + 9.5f};
-    const float radius = marks_working_copy ? 5.2f : 4.0f;
+    const Point2 node{origin.x + static_cast<float>(graph_row.node_column) * kLaneWidth + kNodeInLane,
+                      row.min.y + kHistoryRowHeight / 2};
+    const float radius = marks_working_copy ? kWorkingCopyNodeRadius : kNodeRadius;
     shell::add_shape(list, paint::Shape{paint::Shape::Circle{node, radius, colour_of(graph_row.node_color),
                                                              {1.0f, kTextOnSelection}}});
     if (marks_working_copy)
-        shell::add_shape(list, paint::Shape{paint::Shape::Circle{node, 2.6f, kTextOnSelection, {}}});
+        shell::add_shape(list, paint::Shape{paint::Shape::Circle{node, kWorkingCopyDotRadius, kTextOnSelection, {}}});
     list->PopClipRect();
 }
 

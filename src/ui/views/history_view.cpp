@@ -22,6 +22,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/views/commit_details.h"
 #include "ui/views/history_rows.h"
+#include "ui/views/metrics.h"
 
 namespace quorvane::ui {
 
@@ -32,8 +33,31 @@ using paint::Rect;
 namespace {
 
 constexpr float kFilterBarHeight = 26.0f;
-constexpr float kHeaderHeight = 20.0f;
 constexpr float kSplitHeight = 4.0f;
+// The filter bar's contents, inset from its edges.
+constexpr float kFilterInsetLeft = 2.0f;
+constexpr float kFilterInsetTop = 2.0f;
+constexpr float kFilterInsetRight = 6.0f;
+constexpr float kFilterInsetBottom = 2.0f;
+constexpr float kBranchComboWidth = 118.0f;
+constexpr float kOptionGap = 10.0f;
+constexpr float kSpinnerGap = 8.0f;
+constexpr float kSpinnerSize = 13.0f;
+constexpr float kGotoFieldWidth = 78.0f;
+constexpr float kAuthorFieldWidth = 130.0f;
+constexpr float kAuthorFieldGap = 8.0f;
+// The author column takes a share of the row within limits.
+constexpr float kAuthorShare = 0.12f;
+constexpr float kMinAuthorWidth = 108.0f;
+constexpr float kMaxAuthorWidth = 190.0f;
+// The graph column: a lane's width per lane and a margin, within limits.
+constexpr float kGraphMargin = 14.0f;
+constexpr float kEmptyGraphWidth = 25.0f;
+constexpr float kMinGraphWidth = 80.0f;
+constexpr float kGraphShare = 0.3f;
+// The commit list keeps at least this height, and leaves the details at least kMinDetailsHeight.
+constexpr float kMinListHeight = 80.0f;
+constexpr float kMinDetailsHeight = 100.0f;
 
 // To the nearest integer, halves away from zero.
 float round_half_away(float x) { return std::round(x); }
@@ -71,10 +95,9 @@ CellTextWidths measure_cell_texts(std::initializer_list<paint::FontSpec> fonts) 
 
 HistoryColumnWidths measure_history_column_widths(const paint::FontSpec& body, const paint::FontSpec& bold) {
     const CellTextWidths widest = measure_cell_texts({body, bold});
-    // A cell's text starts 5 in and keeps 2 from its right edge.
     HistoryColumnWidths widths;
-    widths.date = std::max(widths.date, std::ceil(widest.date) + 7);
-    widths.commit = std::max(widths.commit, std::ceil(widest.id) + 7);
+    widths.date = std::max(widths.date, std::ceil(widest.date) + kCellTextCut);
+    widths.commit = std::max(widths.commit, std::ceil(widest.id) + kCellTextCut);
     return widths;
 }
 
@@ -82,7 +105,7 @@ HistoryColumns compute_history_columns(const Rect& row, float graph_width, const
     const float l = row.min.x, r = row.max.x, t = row.min.y, b = row.max.y;
     HistoryColumns c;
     c.commit = cell(r - widths.commit, r, t, b);
-    const float aw = std::clamp(0.12f * (r - l), 108.0f, 190.0f);
+    const float aw = std::clamp(kAuthorShare * (r - l), kMinAuthorWidth, kMaxAuthorWidth);
     c.author = cell(c.commit.min.x - aw, c.commit.min.x, t, b);
     c.date = cell(c.author.min.x - widths.date, c.author.min.x, t, b);
     c.graph = cell(l, l + graph_width, t, b);
@@ -91,19 +114,21 @@ HistoryColumns compute_history_columns(const Rect& row, float graph_width, const
 }
 
 float history_graph_width(std::optional<std::size_t> widest_row, float view_width) {
-    const float natural = widest_row ? static_cast<float>(*widest_row) * 11.0f + 14.0f : 25.0f;
-    return std::clamp(natural, 80.0f, std::max(0.3f * view_width, 80.0f));
+    const float natural =
+        widest_row ? static_cast<float>(*widest_row) * kLaneWidth + kGraphMargin : kEmptyGraphWidth;
+    return std::clamp(natural, kMinGraphWidth, std::max(kGraphShare * view_width, kMinGraphWidth));
 }
 
 HistoryLayout compute_history_layout(const Rect& rect, float history_fraction) {
     const float top = rect.min.y, g = rect.height() - kFilterBarHeight - kSplitHeight;
-    const float list = std::clamp(round_half_away(history_fraction * g), 80.0f, std::max(g - 100.0f, 80.0f));
+    const float list = std::clamp(round_half_away(history_fraction * g), kMinListHeight,
+                                  std::max(g - kMinDetailsHeight, kMinListHeight));
     const float l = rect.min.x, r = rect.max.x;
     HistoryLayout out;
     out.list_height = list;
     out.filter_bar = {{l, top}, {r, top + kFilterBarHeight}};
-    out.header = {{l, top + kFilterBarHeight}, {r, top + kFilterBarHeight + kHeaderHeight}};
-    out.rows = {{l, top + kFilterBarHeight + kHeaderHeight + 1}, {r, top + kFilterBarHeight + list}};
+    out.header = {{l, top + kFilterBarHeight}, {r, top + kFilterBarHeight + kTableHeaderHeight}};
+    out.rows = {{l, top + kFilterBarHeight + kTableHeaderHeight + 1}, {r, top + kFilterBarHeight + list}};
     out.splitter = {{l, top + kFilterBarHeight + list}, {r, top + kFilterBarHeight + list + kSplitHeight}};
     out.lower = {{l, out.splitter.max.y}, {r, std::max(rect.max.y, out.splitter.max.y)}};
     return out;
@@ -111,8 +136,8 @@ HistoryLayout compute_history_layout(const Rect& rect, float history_fraction) {
 
 float dragged_history_fraction(const Rect& rect, float pointer_y) {
     const float g = rect.height() - kFilterBarHeight - kSplitHeight;
-    if (!(g > 0)) return 0.15f;
-    return std::clamp((pointer_y - (rect.min.y + kFilterBarHeight)) / g, 0.15f, 0.85f);
+    if (!(g > 0)) return kMinListFraction;
+    return std::clamp((pointer_y - (rect.min.y + kFilterBarHeight)) / g, kMinListFraction, kMaxListFraction);
 }
 
 bool matches_author_filter(std::string_view lower_filter, const Commit& commit) {
@@ -172,7 +197,7 @@ std::optional<Action> arrow_key_action(const RepoTab& tab, int delta) {
 
 bool show_branch_filter_combo(RepoTab& tab) {
     const HistoryBranchFilter before = tab.query.branch_filter;
-    ImGui::SetNextItemWidth(118);
+    ImGui::SetNextItemWidth(kBranchComboWidth);
     const std::string closed = branch_filter_text(tab.query.branch_filter);
     if (ImGui::BeginCombo("##branches", closed.c_str())) {
         std::span<const LocalBranch> branches;
@@ -185,9 +210,9 @@ bool show_branch_filter_combo(RepoTab& tab) {
 
 void show_history_options(RepoTab& tab, std::vector<Action>& actions) {
     bool changed = show_branch_filter_combo(tab);
-    ImGui::SameLine(0, 10);
+    ImGui::SameLine(0, kOptionGap);
     changed |= ImGui::Checkbox("Mostrar ramos remotos", &tab.query.show_remote_branches);
-    ImGui::SameLine(0, 10);
+    ImGui::SameLine(0, kOptionGap);
     static const std::pair<bool, std::string> orders[] = {{false, "Ordem por data"}, {true, "Ordem por origem"}};
     ImGui::SetNextItemWidth(combo_width_for(orders));
     if (ImGui::BeginCombo("##order", orders[tab.query.topo_order ? 1 : 0].second.c_str())) {
@@ -195,10 +220,10 @@ void show_history_options(RepoTab& tab, std::vector<Action>& actions) {
         ImGui::EndCombo();
     }
     if (tab.loading()) {
-        ImGui::SameLine(0, 8);
-        ImGui::Dummy({13, 13});
+        ImGui::SameLine(0, kSpinnerGap);
+        ImGui::Dummy({kSpinnerSize, kSpinnerSize});
         const Rect r{pt(ImGui::GetItemRectMin()), pt(ImGui::GetItemRectMax())};
-        paint_spinner(ImGui::GetWindowDrawList(), im(r.center()), 13, kTextMuted);
+        paint_spinner(ImGui::GetWindowDrawList(), im(r.center()), kSpinnerSize, kTextMuted);
     }
     if (changed) actions.push_back(Action::Refresh{});
 }
@@ -208,19 +233,20 @@ void show_history_goto(const RepoSnapshot* snapshot, std::string& author_filter,
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     const float right = ImGui::GetWindowContentRegionMax().x;
     const float label_w = ImGui::CalcTextSize("Ir para:").x;
-    const float goto_x = right - 78, label_x = goto_x - spacing - label_w, author_x = label_x - 8 - 130;
+    const float goto_x = right - kGotoFieldWidth, label_x = goto_x - spacing - label_w;
+    const float author_x = label_x - kAuthorFieldGap - kAuthorFieldWidth;
     const float y = ImGui::GetCursorPosY();
 
     ImGui::SameLine();
     ImGui::SetCursorPos({author_x, y});
-    show_search_field(author_filter, "Filtrar por autor", 130);
+    show_search_field(author_filter, "Filtrar por autor", kAuthorFieldWidth);
     ImGui::SameLine();
     ImGui::SetCursorPos({label_x, y + ImGui::GetStyle().FramePadding.y});
     ImGui::TextUnformatted("Ir para:");
     ImGui::SameLine();
     ImGui::SetCursorPos({goto_x, y});
-    ImGui::SetNextItemWidth(78);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {5.0f, 2.0f});
+    ImGui::SetNextItemWidth(kGotoFieldWidth);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {kSearchFieldPaddingX, kSearchFieldPaddingY});  // as the field beside it
     ImGui::InputTextWithHint("##goto", "SHA", &goto_text);
     ImGui::PopStyleVar();
     const bool entered = ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
@@ -237,8 +263,9 @@ void show_history_view(const Rect& rect, RepoTab& tab, Config& config, std::vect
 
     // Filter bar.
     fill_rect(list, layout.filter_bar, kPanelBackground);
-    paint_hline(list, left, right, top + 25.5f, kRule);
-    const Rect inset{{left + 2, top + 2}, {right - 6, top + 24}};
+    paint_hline(list, left, right, top + kFilterBarHeight - 0.5f, kRule);
+    const Rect inset{{left + kFilterInsetLeft, top + kFilterInsetTop},
+                     {right - kFilterInsetRight, top + kFilterBarHeight - kFilterInsetBottom}};
     ImGui::SetCursorScreenPos(im(inset.min));
     const ImGuiWindowFlags still =
         ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
@@ -275,7 +302,7 @@ void show_history_view(const Rect& rect, RepoTab& tab, Config& config, std::vect
                                                               {&h.author, "Autor"},
                                                               {&h.commit, "Commit"}};
         for (const auto& [c, title] : titles) {
-            paint_text(list, c->min.x + 5, hy, c->width() - 5, title, body, kTextLabel);
+            paint_text(list, c->min.x + kCellTextInset, hy, c->width() - kCellTextInset, title, body, kTextLabel);
             paint_vline(list, c->max.x, layout.header.min.y, layout.header.max.y, kColumnRule);
         }
         paint_hline(list, left, right, layout.header.max.y, kRule);

@@ -16,6 +16,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/views/commit_details.h"
 #include "ui/views/history_view.h"
+#include "ui/views/metrics.h"
 
 namespace quorvane::ui {
 
@@ -26,6 +27,22 @@ using paint::Srgba8;
 namespace {
 
 constexpr float kResultRowHeight = 19.0f;
+// A result's text starts 6 in and keeps 3 from its cell's right edge.
+constexpr float kResultTextInset = 6.0f;
+constexpr float kResultTextCut = 9.0f;
+// The author column takes a share of the width within limits; the description what is left, less
+// the room of the scroll bar.
+constexpr float kAuthorShare = 0.16f;
+constexpr float kMinAuthorWidth = 110.0f;
+constexpr float kMaxAuthorWidth = 240.0f;
+constexpr float kScrollBarRoom = 10.0f;
+// The search bar: the field leaves room for "Procurar em:" and the mode combo.
+constexpr float kBarHeight = 30.0f;
+constexpr float kBarInsetX = 5.0f;
+constexpr float kBarInsetY = 3.0f;
+constexpr float kBarRightRoom = 260.0f;
+constexpr float kMinFieldWidth = 120.0f;
+constexpr float kModeComboWidth = 160.0f;
 
 // The rows of the visible range; the id of a row clicked this frame.
 std::optional<std::string> paint_search_result_row(const std::vector<Commit>& results,
@@ -52,7 +69,7 @@ std::optional<std::string> paint_search_result_row(const std::vector<Commit>& re
             const float cy = row.center().y;
             float x = row.min.x;
             const auto cell = [&](float w, std::string_view text) {
-                paint_text(list, x + 6, cy, w - 9, text, body, colour);
+                paint_text(list, x + kResultTextInset, cy, w - kResultTextCut, text, body, colour);
                 x += w;
             };
             cell(columns.description, commit.subject);
@@ -72,20 +89,20 @@ SearchColumns compute_search_columns(float view_width, float min_date, float min
     SearchColumns c;
     c.date = std::max(c.date, min_date);
     c.commit = std::max(c.commit, min_commit);
-    c.author = std::clamp(0.16f * view_width, 110.0f, 240.0f);
-    c.description = view_width - c.date - c.author - c.commit - 10;
+    c.author = std::clamp(kAuthorShare * view_width, kMinAuthorWidth, kMaxAuthorWidth);
+    c.description = view_width - c.date - c.author - c.commit - kScrollBarRoom;
     return c;
 }
 
 void show_search_bar(RepoTab& tab, float width, std::vector<Action>& actions) {
     SearchState& search = tab.search;
     const WidgetResponse field =
-        show_search_field(search.text, "Digite o que procurar e tecle Enter", std::max(width - 260, 120.0f));
+        show_search_field(search.text, "Digite o que procurar e tecle Enter", std::max(width - kBarRightRoom, kMinFieldWidth));
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Procurar em:");
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(160);
+    ImGui::SetNextItemWidth(kModeComboWidth);
     static const std::pair<SearchMode, std::string> modes[] = {{SearchMode::Messages, "Mensagens"},
                                                                {SearchMode::ChangedContent, "Conteúdo alterado"},
                                                                {SearchMode::Authors, "Autores"}};
@@ -102,16 +119,19 @@ void show_search_view(const Rect& rect, RepoTab& tab, Config& config, std::vecto
     ImDrawList* list = ImGui::GetWindowDrawList();
     const paint::FontSpec body = text_style_font(TextStyle::Body);
     const float top = rect.min.y, left = rect.min.x, right = rect.max.x, w = rect.width();
-    const float g = rect.height() - 30 - 4;
-    const float e = top + 31 + std::round(config.history_fraction * g);
+    // The bar and its rule, the list, the split bar and the details; g is what the list and the
+    // details share.
+    const float below_bar = top + kBarHeight + 1;
+    const float g = rect.height() - kBarHeight - kSplitterWidth;
+    const float e = below_bar + std::round(config.history_fraction * g);
     const ImGuiWindowFlags still =
         ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
     fill_rect(list, rect, kContentBackground);
 
     // Search bar.
-    fill_rect(list, {{left, top}, {right, top + 30}}, kPanelBackground);
-    paint_hline(list, left, right, top + 30, kRule);
-    const Rect inset{{left + 5, top + 3}, {right - 5, top + 27}};
+    fill_rect(list, {{left, top}, {right, top + kBarHeight}}, kPanelBackground);
+    paint_hline(list, left, right, top + kBarHeight, kRule);
+    const Rect inset{{left + kBarInsetX, top + kBarInsetY}, {right - kBarInsetX, top + kBarHeight - kBarInsetY}};
     ImGui::SetCursorScreenPos(im(inset.min));
     if (ImGui::BeginChild("search-bar", {std::max(inset.width(), 1.0f), inset.height()}, false, still)) {
         ImGui::SetCursorPosY(std::max((inset.height() - ImGui::GetFrameHeight()) / 2.0f, 0.0f));
@@ -120,24 +140,25 @@ void show_search_view(const Rect& rect, RepoTab& tab, Config& config, std::vecto
     ImGui::EndChild();
 
     // Header.
-    // A cell's text starts 6 in and keeps 3 from its right edge.
     const CellTextWidths widest = measure_cell_texts({body});
-    const SearchColumns columns = compute_search_columns(w, std::ceil(widest.date) + 9, std::ceil(widest.id) + 9);
+    const SearchColumns columns =
+        compute_search_columns(w, std::ceil(widest.date) + kResultTextCut, std::ceil(widest.id) + kResultTextCut);
     const std::pair<float, const char*> titles[] = {{columns.description, "Descrição"},
                                                     {columns.date, "Data"},
                                                     {columns.author, "Autor"},
                                                     {columns.commit, "Commit"}};
     float x = left;
     for (const auto& [cw, title] : titles) {
-        if (cw > 0) paint_centered_text(list, x + cw / 2, top + 41, title, body, kTextLabel);
+        if (cw > 0) paint_centered_text(list, x + cw / 2, below_bar + kTableHeaderHeight / 2, title, body, kTextLabel);
         x += cw;
-        paint_vline(list, x, top + 31, top + 51, kColumnRule);
+        paint_vline(list, x, below_bar, below_bar + kTableHeaderHeight, kColumnRule);
     }
-    paint_hline(list, left, right, top + 51, kRule);
+    paint_hline(list, left, right, below_bar + kTableHeaderHeight, kRule);
 
     // Results.
     SearchState& search = tab.search;
-    const Rect rows{{left, top + 52}, {right, std::max(e, top + 52)}};
+    const float rows_top = below_bar + kTableHeaderHeight + 1;
+    const Rect rows{{left, rows_top}, {right, std::max(e, rows_top)}};
     const auto centred = [&](std::string_view text, Srgba8 colour) {
         paint_centered_text(list, rows.center().x, rows.center().y, text, body, colour);
     };
@@ -170,10 +191,11 @@ void show_search_view(const Rect& rect, RepoTab& tab, Config& config, std::vecto
     }
 
     // Details and split bar.
-    show_commit_details({{left, e + 4}, {right, std::max(rect.max.y, e + 4)}}, "search", tab.path, search.details,
-                        config, actions);
-    if (auto p = show_splitter({{left, e}, {right, e + 4}}, "search-split", false))
-        config.history_fraction = std::clamp((p->y - (top + 31)) / g, 0.15f, 0.85f);
+    const float details_top = e + kSplitterWidth;
+    show_commit_details({{left, details_top}, {right, std::max(rect.max.y, details_top)}}, "search", tab.path,
+                        search.details, config, actions);
+    if (auto p = show_splitter({{left, e}, {right, details_top}}, "search-split", false))
+        config.history_fraction = std::clamp((p->y - below_bar) / g, kMinListFraction, kMaxListFraction);
 }
 
 }  // namespace quorvane::ui

@@ -14,6 +14,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/views/commit_panel.h"
 #include "ui/views/file_lists.h"
+#include "ui/views/metrics.h"
 #include "ui/views/text_button.h"
 
 namespace quorvane::ui {
@@ -23,27 +24,44 @@ using paint::Rect;
 
 namespace {
 
+// The banner of an operation in progress: its state, the hint, the buttons, inset from its edges.
+constexpr float kBannerInsetX = 8.0f;
+constexpr float kBannerInsetY = 3.0f;
+constexpr float kStateTextSize = 12.2f;
+constexpr float kBannerGap = 6.0f;
+// The page of a clean working copy: the mark above the middle, the text and the button below it.
+constexpr float kMarkRise = 55.0f;
+constexpr float kMarkSide = 64.0f;
+constexpr float kCleanTextDrop = 4.0f;
+constexpr float kCleanTextSize = 15.0f;
+constexpr float kOpenButtonDrop = 36.0f;
+constexpr paint::Vector2 kOpenButtonSize{170.0f, 24.0f};
+
 void show_operation_banner(const Rect& rect, const OperationTexts& texts, std::vector<Action>& actions) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     fill_rect(list, rect, kBannerFill);
     ImGui::PushID("pending");
-    const Rect inner{{rect.min.x + 8, rect.min.y + 3}, {rect.max.x - 8, rect.max.y - 3}};
+    const Rect inner{{rect.min.x + kBannerInsetX, rect.min.y + kBannerInsetY},
+                     {rect.max.x - kBannerInsetX, rect.max.y - kBannerInsetY}};
     const float cy = inner.center().y;
     const paint::FontSpec body = text_style_font(TextStyle::Body);
     float x = inner.min.x;
-    x += paint_text(list, x, cy, inner.max.x - x, texts.state, bold_font(12.2f), kText) + 6;
+    x += paint_text(list, x, cy, inner.max.x - x, texts.state, bold_font(kStateTextSize), kText) + kBannerGap;
     x += paint_text(list, x, cy, inner.max.x - x, "Resolva os conflitos, prepare os arquivos e continue.", body,
                     kText) +
-         6;
+         kBannerGap;
+    const float button_top = cy - kTextButtonHeight / 2;
     const std::string word(texts.word);
     if (word != "merge") {
         const float w = text_button_width("Continuar", body);
-        if (show_text_button(Rect::from_min_size({x, cy - 10.5f}, {w, 21}), "continue", "Continuar").clicked)
+        if (show_text_button(Rect::from_min_size({x, button_top}, {w, kTextButtonHeight}), "continue", "Continuar")
+                .clicked)
             actions.push_back(Action::RunGitInActiveTab{"Continuar", build_operation_step_args(word, false)});
-        x += w + 6;
+        x += w + kTextButtonGap;
     }
     const float w = text_button_width("Cancelar a operação", body);
-    if (show_text_button(Rect::from_min_size({x, cy - 10.5f}, {w, 21}), "abort", "Cancelar a operação").clicked) {
+    if (show_text_button(Rect::from_min_size({x, button_top}, {w, kTextButtonHeight}), "abort", "Cancelar a operação")
+            .clicked) {
         actions.push_back(confirm_action(
             "Cancelar a operação",
             kAbortLossText,
@@ -56,11 +74,12 @@ void show_clean_page(const Rect& rect, const RepoTab& tab, std::vector<Action>& 
     ImDrawList* list = ImGui::GetWindowDrawList();
     const paint::Point2 c = rect.center();
     ShapeList mark;
-    paint_app_mark(mark, Rect::from_center_size({c.x, c.y - 55}, {64, 64}), true);
+    paint_app_mark(mark, Rect::from_center_size({c.x, c.y - kMarkRise}, {kMarkSide, kMarkSide}), true);
     add_shapes(list, mark);
-    paint_centered_text(list, c.x, c.y + 4, "Tudo em dia: não há nada para registrar",
-                        paint::FontSpec{15.0f, paint::FontFamily::proportional()}, kTextMuted);
-    if (show_text_button(Rect::from_center_size({c.x, c.y + 36}, {170, 24}), "open-folder", "Abrir a pasta do projeto")
+    paint_centered_text(list, c.x, c.y + kCleanTextDrop, "Tudo em dia: não há nada para registrar",
+                        paint::FontSpec{kCleanTextSize, paint::FontFamily::proportional()}, kTextMuted);
+    if (show_text_button(Rect::from_center_size({c.x, c.y + kOpenButtonDrop}, kOpenButtonSize), "open-folder",
+                         "Abrir a pasta do projeto")
             .clicked)
         actions.push_back(Action::OpenPath{tab.path});
 }

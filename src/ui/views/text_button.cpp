@@ -12,8 +12,14 @@ namespace quorvane::ui {
 
 using namespace chrome_detail;
 
+namespace {
+
+constexpr float kTextButtonPadding = 16.0f;  // both sides of the label together
+
+}  // namespace
+
 float text_button_width(std::string_view label, const paint::FontSpec& font) {
-    return text_width(label, font) + 16.0f;
+    return text_width(label, font) + kTextButtonPadding;
 }
 
 TextButton show_text_button(const paint::Rect& rect, std::string_view id_text, std::string_view label, bool enabled,

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,14 @@ protected:
     // Runs one frame with the pointer at mouse (button held when down) in a 400 x 300 window at the
     // origin; returns the program's own shapes of the frame.
     std::vector<Shape> frame(ImVec2 mouse, bool down, const std::function<void()>& body) {
+        std::vector<Shape> own;
+        for (const paint::ClippedShape& s : frame_with_meshes(mouse, down, body))
+            if (!std::holds_alternative<Shape::Mesh>(s.shape.value)) own.push_back(s.shape);
+        return own;
+    }
+    // The same with the toolkit's meshes.
+    const std::vector<paint::ClippedShape>& frame_with_meshes(ImVec2 mouse, bool down,
+                                                              const std::function<void()>& body) {
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = mouse;
         io.MouseDown[0] = down;
@@ -174,10 +183,7 @@ protected:
         ImGui::Begin("widgets", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
         body();
         ImGui::End();
-        std::vector<Shape> own;
-        for (const paint::ClippedShape& s : bridge.collect_shapes())
-            if (!std::holds_alternative<Shape::Mesh>(s.shape.value)) own.push_back(s.shape);
-        return own;
+        return bridge.collect_shapes();
     }
     std::vector<Shape> frame(const std::function<void()>& body) { return frame({-100, -100}, false, body); }
 };
@@ -322,6 +328,87 @@ TEST_F(WidgetFrames, SearchFieldShowsTheMagnifierOnlyWhileEmpty) {
     text = "abc";
     shapes = frame([&] { r = show_search_field(text, "Filtrar", 150); });
     EXPECT_TRUE(shapes.empty());
+
+    // A field without a magnifier paints none of its own even while empty.
+    SearchFieldLook plain;
+    plain.glass = SearchGlass::None;
+    text.clear();
+    EXPECT_TRUE(frame([&] { r = show_search_field(text, "Pesquisar", 150, plain); }).empty());
+}
+
+// The right end of the toolkit's drawing in its opaque text colour (text and cursor), or none.
+std::optional<float> text_right_end(const std::vector<paint::ClippedShape>& shapes) {
+    const ImU32 c = ImGui::GetColorU32(ImGuiCol_Text);
+    const Srgba8 text{static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT), static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
+                      static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT), 0xff};
+    std::optional<float> right;
+    for (const paint::ClippedShape& s : shapes) {
+        const auto* mesh = std::get_if<Shape::Mesh>(&s.shape.value);
+        if (!mesh || !mesh->mesh) continue;
+        for (const paint::Vertex& v : mesh->mesh->vertices)
+            if (v.colour == text) right = std::max(right.value_or(v.pos.x), v.pos.x);
+    }
+    return right;
+}
+
+TEST_F(WidgetFrames, SearchFieldKeepsTextOutOfTheMagnifiersRoom) {
+    SearchFieldLook ring;
+    ring.padding = {12, 5};
+    ring.glass_room = 30;
+    ring.glass = SearchGlass::Ring;
+    for (const SearchFieldLook& look : {SearchFieldLook{}, ring}) {
+        SCOPED_TRACE(look.glass_room);
+        std::string text(80, 'm');
+        WidgetResponse r;
+        float next_x = 0;
+        const auto run = [&](ImVec2 mouse, bool down) -> const std::vector<paint::ClippedShape>& {
+            return frame_with_meshes(mouse, down, [&] {
+                r = show_search_field(text, "Filtrar", 150, look);
+                ImGui::SameLine();
+                next_x = ImGui::GetCursorScreenPos().x;
+            });
+        };
+        // At rest, the start of a long text shows up to the room and no further.
+        auto right = text_right_end(run({-100, -100}, false));
+        ASSERT_TRUE(right);
+        EXPECT_LE(*right, r.rect.max.x - look.glass_room + 0.01f);
+        EXPECT_GT(*right, r.rect.max.x - look.glass_room - 15);
+        // The frame is the whole width, and what follows on the line starts after it.
+        EXPECT_NEAR(r.rect.width(), 150, 0.5f);
+        EXPECT_FLOAT_EQ(next_x, r.rect.max.x + ImGui::GetStyle().ItemSpacing.x);
+
+        // Typing at the end scrolls the text; it and the cursor stay left of the room.
+        const ImVec2 inside{r.rect.min.x + 20, r.rect.center().y};
+        run(inside, false);
+        run(inside, true);
+        run(inside, false);
+        ImGui::GetIO().AddInputCharactersUTF8("mmmm");
+        run(inside, false);
+        right = text_right_end(run(inside, false));
+        EXPECT_EQ(text, std::string(84, 'm'));
+        ASSERT_TRUE(right);
+        EXPECT_LE(*right, r.rect.max.x - look.glass_room + 0.01f);
+        run({-100, -100}, true);  // a press elsewhere ends the editing
+        run({-100, -100}, false);
+    }
+}
+
+TEST_F(WidgetFrames, SearchFieldRingStaysOverTypedText) {
+    SearchFieldLook look;
+    look.glass = SearchGlass::Ring;
+    for (const char* start : {"", "abc"}) {
+        std::string text = start;
+        WidgetResponse r;
+        const auto shapes = frame([&] { r = show_search_field(text, "Pesquisar", 200, look); });
+        ASSERT_EQ(shapes.size(), 2u) << start;  // the ring and its handle
+        const auto& circle = std::get<Shape::Circle>(shapes[0].value);
+        EXPECT_EQ(circle.centre, (Point2{r.rect.max.x - 17, r.rect.min.y + 14}));
+        EXPECT_FLOAT_EQ(circle.radius, 5);
+        EXPECT_EQ(circle.stroke.colour, (Srgba8{0x96, 0x96, 0x96, 0xff}));
+        const auto& handle = std::get<Shape::Segment>(shapes[1].value);
+        EXPECT_EQ(handle.points[0], (Point2{circle.centre.x + 3.6f, circle.centre.y + 3.6f}));
+        EXPECT_EQ(handle.points[1], (Point2{circle.centre.x + 7.5f, circle.centre.y + 7.5f}));
+    }
 }
 
 TEST_F(WidgetFrames, HoverButtonShadesWhileHoveredAndReportsClicks) {
