@@ -246,6 +246,9 @@ std::optional<std::string> Shell::open() {
     auto painter = paint::gl::Painter::create(gl_, "", std::nullopt, true);
     if (auto* failure = std::get_if<std::string>(&painter)) return *failure;
     painter_ = std::move(std::get<std::unique_ptr<paint::gl::Painter>>(painter));
+    // A software renderer's back buffer keeps its pixels across a swap: a frame is painted into it
+    // only where it changed, without copying a kept picture over it.
+    if (painter_->software_renderer()) painter_->set_retain_in(paint::gl::RetainIn::BoundFramebuffer);
 
     signal_->event_type = SDL_RegisterEvents(1);
     update_scale();
@@ -508,8 +511,8 @@ void Shell::frame(ShellApp& app) {
     const bool same_picture = painted_digest_ == out.digest && painted_size_ == pixels && out.changes.is_empty();
     if (!same_picture || screenshot_requested_) {
         const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-        painter_->clear_screen(pixels, {background.x, background.y, background.z, 1.0f});
-        painter_->paint_frame(pixels, pixels_per_point_, out.meshes, out.changes);
+        painter_->paint_frame_retained(pixels, pixels_per_point_, out.meshes, out.changes,
+                                       {background.x, background.y, background.z, 1.0f});
         painted_digest_ = out.digest;
         painted_size_ = pixels;
     }

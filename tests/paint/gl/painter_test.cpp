@@ -126,6 +126,34 @@ TEST(Painter, DrawsFilledTexturedAndClippedMeshes) {
     painter->destroy();
 }
 
+// Large opaque rectangles are drawn without blending; whatever lets the colour under it show
+// through (a texel other than the white one, a vertex alpha below full) still blends.
+TEST(Painter, OnlyTrianglesThatHideWhatIsUnderThemSkipBlending) {
+    GlWindow window;
+    QUORVANE_OPEN_GL(window, kSize, kSize);
+    auto painter = make_painter(window);
+    ASSERT_TRUE(painter);
+    std::vector<ClippedMesh> meshes;
+    Mesh mesh = rect_mesh({{0, 0}, {64, 64}}, {255, 0, 0, 255});
+    // Opaque colour over the half-covered texel.
+    mesh.add_textured_rect({{0, 0}, {32, 32}}, texel_uv(4, 0, 8), Srgba8::white());
+    // Half-transparent premultiplied blue over the white texel.
+    mesh.add_textured_rect({{32, 0}, {64, 32}}, Rect{}, {0, 0, 128, 128});
+    mesh.add_textured_rect({{0, 32}, {32, 64}}, Rect{}, {0, 255, 0, 255});
+    meshes.push_back(clipped(std::move(mesh)));
+
+    RgbaImage image = paint_white_frame(*painter, window.size(), 1.0f, meshes);
+    const Srgba8 over_texel = pixel(image, 16, 16);
+    EXPECT_GT(over_texel.r, 200) << "the red under the half-covered texel shows";
+    EXPECT_GT(over_texel.g, 40) << "and the texel's white is on it";
+    expect_near(pixel(image, 48, 16), {127, 0, 128, 255}, 1, "blue blended over red");
+    expect_near(pixel(image, 16, 48), {0, 255, 0, 255}, 0, "opaque green");
+    expect_near(pixel(image, 48, 48), {255, 0, 0, 255}, 0, "opaque red");
+    EXPECT_EQ(painter->last_frame_stats().opaque_draw_calls, 2u);
+    EXPECT_EQ(painter->last_frame_stats().draw_calls, 3u);
+    painter->destroy();
+}
+
 TEST(Painter, SubpixelCoverageComposesPerChannel) {
     GlWindow window;
     QUORVANE_OPEN_GL(window, kSize, kSize);
