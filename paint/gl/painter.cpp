@@ -115,6 +115,7 @@ std::variant<std::unique_ptr<Painter>, std::string> Painter::create(std::shared_
     gl->fn.glDeleteShader(vs);
     gl->fn.glDeleteShader(fs);
 
+    p->make_white_program(header, shader_prefix, dithering);
     p->u_screen_size_ = gl->fn.glGetUniformLocation(p->program_, "u_screen_size");
     p->u_sampler_ = gl->fn.glGetUniformLocation(p->program_, "u_sampler");
     if (p->u_screen_size_ < 0 || p->u_sampler_ < 0) paint_fatal("the painter's shaders lack a uniform");
@@ -133,6 +134,12 @@ std::variant<std::unique_ptr<Painter>, std::string> Painter::create(std::shared_
     GLint a_tc = gl->fn.glGetAttribLocation(p->program_, "a_tc");
     GLint a_srgba = gl->fn.glGetAttribLocation(p->program_, "a_srgba");
     if (a_pos < 0 || a_tc < 0 || a_srgba < 0) paint_fatal("the painter's shaders lack an attribute");
+    if (p->white_program_ && (gl->fn.glGetAttribLocation(p->white_program_, "a_pos") != a_pos ||
+                              gl->fn.glGetAttribLocation(p->white_program_, "a_srgba") != a_srgba)) {
+        // It could not share the vertex array's attributes.
+        gl->fn.glDeleteProgram(p->white_program_);
+        p->white_program_ = 0;
+    }
     constexpr GLsizei stride = sizeof(Vertex);
     p->vertex_array_ = VertexArray(*gl, p->vertex_buffer_,
                                    {
@@ -149,6 +156,34 @@ std::variant<std::unique_ptr<Painter>, std::string> Painter::create(std::shared_
     }
     check_gl_error(*gl, __FILE__, __LINE__, "after Painter::new");
     return p;
+}
+
+void Painter::make_white_program(const ShaderHeader& header, std::string_view prefix, bool dithering) {
+    const GlContext& gl = *gl_;
+    const std::string white_prefix = "#define WHITE_TEXEL 1\n" + std::string(prefix);
+    GlBuildResult vertex = build_shader(gl, kVertexShader, assemble_vertex_source(header, prefix));
+    if (!std::holds_alternative<GLuint>(vertex)) return;
+    GLuint vs = std::get<GLuint>(vertex);
+    GlBuildResult fragment = build_shader(
+        gl, kFragmentShader, assemble_fragment_source(header, white_prefix, dithering, srgb_texture_formats_));
+    if (!std::holds_alternative<GLuint>(fragment)) {
+        gl.fn.glDeleteShader(vs);
+        return;
+    }
+    GLuint fs = std::get<GLuint>(fragment);
+    GlBuildResult program = build_program(gl, vs, fs);
+    if (std::holds_alternative<GLuint>(program)) {
+        white_program_ = std::get<GLuint>(program);
+        gl.fn.glDetachShader(white_program_, vs);
+        gl.fn.glDetachShader(white_program_, fs);
+        u_white_screen_size_ = gl.fn.glGetUniformLocation(white_program_, "u_screen_size");
+        if (u_white_screen_size_ < 0) {
+            gl.fn.glDeleteProgram(white_program_);
+            white_program_ = 0;
+        }
+    }
+    gl.fn.glDeleteShader(vs);
+    gl.fn.glDeleteShader(fs);
 }
 
 Painter::~Painter() {
@@ -186,7 +221,13 @@ void Painter::prepare_painting(ScreenSize size, float pixels_per_point) {
     f.glBlendFuncSeparate(kOne, u_glyph_atlas_ ? kOneMinusSrc1Color : kOneMinusSrcAlpha, kOneMinusDstAlpha, kOne);
     if (has_framebuffer_srgb_) f.glDisable(kFramebufferSrgb);
     f.glViewport(0, 0, static_cast<GLsizei>(size[0]), static_cast<GLsizei>(size[1]));
+    if (white_program_) {
+        f.glUseProgram(white_program_);
+        f.glUniform2f(u_white_screen_size_, static_cast<float>(size[0]) / pixels_per_point,
+                      static_cast<float>(size[1]) / pixels_per_point);
+    }
     f.glUseProgram(program_);
+    white_current_ = false;
     f.glUniform2f(u_screen_size_, static_cast<float>(size[0]) / pixels_per_point,
                   static_cast<float>(size[1]) / pixels_per_point);
     f.glUniform1i(u_sampler_, 0);
@@ -253,34 +294,42 @@ void Painter::gather_frame(std::span<const ClippedMesh> meshes) {
         for (std::uint32_t i : mesh->indices) frame_indices_.push_back(i + base);
         const std::size_t triangles = mesh->indices.size() / 3;
         if (mesh->texture != TextureId::managed(0) || white_u < 0) {
-            runs_.push_back({offset, mesh->indices.size(), false});
+            runs_.push_back({offset, mesh->indices.size(), RunKind::Textured});
             entry_runs_.push_back({first_run, runs_.size()});
             continue;
         }
-        // Runs of triangles that are opaque (full alpha over the white texel) or not; an opaque run
-        // too small to pay for its draw call joins the blended ones.
-        const auto opaque_vertex = [&](const Vertex& v) {
-            return v.colour.a == 255 && v.uv.x <= white_u && v.uv.y <= white_v && v.uv.x >= 0 && v.uv.y >= 0;
+        // Runs of triangles of one kind: sampling more of the atlas than its white texel, over the
+        // white texel only, or over it at full alpha (opaque). A run of the last two kinds too small
+        // to pay for its draw call joins the first kind, which draws anything correctly.
+        const auto white_vertex = [&](const Vertex& v) {
+            return v.uv.x <= white_u && v.uv.y <= white_v && v.uv.x >= 0 && v.uv.y >= 0;
         };
         const auto& v = mesh->vertices;
         const auto& ix = mesh->indices;
+        const auto kind_at = [&](std::size_t k) {
+            const Vertex& a = v[ix[3 * k]];
+            const Vertex& b = v[ix[3 * k + 1]];
+            const Vertex& c = v[ix[3 * k + 2]];
+            if (!white_program_ && !(a.colour.a == 255 && b.colour.a == 255 && c.colour.a == 255))
+                return RunKind::Textured;
+            if (!white_vertex(a) || !white_vertex(b) || !white_vertex(c)) return RunKind::Textured;
+            if (a.colour.a == 255 && b.colour.a == 255 && c.colour.a == 255) return RunKind::Opaque;
+            return RunKind::White;
+        };
         std::size_t t = 0;
         while (t < triangles) {
-            const auto opaque_at = [&](std::size_t k) {
-                return opaque_vertex(v[ix[3 * k]]) && opaque_vertex(v[ix[3 * k + 1]]) && opaque_vertex(v[ix[3 * k + 2]]);
-            };
-            const bool opaque = opaque_at(t);
+            const RunKind kind = kind_at(t);
             std::size_t u = t;
             float area = 0;
-            while (u < triangles && opaque_at(u) == opaque) {
-                if (opaque) area += triangle_area(v[ix[3 * u]], v[ix[3 * u + 1]], v[ix[3 * u + 2]]);
+            while (u < triangles && kind_at(u) == kind) {
+                if (kind != RunKind::Textured) area += triangle_area(v[ix[3 * u]], v[ix[3 * u + 1]], v[ix[3 * u + 2]]);
                 ++u;
             }
-            const bool draw_opaque = opaque && area >= kOpaqueRunArea;
-            if (runs_.size() > first_run && !runs_.back().opaque && !draw_opaque) {
+            const RunKind drawn = kind != RunKind::Textured && area < kOpaqueRunArea ? RunKind::Textured : kind;
+            if (runs_.size() > first_run && runs_.back().kind == drawn) {
                 runs_.back().count += 3 * (u - t);
             } else {
-                runs_.push_back({offset + 3 * t, 3 * (u - t), draw_opaque});
+                runs_.push_back({offset + 3 * t, 3 * (u - t), drawn});
             }
             t = u;
         }
@@ -321,24 +370,40 @@ void Painter::draw_entries(ScreenSize size, float p, std::span<const ClippedMesh
             if (mesh->indices.empty()) continue;
             if (area && e < entry_boxes.size() && !entry_boxes[e].intersects(*area)) continue;
             scissor(entry.clip);
+            // The texture's uniform belongs to the main program.
+            if (white_current_) {
+                f.glUseProgram(program_);
+                white_current_ = false;
+            }
             if (!bind_mesh_texture(mesh->texture)) continue;
             for (std::size_t r = entry_runs_[e][0]; r < entry_runs_[e][1]; ++r) {
                 const Run& run = runs_[r];
-                if (run.opaque == blending_) {
-                    blending_ = !run.opaque;
+                const bool opaque = run.kind == RunKind::Opaque;
+                if (opaque == blending_) {
+                    blending_ = !opaque;
                     if (blending_)
                         f.glEnable(kBlend);
                     else
                         f.glDisable(kBlend);
                 }
+                const bool white = run.kind != RunKind::Textured && white_program_ != 0;
+                if (white != white_current_) {
+                    f.glUseProgram(white ? white_program_ : program_);
+                    white_current_ = white;
+                }
                 f.glDrawElements(kTriangles, static_cast<GLsizei>(run.count), kUnsignedInt,
                                  reinterpret_cast<const void*>(run.offset * sizeof(std::uint32_t)));
                 ++stats_.draw_calls;
-                if (run.opaque) ++stats_.opaque_draw_calls;
+                if (opaque) ++stats_.opaque_draw_calls;
+                if (white) ++stats_.white_draw_calls;
             }
             continue;
         }
         const auto& callback = std::get<RenderCallback>(entry.content);
+        if (white_current_) {
+            f.glUseProgram(program_);
+            white_current_ = false;
+        }
         scissor(entry.clip);
         if (!(callback.rect.max.x > callback.rect.min.x && callback.rect.max.y > callback.rect.min.y)) continue;
         PixelViewport v = PixelViewport::from_points(callback.rect, p, size);
@@ -358,7 +423,8 @@ void Painter::draw_entries(ScreenSize size, float p, std::span<const ClippedMesh
 bool Painter::covers_screen(ScreenSize size, float p, std::span<const ClippedMesh> meshes) const {
     if (meshes.empty() || runs_.empty() || entry_runs_.empty()) return false;
     const auto* mesh = std::get_if<Mesh>(&meshes[0].content);
-    if (!mesh || mesh->indices.size() < 6 || entry_runs_[0][0] == entry_runs_[0][1] || !runs_[entry_runs_[0][0]].opaque)
+    if (!mesh || mesh->indices.size() < 6 || entry_runs_[0][0] == entry_runs_[0][1] ||
+        runs_[entry_runs_[0][0]].kind != RunKind::Opaque)
         return false;
     const PixelBox screen{0, 0, static_cast<std::int32_t>(size[0]), static_cast<std::int32_t>(size[1])};
     if (clip_pixel_box(meshes[0].clip, p).intersection(screen) != screen) return false;
@@ -630,6 +696,7 @@ void Painter::destroy() {
     if (destroyed_) return;
     const GlFunctions& f = gl_->fn;
     f.glDeleteProgram(program_);
+    if (white_program_) f.glDeleteProgram(white_program_);
     for (const auto& [id, name] : textures_) f.glDeleteTextures(1, &name);
     f.glDeleteBuffers(1, &vertex_buffer_);
     f.glDeleteBuffers(1, &element_buffer_);

@@ -57,6 +57,7 @@ struct FrameStats {
     std::size_t texture_bytes = 0;
     std::size_t draw_calls = 0;
     std::size_t opaque_draw_calls = 0;  // of them, drawn without blending
+    std::size_t white_draw_calls = 0;   // drawn without sampling, over the white texel only
     bool whole = true;                  // the whole picture was painted, not only boxes of it
     std::size_t painted_boxes = 0;
     std::uint64_t painted_pixels = 0;
@@ -149,6 +150,7 @@ private:
     // The first entry's first triangles are one opaque rectangle over the whole screen.
     bool covers_screen(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes) const;
     bool make_retained_target(ScreenSize size);
+    void make_white_program(const ShaderHeader& header, std::string_view prefix, bool dithering);
     void assert_live(const char* what) const;
 
     std::shared_ptr<GlContext> gl_;
@@ -173,16 +175,21 @@ private:
     std::vector<std::uint32_t> frame_indices_;
     std::vector<std::uint8_t> texture_bytes_;
     bool frame_buffers_current_ = false;  // the buffers hold the frame's meshes, not paint_mesh's
+    enum class RunKind : std::uint8_t { Textured, White, Opaque };
     struct Run {
         std::size_t offset = 0;  // in frame_indices_
         std::size_t count = 0;
-        bool opaque = false;
+        RunKind kind = RunKind::Textured;
     };
     std::vector<Run> runs_;
     std::vector<std::array<std::size_t, 2>> entry_runs_;  // each entry's runs in runs_
     std::vector<std::uint8_t> triangle_opaque_;
     std::array<std::size_t, 2> atlas_size_{};  // of Managed(0), whose texel (0, 0) is white
     bool blending_ = true;
+    // A second program for triangles over the white texel only: it samples no texture.
+    GLuint white_program_ = 0;
+    GLint u_white_screen_size_ = -1;
+    bool white_current_ = false;
 
     // The picture kept between retained frames.
     GLuint retained_framebuffer_ = 0;

@@ -150,7 +150,63 @@ TEST(Painter, OnlyTrianglesThatHideWhatIsUnderThemSkipBlending) {
     expect_near(pixel(image, 16, 48), {0, 255, 0, 255}, 0, "opaque green");
     expect_near(pixel(image, 48, 48), {255, 0, 0, 255}, 0, "opaque red");
     EXPECT_EQ(painter->last_frame_stats().opaque_draw_calls, 2u);
-    EXPECT_EQ(painter->last_frame_stats().draw_calls, 3u);
+    EXPECT_EQ(painter->last_frame_stats().white_draw_calls, 3u) << "the blue and the opaque ones";
+    EXPECT_EQ(painter->last_frame_stats().draw_calls, 4u);
+    painter->destroy();
+}
+
+// Triangles over the white texel only go through a program that samples nothing; what it paints
+// must be what the sampling program paints for them, blended colour gradients included.
+TEST(Painter, TrianglesOverTheWhiteTexelPaintAsWhenSampled) {
+    GlWindow window;
+    QUORVANE_OPEN_GL(window, kSize, kSize);
+    auto painter = make_painter(window);
+    ASSERT_TRUE(painter);
+    // A grid of small triangles with colours and alphas that vary across it, over three bands.
+    const auto gradient = [](bool through_sampling) {
+        Mesh mesh;
+        mesh.texture = TextureId::managed(0);
+        const auto colour = [](float x, float y) {
+            const auto a = static_cast<std::uint8_t>(40 + 3 * x);
+            return Srgba8{static_cast<std::uint8_t>(a * y / 64), static_cast<std::uint8_t>(a * x / 64),
+                          static_cast<std::uint8_t>(a / 2), a};
+        };
+        for (int gy = 0; gy < 8; ++gy)
+            for (int gx = 0; gx < 8; ++gx) {
+                const float x0 = gx * 8.0f + 0.3f, y0 = gy * 8.0f + 0.6f, x1 = x0 + 8, y1 = y0 + 8;
+                const auto base = mesh.vertex_count_u32();
+                mesh.add_vertex({x0, y0}, colour(x0, y0));
+                mesh.add_vertex({x1, y0}, colour(x1, y0));
+                mesh.add_vertex({x1, y1}, colour(x1, y1));
+                mesh.add_vertex({x0, y1}, colour(x0, y1));
+                mesh.add_triangle(base, base + 1, base + 2);
+                mesh.add_triangle(base, base + 2, base + 3);
+                if (through_sampling) {
+                    // A triangle without area over another texel: each run of white triangles
+                    // stays too small for the white program.
+                    mesh.vertices.push_back({{x0, y0}, {0.6f, 0.1f}, Srgba8::white()});
+                    const auto t = mesh.vertex_count_u32() - 1;
+                    mesh.add_triangle(t, t, t);
+                }
+            }
+        return mesh;
+    };
+    std::array<RgbaImage, 2> images;
+    std::array<std::size_t, 2> white_draws{};
+    for (int sampled = 0; sampled < 2; ++sampled) {
+        std::vector<ClippedMesh> meshes;
+        meshes.push_back(clipped(rect_mesh({{0, 0}, {64, 20}}, {255, 0, 0, 255})));
+        meshes.push_back(clipped(rect_mesh({{0, 20}, {64, 44}}, {10, 200, 90, 255})));
+        meshes.push_back(clipped(gradient(sampled == 1)));
+        images[sampled] = paint_white_frame(*painter, window.size(), 1.0f, meshes);
+        white_draws[sampled] = painter->last_frame_stats().white_draw_calls;
+    }
+    EXPECT_EQ(white_draws[0], 3u) << "the two bands and the gradient";
+    EXPECT_EQ(white_draws[1], 2u) << "the two bands";
+    ASSERT_EQ(images[0].pixels.size(), images[1].pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < images[0].pixels.size(); ++i) differing += images[0].pixels[i] != images[1].pixels[i];
+    EXPECT_EQ(differing, 0u);
     painter->destroy();
 }
 
