@@ -424,7 +424,7 @@ bool Painter::covers_screen(ScreenSize size, float p, std::span<const ClippedMes
     if (meshes.empty() || runs_.empty() || entry_runs_.empty()) return false;
     const auto* mesh = std::get_if<Mesh>(&meshes[0].content);
     if (!mesh || mesh->indices.size() < 6 || entry_runs_[0][0] == entry_runs_[0][1] ||
-        runs_[entry_runs_[0][0]].kind != RunKind::Opaque)
+        runs_[entry_runs_[0][0]].kind != RunKind::Opaque || runs_[entry_runs_[0][0]].count < 6)
         return false;
     const PixelBox screen{0, 0, static_cast<std::int32_t>(size[0]), static_cast<std::int32_t>(size[1])};
     if (clip_pixel_box(meshes[0].clip, p).intersection(screen) != screen) return false;
@@ -529,6 +529,7 @@ void Painter::paint_frame_retained(ScreenSize size, float p, std::span<const Cli
     stats_.whole = !boxes;
     if (!areas.empty()) {
         const auto height = static_cast<std::int32_t>(size[1]);
+        stats_.cleared = !covered;
         if (!covered) {
             f.glEnable(kScissorTest);
             f.glClearColor(background[0], background[1], background[2], background[3]);

@@ -59,6 +59,7 @@ struct FrameStats {
     std::size_t opaque_draw_calls = 0;  // of them, drawn without blending
     std::size_t white_draw_calls = 0;   // drawn without sampling, over the white texel only
     bool whole = true;                  // the whole picture was painted, not only boxes of it
+    bool cleared = false;               // cleared first (no opaque rectangle covered the screen)
     std::size_t painted_boxes = 0;
     std::uint64_t painted_pixels = 0;
 };

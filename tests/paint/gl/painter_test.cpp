@@ -155,6 +155,42 @@ TEST(Painter, OnlyTrianglesThatHideWhatIsUnderThemSkipBlending) {
     painter->destroy();
 }
 
+// A first opaque rectangle over the whole screen takes the place of the clear; anything less is
+// painted over the cleared background.
+TEST(Painter, ClearsUnlessAnOpaqueRectangleCoversTheScreen) {
+    GlWindow window;
+    QUORVANE_OPEN_GL(window, kSize, kSize);
+    auto painter = make_painter(window);
+    ASSERT_TRUE(painter);
+    struct Case {
+        const char* what;
+        Rect rect;
+        Srgba8 colour;
+        bool cleared;
+        Srgba8 at_bottom_right;
+    };
+    const Case cases[] = {
+        {"covering and opaque", {{0, 0}, {64, 64}}, {0, 0, 255, 255}, false, {0, 0, 255, 255}},
+        {"beyond the screen", {{-4, -4}, {70, 70}}, {0, 255, 0, 255}, false, {0, 255, 0, 255}},
+        {"short of the right edge", {{0, 0}, {60, 64}}, {0, 0, 255, 255}, true, {255, 255, 255, 255}},
+        {"translucent", {{0, 0}, {64, 64}}, {0, 0, 128, 128}, true, {127, 127, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        // Something else on the screen first, which a skipped clear would leave showing.
+        painter->clear_screen(window.size(), {1, 0, 0, 1});
+        std::vector<ClippedMesh> meshes;
+        meshes.push_back(clipped(rect_mesh(c.rect, c.colour)));
+        TextureChanges changes;
+        changes.updates.push_back({TextureId::managed(0), atlas_update()});
+        painter->set_retain_in(RetainIn::BoundFramebuffer);
+        painter->paint_frame_retained(window.size(), 1.0f, meshes, changes, {1, 1, 1, 1});
+        EXPECT_EQ(painter->last_frame_stats().cleared, c.cleared) << c.what;
+        RgbaImage image = painter->read_screen_image(window.size());
+        expect_near(pixel(image, 62, 62), c.at_bottom_right, 1, c.what);
+    }
+    painter->destroy();
+}
+
 // Triangles over the white texel only go through a program that samples nothing; what it paints
 // must be what the sampling program paints for them, blended colour gradients included.
 TEST(Painter, TrianglesOverTheWhiteTexelPaintAsWhenSampled) {
