@@ -76,6 +76,10 @@ inline constexpr GLenum kMirroredRepeat = 0x8370;
 inline constexpr GLenum kFramebuffer = 0x8D40;
 inline constexpr GLenum kColorAttachment0 = 0x8CE0;
 inline constexpr GLenum kFramebufferComplete = 0x8CD5;
+inline constexpr GLenum kReadFramebuffer = 0x8CA8;
+inline constexpr GLenum kDrawFramebuffer = 0x8CA9;
+inline constexpr GLenum kDrawFramebufferBinding = 0x8CA6;
+inline constexpr GLenum kReadFramebufferBinding = 0x8CAA;
 
 // X(name, return type, parameter list): entry points every context must give.
 #define QUORVANE_GL_REQUIRED(X)                                                                   \
@@ -142,7 +146,8 @@ inline constexpr GLenum kFramebufferComplete = 0x8CD5;
     X(glBindFramebuffer, void, (GLenum, GLuint))                                                  \
     X(glFramebufferTexture2D, void, (GLenum, GLenum, GLenum, GLuint, GLint))                      \
     X(glCheckFramebufferStatus, GLenum, (GLenum))                                                 \
-    X(glDeleteFramebuffers, void, (GLsizei, const GLuint*))
+    X(glDeleteFramebuffers, void, (GLsizei, const GLuint*))                                       \
+    X(glBlitFramebuffer, void, (GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum))
 
 struct GlFunctions {
 #define QUORVANE_GL_MEMBER(name, ret, params) ret (*name) params = nullptr;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,6 +76,8 @@ std::variant<std::unique_ptr<Painter>, std::string> Painter::create(std::shared_
     GLint max_side = 0;
     gl->fn.glGetIntegerv(kMaxTextureSize, &max_side);
     p->max_texture_side_ = static_cast<std::size_t>(std::max(max_side, 0));
+    const std::string renderer = gl_string(*gl, kRenderer);
+    p->software_renderer_ = renderer.starts_with("llvmpipe") || renderer.starts_with("softpipe");
 
     p->shader_version_ = shader_version ? *shader_version : detect_shader_version(*gl);
     p->es100_dialect_ = p->shader_version_ == ShaderVersion::Es100;
@@ -112,6 +115,7 @@ std::variant<std::unique_ptr<Painter>, std::string> Painter::create(std::shared_
     gl->fn.glDeleteShader(vs);
     gl->fn.glDeleteShader(fs);
 
+    p->make_white_program(header, shader_prefix, dithering);
     p->u_screen_size_ = gl->fn.glGetUniformLocation(p->program_, "u_screen_size");
     p->u_sampler_ = gl->fn.glGetUniformLocation(p->program_, "u_sampler");
     if (p->u_screen_size_ < 0 || p->u_sampler_ < 0) paint_fatal("the painter's shaders lack a uniform");
@@ -130,6 +134,12 @@ std::variant<std::unique_ptr<Painter>, std::string> Painter::create(std::shared_
     GLint a_tc = gl->fn.glGetAttribLocation(p->program_, "a_tc");
     GLint a_srgba = gl->fn.glGetAttribLocation(p->program_, "a_srgba");
     if (a_pos < 0 || a_tc < 0 || a_srgba < 0) paint_fatal("the painter's shaders lack an attribute");
+    if (p->white_program_ && (gl->fn.glGetAttribLocation(p->white_program_, "a_pos") != a_pos ||
+                              gl->fn.glGetAttribLocation(p->white_program_, "a_srgba") != a_srgba)) {
+        // It could not share the vertex array's attributes.
+        gl->fn.glDeleteProgram(p->white_program_);
+        p->white_program_ = 0;
+    }
     constexpr GLsizei stride = sizeof(Vertex);
     p->vertex_array_ = VertexArray(*gl, p->vertex_buffer_,
                                    {
@@ -146,6 +156,34 @@ std::variant<std::unique_ptr<Painter>, std::string> Painter::create(std::shared_
     }
     check_gl_error(*gl, __FILE__, __LINE__, "after Painter::new");
     return p;
+}
+
+void Painter::make_white_program(const ShaderHeader& header, std::string_view prefix, bool dithering) {
+    const GlContext& gl = *gl_;
+    const std::string white_prefix = "#define WHITE_TEXEL 1\n" + std::string(prefix);
+    GlBuildResult vertex = build_shader(gl, kVertexShader, assemble_vertex_source(header, prefix));
+    if (!std::holds_alternative<GLuint>(vertex)) return;
+    GLuint vs = std::get<GLuint>(vertex);
+    GlBuildResult fragment = build_shader(
+        gl, kFragmentShader, assemble_fragment_source(header, white_prefix, dithering, srgb_texture_formats_));
+    if (!std::holds_alternative<GLuint>(fragment)) {
+        gl.fn.glDeleteShader(vs);
+        return;
+    }
+    GLuint fs = std::get<GLuint>(fragment);
+    GlBuildResult program = build_program(gl, vs, fs);
+    if (std::holds_alternative<GLuint>(program)) {
+        white_program_ = std::get<GLuint>(program);
+        gl.fn.glDetachShader(white_program_, vs);
+        gl.fn.glDetachShader(white_program_, fs);
+        u_white_screen_size_ = gl.fn.glGetUniformLocation(white_program_, "u_screen_size");
+        if (u_white_screen_size_ < 0) {
+            gl.fn.glDeleteProgram(white_program_);
+            white_program_ = 0;
+        }
+    }
+    gl.fn.glDeleteShader(vs);
+    gl.fn.glDeleteShader(fs);
 }
 
 Painter::~Painter() {
@@ -178,11 +216,18 @@ void Painter::prepare_painting(ScreenSize size, float pixels_per_point) {
     f.glDisable(kDepthTest);
     f.glColorMask(1, 1, 1, 1);
     f.glEnable(kBlend);
+    blending_ = true;
     f.glBlendEquationSeparate(kFuncAdd, kFuncAdd);
     f.glBlendFuncSeparate(kOne, u_glyph_atlas_ ? kOneMinusSrc1Color : kOneMinusSrcAlpha, kOneMinusDstAlpha, kOne);
     if (has_framebuffer_srgb_) f.glDisable(kFramebufferSrgb);
     f.glViewport(0, 0, static_cast<GLsizei>(size[0]), static_cast<GLsizei>(size[1]));
+    if (white_program_) {
+        f.glUseProgram(white_program_);
+        f.glUniform2f(u_white_screen_size_, static_cast<float>(size[0]) / pixels_per_point,
+                      static_cast<float>(size[1]) / pixels_per_point);
+    }
     f.glUseProgram(program_);
+    white_current_ = false;
     f.glUniform2f(u_screen_size_, static_cast<float>(size[0]) / pixels_per_point,
                   static_cast<float>(size[1]) / pixels_per_point);
     f.glUniform1i(u_sampler_, 0);
@@ -199,6 +244,7 @@ void Painter::apply_clip_rect(ScreenSize size, float p, const Rect& clip) {
 void Painter::paint_frame(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes,
                           const TextureChanges& changes) {
     stats_ = {};
+    damage_.forget();
     for (const auto& [id, update] : changes.updates) apply_texture_update(id, update);
     paint_clipped_meshes(size, pixels_per_point, meshes);
     for (TextureId id : changes.frees) delete_texture(id);
@@ -215,37 +261,150 @@ bool Painter::bind_mesh_texture(TextureId id) {
     return true;
 }
 
-void Painter::paint_clipped_meshes(ScreenSize size, float p, std::span<const ClippedMesh> meshes) {
-    assert_live("paint_clipped_meshes");
-    const GlFunctions& f = gl_->fn;
-    // Every mesh of the frame goes up in one vertex and one index upload; each mesh's indices are
-    // moved by the number of vertices before it.
+namespace {
+
+// Opaque triangles are drawn without blending only in runs that cover at least this many square
+// points: a smaller run saves less than the extra draw call costs.
+constexpr float kOpaqueRunArea = 400.0f;
+
+float triangle_area(const Vertex& a, const Vertex& b, const Vertex& c) {
+    return 0.5f * std::abs((b.pos.x - a.pos.x) * (c.pos.y - a.pos.y) - (c.pos.x - a.pos.x) * (b.pos.y - a.pos.y));
+}
+
+}  // namespace
+
+void Painter::gather_frame(std::span<const ClippedMesh> meshes) {
     frame_vertices_.clear();
     frame_indices_.clear();
+    runs_.clear();
+    entry_runs_.clear();
+    // Texel coordinates within the white texel's first half sample it alone.
+    const float white_u = atlas_size_[0] ? 0.5f / static_cast<float>(atlas_size_[0]) : -1.0f;
+    const float white_v = atlas_size_[1] ? 0.5f / static_cast<float>(atlas_size_[1]) : -1.0f;
     for (const ClippedMesh& entry : meshes) {
+        const std::size_t first_run = runs_.size();
         const auto* mesh = std::get_if<Mesh>(&entry.content);
-        if (!mesh || mesh->indices.empty()) continue;
+        if (!mesh || mesh->indices.empty()) {
+            entry_runs_.push_back({first_run, first_run});
+            continue;
+        }
         auto base = static_cast<std::uint32_t>(frame_vertices_.size());
+        const std::size_t offset = frame_indices_.size();
         frame_vertices_.insert(frame_vertices_.end(), mesh->vertices.begin(), mesh->vertices.end());
         for (std::uint32_t i : mesh->indices) frame_indices_.push_back(i + base);
+        const std::size_t triangles = mesh->indices.size() / 3;
+        if (mesh->texture != TextureId::managed(0) || white_u < 0) {
+            runs_.push_back({offset, mesh->indices.size(), RunKind::Textured});
+            entry_runs_.push_back({first_run, runs_.size()});
+            continue;
+        }
+        // Runs of triangles of one kind: sampling more of the atlas than its white texel, over the
+        // white texel only, or over it at full alpha (opaque). A run of the last two kinds too small
+        // to pay for its draw call joins the first kind, which draws anything correctly.
+        const auto white_vertex = [&](const Vertex& v) {
+            return v.uv.x <= white_u && v.uv.y <= white_v && v.uv.x >= 0 && v.uv.y >= 0;
+        };
+        const auto& v = mesh->vertices;
+        const auto& ix = mesh->indices;
+        const auto kind_at = [&](std::size_t k) {
+            const Vertex& a = v[ix[3 * k]];
+            const Vertex& b = v[ix[3 * k + 1]];
+            const Vertex& c = v[ix[3 * k + 2]];
+            if (!white_program_ && !(a.colour.a == 255 && b.colour.a == 255 && c.colour.a == 255))
+                return RunKind::Textured;
+            if (!white_vertex(a) || !white_vertex(b) || !white_vertex(c)) return RunKind::Textured;
+            if (a.colour.a == 255 && b.colour.a == 255 && c.colour.a == 255) return RunKind::Opaque;
+            return RunKind::White;
+        };
+        std::size_t t = 0;
+        while (t < triangles) {
+            const RunKind kind = kind_at(t);
+            std::size_t u = t;
+            float area = 0;
+            while (u < triangles && kind_at(u) == kind) {
+                if (kind != RunKind::Textured) area += triangle_area(v[ix[3 * u]], v[ix[3 * u + 1]], v[ix[3 * u + 2]]);
+                ++u;
+            }
+            const RunKind drawn = kind != RunKind::Textured && area < kOpaqueRunArea ? RunKind::Textured : kind;
+            if (runs_.size() > first_run && runs_.back().kind == drawn) {
+                runs_.back().count += 3 * (u - t);
+            } else {
+                runs_.push_back({offset + 3 * t, 3 * (u - t), drawn});
+            }
+            t = u;
+        }
+        entry_runs_.push_back({first_run, runs_.size()});
     }
+}
+
+void Painter::paint_clipped_meshes(ScreenSize size, float p, std::span<const ClippedMesh> meshes) {
+    assert_live("paint_clipped_meshes");
+    // Every mesh of the frame goes up in one vertex and one index upload; each mesh's indices are
+    // moved by the number of vertices before it.
+    gather_frame(meshes);
     prepare_painting(size, p);
     upload_frame_buffers();
-    std::size_t index_offset = 0;
-    for (const ClippedMesh& entry : meshes) {
+    draw_entries(size, p, meshes, nullptr, {});
+    vertex_array_.unbind(*gl_);
+    gl_->fn.glBindBuffer(kElementArrayBuffer, 0);
+    gl_->fn.glDisable(kScissorTest);
+}
+
+void Painter::draw_entries(ScreenSize size, float p, std::span<const ClippedMesh> meshes, const PixelBox* area,
+                           std::span<const PixelBox> entry_boxes) {
+    const GlFunctions& f = gl_->fn;
+    const auto height = static_cast<std::int32_t>(size[1]);
+    const auto scissor = [&](const Rect& clip) {
+        std::array<GLint, 4> box = scissor_box(size, p, clip);
+        if (area) {
+            // The clip's box, top-down, cut to the area.
+            PixelBox clip_box{box[0], height - box[1] - box[3], box[0] + box[2], height - box[1]};
+            PixelBox cut = clip_box.intersection(*area);
+            box = {cut.x0, height - cut.y1, cut.x1 - cut.x0, cut.y1 - cut.y0};
+        }
+        f.glScissor(box[0], box[1], box[2], box[3]);
+    };
+    for (std::size_t e = 0; e < meshes.size(); ++e) {
+        const ClippedMesh& entry = meshes[e];
         if (const auto* mesh = std::get_if<Mesh>(&entry.content)) {
             if (mesh->indices.empty()) continue;
-            std::size_t offset = index_offset;
-            index_offset += mesh->indices.size();
-            apply_clip_rect(size, p, entry.clip);
+            if (area && e < entry_boxes.size() && !entry_boxes[e].intersects(*area)) continue;
+            scissor(entry.clip);
+            // The texture's uniform belongs to the main program.
+            if (white_current_) {
+                f.glUseProgram(program_);
+                white_current_ = false;
+            }
             if (!bind_mesh_texture(mesh->texture)) continue;
-            f.glDrawElements(kTriangles, static_cast<GLsizei>(mesh->indices.size()), kUnsignedInt,
-                             reinterpret_cast<const void*>(offset * sizeof(std::uint32_t)));
-            ++stats_.draw_calls;
+            for (std::size_t r = entry_runs_[e][0]; r < entry_runs_[e][1]; ++r) {
+                const Run& run = runs_[r];
+                const bool opaque = run.kind == RunKind::Opaque;
+                if (opaque == blending_) {
+                    blending_ = !opaque;
+                    if (blending_)
+                        f.glEnable(kBlend);
+                    else
+                        f.glDisable(kBlend);
+                }
+                const bool white = run.kind != RunKind::Textured && white_program_ != 0;
+                if (white != white_current_) {
+                    f.glUseProgram(white ? white_program_ : program_);
+                    white_current_ = white;
+                }
+                f.glDrawElements(kTriangles, static_cast<GLsizei>(run.count), kUnsignedInt,
+                                 reinterpret_cast<const void*>(run.offset * sizeof(std::uint32_t)));
+                ++stats_.draw_calls;
+                if (opaque) ++stats_.opaque_draw_calls;
+                if (white) ++stats_.white_draw_calls;
+            }
             continue;
         }
         const auto& callback = std::get<RenderCallback>(entry.content);
-        apply_clip_rect(size, p, entry.clip);
+        if (white_current_) {
+            f.glUseProgram(program_);
+            white_current_ = false;
+        }
+        scissor(entry.clip);
         if (!(callback.rect.max.x > callback.rect.min.x && callback.rect.max.y > callback.rect.min.y)) continue;
         PixelViewport v = PixelViewport::from_points(callback.rect, p, size);
         f.glViewport(v.left, v.from_bottom, v.width, v.height);
@@ -259,9 +418,146 @@ void Painter::paint_clipped_meshes(ScreenSize size, float p, std::span<const Cli
         // A callback that painted meshes of its own replaced the buffers' contents.
         if (!frame_buffers_current_) upload_frame_buffers();
     }
-    vertex_array_.unbind(*gl_);
-    f.glBindBuffer(kElementArrayBuffer, 0);
+}
+
+bool Painter::covers_screen(ScreenSize size, float p, std::span<const ClippedMesh> meshes) const {
+    if (meshes.empty() || runs_.empty() || entry_runs_.empty()) return false;
+    const auto* mesh = std::get_if<Mesh>(&meshes[0].content);
+    if (!mesh || mesh->indices.size() < 6 || entry_runs_[0][0] == entry_runs_[0][1] ||
+        runs_[entry_runs_[0][0]].kind != RunKind::Opaque || runs_[entry_runs_[0][0]].count < 6)
+        return false;
+    const PixelBox screen{0, 0, static_cast<std::int32_t>(size[0]), static_cast<std::int32_t>(size[1])};
+    if (clip_pixel_box(meshes[0].clip, p).intersection(screen) != screen) return false;
+    // Two triangles on the corners of one rectangle, each leaving out the corner opposite the
+    // other's: they fill it.
+    const Vertex* corners[6];
+    for (int i = 0; i < 6; ++i) corners[i] = &mesh->vertices[mesh->indices[static_cast<std::size_t>(i)]];
+    Rect bounds{corners[0]->pos, corners[0]->pos};
+    for (const Vertex* c : corners) {
+        bounds.min = {std::min(bounds.min.x, c->pos.x), std::min(bounds.min.y, c->pos.y)};
+        bounds.max = {std::max(bounds.max.x, c->pos.x), std::max(bounds.max.y, c->pos.y)};
+    }
+    if (bounds.min.x * p > 0 || bounds.min.y * p > 0 || bounds.max.x * p < static_cast<float>(size[0]) ||
+        bounds.max.y * p < static_cast<float>(size[1]))
+        return false;
+    const auto corner_of = [&](const Vertex* c) {
+        const bool right = c->pos.x == bounds.max.x, bottom = c->pos.y == bounds.max.y;
+        if (!right && c->pos.x != bounds.min.x) return -1;
+        if (!bottom && c->pos.y != bounds.min.y) return -1;
+        return (bottom ? 2 : 0) + (right ? 1 : 0);
+    };
+    int missing[2];
+    for (int t = 0; t < 2; ++t) {
+        int seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int c = corner_of(corners[3 * t + k]);
+            if (c < 0 || (seen & (1 << c))) return false;
+            seen |= 1 << c;
+        }
+        missing[t] = 0;
+        while (seen & (1 << missing[t])) ++missing[t];
+    }
+    return missing[0] == 3 - missing[1];
+}
+
+bool Painter::make_retained_target(ScreenSize size) {
+    const GlFunctions& f = gl_->fn;
+    if (retained_unavailable_) return false;
+    if (retained_framebuffer_ && retained_size_ == size) return true;
+    if (!f.glGenFramebuffers || !f.glBindFramebuffer || !f.glFramebufferTexture2D || !f.glCheckFramebufferStatus ||
+        !f.glDeleteFramebuffers || !f.glBlitFramebuffer) {
+        retained_unavailable_ = true;
+        return false;
+    }
+    if (!retained_framebuffer_) {
+        f.glGenFramebuffers(1, &retained_framebuffer_);
+        f.glGenTextures(1, &retained_texture_);
+    }
+    GLint previous = 0;
+    f.glGetIntegerv(kDrawFramebufferBinding, &previous);
+    f.glBindTexture(kTexture2D, retained_texture_);
+    f.glTexParameteri(kTexture2D, kTextureMagFilter, kNearest);
+    f.glTexParameteri(kTexture2D, kTextureMinFilter, kNearest);
+    f.glTexImage2D(kTexture2D, 0, static_cast<GLint>(kRgba8), static_cast<GLsizei>(size[0]),
+                   static_cast<GLsizei>(size[1]), 0, kRgba, kUnsignedByte, nullptr);
+    f.glBindTexture(kTexture2D, 0);
+    f.glBindFramebuffer(kFramebuffer, retained_framebuffer_);
+    f.glFramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2D, retained_texture_, 0);
+    const bool complete = f.glCheckFramebufferStatus(kFramebuffer) == kFramebufferComplete;
+    f.glBindFramebuffer(kFramebuffer, static_cast<GLuint>(previous));
+    if (!complete) {
+        log_message(LogLevel::Warn, kTarget, "The kept picture's framebuffer is incomplete; frames are painted whole");
+        f.glDeleteFramebuffers(1, &retained_framebuffer_);
+        f.glDeleteTextures(1, &retained_texture_);
+        retained_framebuffer_ = retained_texture_ = 0;
+        retained_unavailable_ = true;
+        return false;
+    }
+    retained_size_ = size;
+    damage_.forget();
+    return true;
+}
+
+void Painter::paint_frame_retained(ScreenSize size, float p, std::span<const ClippedMesh> meshes,
+                                   const TextureChanges& changes, std::array<float, 4> background) {
+    assert_live("paint_frame_retained");
+    stats_ = {};
+    const GlFunctions& f = gl_->fn;
+    const bool own = retain_in_ == RetainIn::OwnFramebuffer;
+    const bool retained = size[0] > 0 && size[1] > 0 && (!own || make_retained_target(size));
+    for (const auto& [id, update] : changes.updates) apply_texture_update(id, update);
+    std::optional<std::vector<PixelBox>> boxes;
+    if (retained) boxes = damage_.update(meshes, size, p, !changes.is_empty());
+    else damage_.forget();
+    const PixelBox screen{0, 0, static_cast<std::int32_t>(size[0]), static_cast<std::int32_t>(size[1])};
+    if (boxes) {
+        std::int64_t area = 0;
+        for (const PixelBox& b : *boxes) area += b.area();
+        // Most of the screen: one whole pass costs less than several scissored ones.
+        if (area * 10 > screen.area() * 7) boxes.reset();
+    }
+    GLint draw_target = 0, read_target = 0;
+    if (retained && own) {
+        f.glGetIntegerv(kDrawFramebufferBinding, &draw_target);
+        f.glGetIntegerv(kReadFramebufferBinding, &read_target);
+        f.glBindFramebuffer(kFramebuffer, retained_framebuffer_);
+    }
+    gather_frame(meshes);
+    const bool covered = covers_screen(size, p, meshes);
+    const std::vector<PixelBox> whole{screen};
+    const std::vector<PixelBox>& areas = boxes ? *boxes : whole;
+    stats_.whole = !boxes;
+    if (!areas.empty()) {
+        const auto height = static_cast<std::int32_t>(size[1]);
+        stats_.cleared = !covered;
+        if (!covered) {
+            f.glEnable(kScissorTest);
+            f.glClearColor(background[0], background[1], background[2], background[3]);
+            for (const PixelBox& b : areas) {
+                f.glScissor(b.x0, height - b.y1, b.x1 - b.x0, b.y1 - b.y0);
+                f.glClear(kColorBufferBit);
+            }
+        }
+        prepare_painting(size, p);
+        upload_frame_buffers();
+        for (const PixelBox& b : areas) {
+            draw_entries(size, p, meshes, boxes ? &b : nullptr, damage_.entry_boxes());
+            stats_.painted_pixels += static_cast<std::uint64_t>(b.area());
+        }
+        stats_.painted_boxes = areas.size();
+        vertex_array_.unbind(*gl_);
+        f.glBindBuffer(kElementArrayBuffer, 0);
+    }
     f.glDisable(kScissorTest);
+    for (TextureId id : changes.frees) delete_texture(id);
+    if (retained && own) {
+        // The kept picture onto the framebuffer that was bound.
+        f.glBindFramebuffer(kReadFramebuffer, retained_framebuffer_);
+        f.glBindFramebuffer(kDrawFramebuffer, static_cast<GLuint>(draw_target));
+        const auto w = static_cast<GLint>(size[0]), h = static_cast<GLint>(size[1]);
+        f.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, kColorBufferBit, kNearest);
+        f.glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(read_target));
+    }
 }
 
 void Painter::upload_frame_buffers() {
@@ -311,6 +607,7 @@ void Painter::apply_texture_update(TextureId id, const TextureUpdate& update) {
     }
     gl_->fn.glBindTexture(kTexture2D, it->second);
     std::array<std::size_t, 2> size = texture_image_size(update.image);
+    if (id == TextureId::managed(0) && !update.position) atlas_size_ = size;
     if (const auto* rgba = std::get_if<std::shared_ptr<const RgbaImage>>(&update.image)) {
         const RgbaImage& image = **rgba;
         if (size[0] * size[1] != image.pixels.size()) paint_fatal("Mismatch between texture size and texel count");
@@ -400,9 +697,14 @@ void Painter::destroy() {
     if (destroyed_) return;
     const GlFunctions& f = gl_->fn;
     f.glDeleteProgram(program_);
+    if (white_program_) f.glDeleteProgram(white_program_);
     for (const auto& [id, name] : textures_) f.glDeleteTextures(1, &name);
     f.glDeleteBuffers(1, &vertex_buffer_);
     f.glDeleteBuffers(1, &element_buffer_);
+    if (retained_framebuffer_) {
+        f.glDeleteFramebuffers(1, &retained_framebuffer_);
+        f.glDeleteTextures(1, &retained_texture_);
+    }
     destroyed_ = true;
 }
 

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "paint/damage.h"
 #include "paint/gl/gl_functions.h"
 #include "paint/gl/shader_version.h"
 #include "paint/gl/shaders.h"
@@ -55,12 +56,24 @@ struct FrameStats {
     std::size_t texture_uploads = 0;
     std::size_t texture_bytes = 0;
     std::size_t draw_calls = 0;
+    std::size_t opaque_draw_calls = 0;  // of them, drawn without blending
+    std::size_t white_draw_calls = 0;   // drawn without sampling, over the white texel only
+    bool whole = true;                  // the whole picture was painted, not only boxes of it
+    bool cleared = false;               // cleared first (no opaque rectangle covered the screen)
+    std::size_t painted_boxes = 0;
+    std::uint64_t painted_pixels = 0;
 };
 
 void clear_screen(const GlContext& gl, ScreenSize size, std::array<float, 4> colour);
 
 // The scissor box (x, y from the bottom, width, height) of a clip rect in points.
 std::array<GLint, 4> scissor_box(ScreenSize size, float pixels_per_point, const Rect& clip);
+
+// Where paint_frame_retained keeps the picture between frames.
+enum class RetainIn {
+    OwnFramebuffer,    // a framebuffer object of the painter's, copied to the bound one each frame
+    BoundFramebuffer,  // the bound framebuffer itself, which must keep what was painted into it
+};
 
 class Painter {
 public:
@@ -84,6 +97,13 @@ public:
     const VertexArray& vertex_array() const { return vertex_array_; }
     std::optional<GLuint> texture_name(TextureId id) const;
     const FrameStats& last_frame_stats() const { return stats_; }
+    // The context renders in software (Mesa's llvmpipe or softpipe), where each pixel painted
+    // costs processor time and a window's back buffer keeps its pixels across a swap.
+    bool software_renderer() const { return software_renderer_; }
+    void set_retain_in(RetainIn where) {
+        retain_in_ = where;
+        damage_.forget();
+    }
 
     void clear_screen(ScreenSize size, std::array<float, 4> colour) const;
 
@@ -91,6 +111,13 @@ public:
     void paint_frame(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes,
                      const TextureChanges& changes);
     void paint_clipped_meshes(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes);
+    // The same as clearing to `background` and paint_frame, but only the boxes where the meshes
+    // differ from the last retained frame's are painted again, into the picture kept as
+    // set_retain_in says. Without framebuffer objects every frame is painted whole.
+    void paint_frame_retained(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes,
+                              const TextureChanges& changes, std::array<float, 4> background);
+    // The next retained frame is painted whole.
+    void forget_retained_picture() { damage_.forget(); }
     // Draws one mesh with the state prepare_painting set.
     void paint_mesh(const Mesh& mesh);
     void prepare_painting(ScreenSize size, float pixels_per_point);
@@ -115,6 +142,16 @@ private:
     bool bind_mesh_texture(TextureId id);
     // The frame's vertices and indices, gathered by paint_clipped_meshes, into the two buffers.
     void upload_frame_buffers();
+    // Every mesh's vertices and indices into the frame's lists, and each mesh cut into runs of
+    // triangles drawn with blending or, where they hide what is under them, without.
+    void gather_frame(std::span<const ClippedMesh> meshes);
+    // The gathered frame's entries, within `area` when given (an entry outside it is skipped).
+    void draw_entries(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes,
+                      const PixelBox* area, std::span<const PixelBox> entry_boxes);
+    // The first entry's first triangles are one opaque rectangle over the whole screen.
+    bool covers_screen(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes) const;
+    bool make_retained_target(ScreenSize size);
+    void make_white_program(const ShaderHeader& header, std::string_view prefix, bool dithering);
     void assert_live(const char* what) const;
 
     std::shared_ptr<GlContext> gl_;
@@ -139,6 +176,30 @@ private:
     std::vector<std::uint32_t> frame_indices_;
     std::vector<std::uint8_t> texture_bytes_;
     bool frame_buffers_current_ = false;  // the buffers hold the frame's meshes, not paint_mesh's
+    enum class RunKind : std::uint8_t { Textured, White, Opaque };
+    struct Run {
+        std::size_t offset = 0;  // in frame_indices_
+        std::size_t count = 0;
+        RunKind kind = RunKind::Textured;
+    };
+    std::vector<Run> runs_;
+    std::vector<std::array<std::size_t, 2>> entry_runs_;  // each entry's runs in runs_
+    std::vector<std::uint8_t> triangle_opaque_;
+    std::array<std::size_t, 2> atlas_size_{};  // of Managed(0), whose texel (0, 0) is white
+    bool blending_ = true;
+    // A second program for triangles over the white texel only: it samples no texture.
+    GLuint white_program_ = 0;
+    GLint u_white_screen_size_ = -1;
+    bool white_current_ = false;
+
+    // The picture kept between retained frames.
+    GLuint retained_framebuffer_ = 0;
+    GLuint retained_texture_ = 0;
+    ScreenSize retained_size_{};
+    bool retained_unavailable_ = false;
+    RetainIn retain_in_ = RetainIn::OwnFramebuffer;
+    bool software_renderer_ = false;
+    DamageTracker damage_;
     FrameStats stats_;
 };
 

@@ -80,7 +80,12 @@ vec4 srgba_gamma_from_linear(vec4 rgba) {
 }
 
 void main() {
-#if SRGB_TEXTURES
+#if defined(WHITE_TEXEL) && SRGB_TEXTURES
+    // Drawn only over the white texel: its sample, folded to a constant.
+    vec4 texture_in_gamma = srgba_gamma_from_linear(vec4(1.0));
+#elif defined(WHITE_TEXEL)
+    vec4 texture_in_gamma = vec4(1.0);
+#elif SRGB_TEXTURES
     vec4 texture_in_gamma = srgba_gamma_from_linear(texture2D(u_sampler, v_tc));
 #else
     vec4 texture_in_gamma = texture2D(u_sampler, v_tc);
@@ -91,11 +96,15 @@ void main() {
 #endif
     gl_FragColor = frag_color_gamma;
 #if LCD
+#ifdef WHITE_TEXEL
+    f_blend = vec4(v_rgba_in_gamma.a * texture_in_gamma.rgb, frag_color_gamma.a);
+#else
     if (u_glyph_atlas == 1) {
         f_blend = vec4(v_rgba_in_gamma.a * texture_in_gamma.rgb, frag_color_gamma.a);
     } else {
         f_blend = vec4(frag_color_gamma.a);
     }
+#endif
 #endif
 }
 )";

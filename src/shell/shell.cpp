@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "paint/gl/painter.h"
+#include "shell/back_buffer.h"
 #include "shell/bridge.h"
 #include "shell/input.h"
 #include "shell/window_frame.h"
@@ -123,6 +124,7 @@ private:
     bool sdl_started_ = false;
     std::shared_ptr<paint::gl::GlContext> gl_;
     std::unique_ptr<paint::gl::Painter> painter_;
+    std::unique_ptr<BackBuffer> back_buffer_;
     std::unique_ptr<Bridge> bridge_;
     std::shared_ptr<RepaintSignal> signal_ = std::make_shared<RepaintSignal>();
     SDL_Cursor* cursors_[ImGuiMouseCursor_COUNT] = {};
@@ -246,6 +248,10 @@ std::optional<std::string> Shell::open() {
     auto painter = paint::gl::Painter::create(gl_, "", std::nullopt, true);
     if (auto* failure = std::get_if<std::string>(&painter)) return *failure;
     painter_ = std::move(std::get<std::unique_ptr<paint::gl::Painter>>(painter));
+    // Where the back buffer keeps its pixels across a swap (a software renderer's), a frame is
+    // painted into it only where it changed, without copying a kept picture over it.
+    back_buffer_ = std::make_unique<BackBuffer>(painter_->software_renderer());
+    if (back_buffer_->usable()) painter_->set_retain_in(paint::gl::RetainIn::BoundFramebuffer);
 
     signal_->event_type = SDL_RegisterEvents(1);
     update_scale();
@@ -508,8 +514,9 @@ void Shell::frame(ShellApp& app) {
     const bool same_picture = painted_digest_ == out.digest && painted_size_ == pixels && out.changes.is_empty();
     if (!same_picture || screenshot_requested_) {
         const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-        painter_->clear_screen(pixels, {background.x, background.y, background.z, 1.0f});
-        painter_->paint_frame(pixels, pixels_per_point_, out.meshes, out.changes);
+        if (back_buffer_->usable() && !back_buffer_->holds_last_frame()) painter_->forget_retained_picture();
+        painter_->paint_frame_retained(pixels, pixels_per_point_, out.meshes, out.changes,
+                                       {background.x, background.y, background.z, 1.0f});
         painted_digest_ = out.digest;
         painted_size_ = pixels;
     }

@@ -126,6 +126,126 @@ TEST(Painter, DrawsFilledTexturedAndClippedMeshes) {
     painter->destroy();
 }
 
+// Large opaque rectangles are drawn without blending; whatever lets the colour under it show
+// through (a texel other than the white one, a vertex alpha below full) still blends.
+TEST(Painter, OnlyTrianglesThatHideWhatIsUnderThemSkipBlending) {
+    GlWindow window;
+    QUORVANE_OPEN_GL(window, kSize, kSize);
+    auto painter = make_painter(window);
+    ASSERT_TRUE(painter);
+    std::vector<ClippedMesh> meshes;
+    Mesh mesh = rect_mesh({{0, 0}, {64, 64}}, {255, 0, 0, 255});
+    // Opaque colour over the half-covered texel.
+    mesh.add_textured_rect({{0, 0}, {32, 32}}, texel_uv(4, 0, 8), Srgba8::white());
+    // Half-transparent premultiplied blue over the white texel.
+    mesh.add_textured_rect({{32, 0}, {64, 32}}, Rect{}, {0, 0, 128, 128});
+    mesh.add_textured_rect({{0, 32}, {32, 64}}, Rect{}, {0, 255, 0, 255});
+    meshes.push_back(clipped(std::move(mesh)));
+
+    RgbaImage image = paint_white_frame(*painter, window.size(), 1.0f, meshes);
+    const Srgba8 over_texel = pixel(image, 16, 16);
+    EXPECT_GT(over_texel.r, 200) << "the red under the half-covered texel shows";
+    EXPECT_GT(over_texel.g, 40) << "and the texel's white is on it";
+    expect_near(pixel(image, 48, 16), {127, 0, 128, 255}, 1, "blue blended over red");
+    expect_near(pixel(image, 16, 48), {0, 255, 0, 255}, 0, "opaque green");
+    expect_near(pixel(image, 48, 48), {255, 0, 0, 255}, 0, "opaque red");
+    EXPECT_EQ(painter->last_frame_stats().opaque_draw_calls, 2u);
+    EXPECT_EQ(painter->last_frame_stats().white_draw_calls, 3u) << "the blue and the opaque ones";
+    EXPECT_EQ(painter->last_frame_stats().draw_calls, 4u);
+    painter->destroy();
+}
+
+// A first opaque rectangle over the whole screen takes the place of the clear; anything less is
+// painted over the cleared background.
+TEST(Painter, ClearsUnlessAnOpaqueRectangleCoversTheScreen) {
+    GlWindow window;
+    QUORVANE_OPEN_GL(window, kSize, kSize);
+    auto painter = make_painter(window);
+    ASSERT_TRUE(painter);
+    struct Case {
+        const char* what;
+        Rect rect;
+        Srgba8 colour;
+        bool cleared;
+        Srgba8 at_bottom_right;
+    };
+    const Case cases[] = {
+        {"covering and opaque", {{0, 0}, {64, 64}}, {0, 0, 255, 255}, false, {0, 0, 255, 255}},
+        {"beyond the screen", {{-4, -4}, {70, 70}}, {0, 255, 0, 255}, false, {0, 255, 0, 255}},
+        {"short of the right edge", {{0, 0}, {60, 64}}, {0, 0, 255, 255}, true, {255, 255, 255, 255}},
+        {"translucent", {{0, 0}, {64, 64}}, {0, 0, 128, 128}, true, {127, 127, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        // Something else on the screen first, which a skipped clear would leave showing.
+        painter->clear_screen(window.size(), {1, 0, 0, 1});
+        std::vector<ClippedMesh> meshes;
+        meshes.push_back(clipped(rect_mesh(c.rect, c.colour)));
+        TextureChanges changes;
+        changes.updates.push_back({TextureId::managed(0), atlas_update()});
+        painter->set_retain_in(RetainIn::BoundFramebuffer);
+        painter->paint_frame_retained(window.size(), 1.0f, meshes, changes, {1, 1, 1, 1});
+        EXPECT_EQ(painter->last_frame_stats().cleared, c.cleared) << c.what;
+        RgbaImage image = painter->read_screen_image(window.size());
+        expect_near(pixel(image, 62, 62), c.at_bottom_right, 1, c.what);
+    }
+    painter->destroy();
+}
+
+// Triangles over the white texel only go through a program that samples nothing; what it paints
+// must be what the sampling program paints for them, blended colour gradients included.
+TEST(Painter, TrianglesOverTheWhiteTexelPaintAsWhenSampled) {
+    GlWindow window;
+    QUORVANE_OPEN_GL(window, kSize, kSize);
+    auto painter = make_painter(window);
+    ASSERT_TRUE(painter);
+    // A grid of small triangles with colours and alphas that vary across it, over three bands.
+    const auto gradient = [](bool through_sampling) {
+        Mesh mesh;
+        mesh.texture = TextureId::managed(0);
+        const auto colour = [](float x, float y) {
+            const auto a = static_cast<std::uint8_t>(40 + 3 * x);
+            return Srgba8{static_cast<std::uint8_t>(a * y / 64), static_cast<std::uint8_t>(a * x / 64),
+                          static_cast<std::uint8_t>(a / 2), a};
+        };
+        for (int gy = 0; gy < 8; ++gy)
+            for (int gx = 0; gx < 8; ++gx) {
+                const float x0 = gx * 8.0f + 0.3f, y0 = gy * 8.0f + 0.6f, x1 = x0 + 8, y1 = y0 + 8;
+                const auto base = mesh.vertex_count_u32();
+                mesh.add_vertex({x0, y0}, colour(x0, y0));
+                mesh.add_vertex({x1, y0}, colour(x1, y0));
+                mesh.add_vertex({x1, y1}, colour(x1, y1));
+                mesh.add_vertex({x0, y1}, colour(x0, y1));
+                mesh.add_triangle(base, base + 1, base + 2);
+                mesh.add_triangle(base, base + 2, base + 3);
+                if (through_sampling) {
+                    // A triangle without area over another texel: each run of white triangles
+                    // stays too small for the white program.
+                    mesh.vertices.push_back({{x0, y0}, {0.6f, 0.1f}, Srgba8::white()});
+                    const auto t = mesh.vertex_count_u32() - 1;
+                    mesh.add_triangle(t, t, t);
+                }
+            }
+        return mesh;
+    };
+    std::array<RgbaImage, 2> images;
+    std::array<std::size_t, 2> white_draws{};
+    for (int sampled = 0; sampled < 2; ++sampled) {
+        std::vector<ClippedMesh> meshes;
+        meshes.push_back(clipped(rect_mesh({{0, 0}, {64, 20}}, {255, 0, 0, 255})));
+        meshes.push_back(clipped(rect_mesh({{0, 20}, {64, 44}}, {10, 200, 90, 255})));
+        meshes.push_back(clipped(gradient(sampled == 1)));
+        images[sampled] = paint_white_frame(*painter, window.size(), 1.0f, meshes);
+        white_draws[sampled] = painter->last_frame_stats().white_draw_calls;
+    }
+    EXPECT_EQ(white_draws[0], 3u) << "the two bands and the gradient";
+    EXPECT_EQ(white_draws[1], 2u) << "the two bands";
+    ASSERT_EQ(images[0].pixels.size(), images[1].pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < images[0].pixels.size(); ++i) differing += images[0].pixels[i] != images[1].pixels[i];
+    EXPECT_EQ(differing, 0u);
+    painter->destroy();
+}
+
 TEST(Painter, SubpixelCoverageComposesPerChannel) {
     GlWindow window;
     QUORVANE_OPEN_GL(window, kSize, kSize);

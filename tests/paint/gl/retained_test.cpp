@@ -1,0 +1,185 @@
+// Frames painted into the kept picture, only where they differ from the frame before, must read
+// back exactly as the same frame painted whole.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gl_fixture.h"
+#include "paint/gl/painter.h"
+#include "paint/tessellator.h"
+#include "paint/text/fonts.h"
+#include "ui/kit/style.h"
+
+namespace quorvane::paint::gl {
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+constexpr std::array<float, 4> kBackground{0.9f, 0.9f, 0.9f, 1.0f};
+
+// What changes between the frames of a list view: its scroll, the row under the pointer, a popup
+// over it, the colour of a status bar, a ring that moves.
+struct Scene {
+    float scroll = 0;
+    int hovered = -1;
+    bool popup = false;
+    Srgba8 status{40, 120, 200, 255};
+    Point2 ring{290, 60};
+    bool full_background = true;
+};
+
+std::vector<ClippedShape> scene_shapes(Fonts& fonts, const Scene& s) {
+    const FontSpec font{13, FontFamily::proportional()};
+    std::vector<ClippedShape> shapes;
+    const auto rect = [](Rect r, Srgba8 fill) {
+        Shape::Rectangle box;
+        box.rect = r;
+        box.fill = fill;
+        return box;
+    };
+    const auto text = [&](Point2 at, const std::string& what, Srgba8 colour) {
+        Shape::Text t;
+        t.pos = at;
+        t.text = fonts.layout_no_wrap(what, font, colour);
+        t.fallback_colour = colour;
+        return t;
+    };
+    const Rect screen{{0, 0}, {kWidth, kHeight}};
+    if (s.full_background) shapes.push_back({Rect::everything(), rect(screen, {245, 245, 245, 255})});
+    shapes.push_back({Rect::everything(), rect({{0, 0}, {70, kHeight}}, {60, 60, 70, 255})});
+    shapes.push_back({Rect::everything(), text({6, 8}, "Ramos", Srgba8::white())});
+    // The list, clipped to its pane.
+    const Rect pane{{70, 20}, {250, 220}};
+    for (int row = 0; row < 20; ++row) {
+        const float y = pane.min.y + row * 18.0f - s.scroll;
+        if (row % 2) shapes.push_back({pane, rect({{70, y}, {250, y + 18}}, {232, 236, 240, 255})});
+        if (row == s.hovered) shapes.push_back({pane, rect({{70, y}, {250, y + 18}}, {80, 140, 220, 90})});
+        shapes.push_back({pane, text({74, y + 2}, "Commit número " + std::to_string(row), Srgba8::black())});
+    }
+    if (s.popup) {
+        Shape::Rectangle box = rect({{120, 70}, {230, 130}}, Srgba8::white());
+        box.corner_radii = Shape::CornerRadii::same(6);
+        box.stroke = {1, {120, 120, 120, 255}};
+        shapes.push_back({Rect{{110, 60}, {240, 140}}, box});
+        shapes.push_back({Rect{{110, 60}, {240, 140}}, text({128, 90}, "Copiar hash", Srgba8::black())});
+    }
+    shapes.push_back({Rect::everything(), Shape::Circle{s.ring, 12, {}, {2, {200, 40, 40, 255}}}});
+    shapes.push_back({Rect::everything(), rect({{0, 220}, {kWidth, kHeight}}, s.status)});
+    shapes.push_back({Rect::everything(), text({76, 223}, "Pronto", Srgba8::white())});
+    return shapes;
+}
+
+bool same_pixels(const RgbaImage& a, const RgbaImage& b, std::string& where) {
+    if (a.size != b.size) {
+        where = "sizes differ";
+        return false;
+    }
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        if (a.pixels[i] != b.pixels[i]) {
+            const Srgba8 p = a.pixels[i], q = b.pixels[i];
+            where = "pixel (" + std::to_string(i % a.width()) + ", " + std::to_string(i / a.width()) + "): " +
+                    std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
+                    std::to_string(p.a) + " against " + std::to_string(q.r) + "," + std::to_string(q.g) + "," +
+                    std::to_string(q.b) + "," + std::to_string(q.a);
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Step {
+    const char* what;
+    Scene scene;
+    bool partial;  // painted in boxes, not whole
+};
+
+std::vector<Step> steps() {
+    const Scene start;
+    Scene hovered = start;
+    hovered.hovered = 3;
+    Scene with_popup = hovered;
+    with_popup.popup = true;
+    Scene popup_gone = hovered;
+    popup_gone.status = {200, 60, 40, 255};
+    Scene scrolled = popup_gone;
+    scrolled.scroll = 7.5f;
+    scrolled.hovered = -1;
+    Scene ring_moved = scrolled;
+    ring_moved.ring = {280, 150};
+    Scene no_background = ring_moved;
+    no_background.full_background = false;
+    Scene background_back = no_background;
+    background_back.full_background = true;
+    return {
+        {"first frame", start, false},
+        {"a row under the pointer", hovered, true},
+        {"a popup over the list", with_popup, true},
+        {"the popup gone, the status bar recoloured", popup_gone, true},
+        {"the list scrolled by half pixels", scrolled, true},
+        {"the ring moved", ring_moved, true},
+        {"the full background dropped", no_background, false},
+        {"the full background back", background_back, false},
+        {"the same frame again", background_back, true},
+    };
+}
+
+class RetainedPicture : public ::testing::TestWithParam<RetainIn> {};
+
+// All frames are first painted whole and read back; then the same frames are painted retained,
+// each read back and compared, so that the kept picture never holds a whole repaint.
+TEST_P(RetainedPicture, EachFrameReadsBackAsTheSameFramePaintedWhole) {
+    testing::GlWindow window;
+    QUORVANE_OPEN_GL(window, kWidth, kHeight);
+    auto made = Painter::create(window.gl(), "", std::nullopt, true);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Painter>>(made)) << std::get<std::string>(made);
+    auto painter = std::move(std::get<std::unique_ptr<Painter>>(made));
+    Fonts fonts(1.0f, painter->max_texture_side(), ui::interface_font_definitions());
+    fonts.begin_pass(1.0f, painter->max_texture_side());
+    // Every text laid out before the first frame, so that only that frame changes the atlas.
+    Scene every_text;
+    every_text.popup = true;
+    scene_shapes(fonts, every_text);
+    Tessellator tessellator(1.0f, TessellationSettings{}, fonts.atlas_state().size, fonts.prepared_discs());
+    TextureChanges atlas;
+    std::optional<TextureUpdate> image = fonts.font_image_delta();
+    ASSERT_TRUE(image);
+    atlas.updates.push_back({TextureId::managed(0), std::move(*image)});
+
+    const std::vector<Step> sequence = steps();
+    std::vector<std::vector<ClippedMesh>> frames;
+    std::vector<RgbaImage> whole;
+    for (const Step& step : sequence) {
+        frames.push_back(tessellate_frame(tessellator, scene_shapes(fonts, step.scene)));
+        painter->clear_screen(window.size(), kBackground);
+        painter->paint_frame(window.size(), 1.0f, frames.back(), frames.size() == 1 ? atlas : TextureChanges{});
+        whole.push_back(painter->read_screen_image(window.size()));
+    }
+    // Something else on the screen first: the first retained frame must paint over all of it.
+    painter->clear_screen(window.size(), {0, 0, 0, 1});
+
+    painter->set_retain_in(GetParam());
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        SCOPED_TRACE(sequence[i].what);
+        painter->paint_frame_retained(window.size(), 1.0f, frames[i], {}, kBackground);
+        const FrameStats stats = painter->last_frame_stats();
+        std::string where;
+        EXPECT_TRUE(same_pixels(painter->read_screen_image(window.size()), whole[i], where)) << where;
+        EXPECT_EQ(!stats.whole, sequence[i].partial);
+        if (sequence[i].partial) {
+            EXPECT_LT(stats.painted_pixels, std::uint64_t{kWidth} * kHeight / 2) << stats.painted_boxes << " boxes";
+        }
+    }
+    // A changed texture may change any triangle that samples it: all of it is painted again.
+    painter->paint_frame_retained(window.size(), 1.0f, frames.back(), atlas, kBackground);
+    EXPECT_TRUE(painter->last_frame_stats().whole);
+    painter->destroy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, RetainedPicture,
+                         ::testing::Values(RetainIn::OwnFramebuffer, RetainIn::BoundFramebuffer),
+                         [](const ::testing::TestParamInfo<RetainIn>& info) {
+                             return info.param == RetainIn::OwnFramebuffer ? "InItsOwnFramebuffer"
+                                                                           : "InTheBoundFramebuffer";
+                         });
+
+}  // namespace
+}  // namespace quorvane::paint::gl
