@@ -86,7 +86,7 @@ TEST_F(EditorFixture, NewAccountOpensOnBitbucketAndSwitchesService) {
 
 TEST_F(EditorFixture, LabelsAreShownWhole) {
     open(std::nullopt);
-    const auto texts = ui::testing::texts_of(driver->frame_shapes());
+    const auto texts = quorvane::testing::texts_of(driver->frame_shapes());
     for (const char* label : {"Serviço de hospedagem:", "URL do host:", "Protocolo preferido:", "Autenticação:"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
     for (const std::string& text : texts) EXPECT_EQ(text.find("…"), std::string::npos) << text;

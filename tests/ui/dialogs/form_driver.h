@@ -16,11 +16,13 @@
 #include "model/config.h"
 #include "model/dialog.h"
 #include "model/repo_tab.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 #include "ui/dialogs/forms.h"
 #include "ui/run_batch.h"
 
 namespace quorvane::ui::testing {
+
+using quorvane::testing::FrameDriver;
 
 class FormDriver {
 public:
@@ -68,9 +70,7 @@ public:
     // Clicks a text field and types into it.
     void type(const std::string& label, const std::string& text) {
         ASSERT_TRUE(click(label)) << label;
-        ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
-        frame();
-        frame();
+        frames_.type(text, body());
     }
 
     // The one action appended by OK, or a test failure.
@@ -89,31 +89,13 @@ private:
         };
     }
 
-    // Makes the item the navigation target for one frame: the toolkit then records its
-    // rectangle, whose centre is clicked.
+    // The item in the form's window, by the id its label gives there.
     template <class IdFn>
     bool click_id(IdFn id_of) {
-        ImGuiID id = 0;
-        frames_.frame([&] {
-            body()();
-            id = id_of();
-            ImGui::SetFocusID(id, ImGui::GetCurrentWindow());
-        });
-        bool seen = false;
-        ImRect rect;
-        frames_.frame([&] {
-            body()();
-            ImGuiContext& g = *ImGui::GetCurrentContext();
-            seen = g.NavId == id && g.NavIdIsAlive;
-            ImGuiWindow* window = ImGui::GetCurrentWindow();
-            rect = ImGui::WindowRectRelToAbs(window, window->NavRectRel[0]);
-        });
-        if (!seen) return false;
-        frames_.click(rect.GetCenter(), body());
-        return true;
+        return frames_.click_item(body(), [&] { return FrameDriver::Item{ImGui::GetCurrentWindow(), id_of()}; });
     }
 
-    Frames frames_{560, 700};
+    FrameDriver frames_{560, 700};
     Dialog dialog_;
     RepoTab& tab_;
     Config config_;

@@ -19,11 +19,14 @@
 #include "model/config.h"
 #include "model/dialog.h"
 #include "model/repo_tab.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 #include "ui/dialogs/forms.h"
 #include "ui/run_batch.h"
 
 namespace quorvane::ui::testing {
+
+using quorvane::testing::FrameDriver;
+using quorvane::testing::text_of;
 
 class FormFrames {
 public:
@@ -116,7 +119,7 @@ private:
         };
     }
 
-    Frames frames_{900, 720};
+    FrameDriver frames_{900, 720};
     RepoTab& tab_;
     float width_;
     float left_ = 20, top_ = 20;

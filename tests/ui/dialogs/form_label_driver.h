@@ -18,11 +18,15 @@
 #include "model/dialog.h"
 #include "model/repo_tab.h"
 #include "shell/bridge.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
 
 namespace quorvane::ui::testing {
+
+using quorvane::testing::FrameDriver;
+using quorvane::testing::text_of;
+using quorvane::testing::texts_of;
 
 // A run of toolkit glyphs on one line, as drawn in the last frame.
 struct DrawnRun {
@@ -165,11 +169,7 @@ public:
 
     // One frame with Escape pressed; the form's answer in that frame.
     bool press_escape() {
-        ImGuiIO& io = ImGui::GetIO();
-        if (io.KeyMap[ImGuiKey_Escape] < 0) io.KeyMap[ImGuiKey_Escape] = 41;
-        io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
-        frames_.frame(body());
-        io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = false;
+        frames_.key_frame({ImGui::GetIO().KeyMap[ImGuiKey_Escape]}, {}, body());
         return open;
     }
 
@@ -182,7 +182,7 @@ public:
     }
 
 private:
-    Frames frames_;
+    FrameDriver frames_;
 };
 
 }  // namespace quorvane::ui::testing

@@ -4,7 +4,7 @@
 
 #include "fixtures/status_entry.h"
 #include "fixtures/temp_dir.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
@@ -24,7 +24,7 @@ TEST(FormsCommon, LabelColumnTakesTheWidestLabel) {
                           {"long-label", {"Nome:", "Endereço (URL ou caminho) de um repositório remoto:"}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
-        testing::Frames frames;
+        quorvane::testing::FrameDriver frames;
         std::vector<float> field_x;
         float column = 0;
         const auto body = [&] {

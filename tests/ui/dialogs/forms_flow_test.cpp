@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/dialogs/form_label_driver.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {

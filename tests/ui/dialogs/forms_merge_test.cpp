@@ -4,6 +4,7 @@
 
 #include "fixtures/git_repo.h"
 #include "ui/dialogs/form_frames.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {

@@ -5,6 +5,7 @@
 #include "engine/runner.h"
 #include "fixtures/git_repo.h"
 #include "ui/dialogs/form_label_driver.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {

@@ -8,6 +8,7 @@
 #include "fixtures/git_repo.h"
 #include "model/dialog_constructors.h"
 #include "ui/dialogs/form_driver.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/frame_driver.h"
 #include "model/action.h"
-#include "shell/bridge.h"
 
 namespace quorvane::ui {
 namespace {
@@ -160,24 +160,13 @@ TEST(ComboContents, FixedFirstEntriesAndAccountLabels) {
 
 class WidgetFrames : public ::testing::Test {
 protected:
-    shell::Bridge bridge{4096, 1.0f};
+    // A 400 x 300 window at the origin with the toolkit's own padding.
+    quorvane::testing::FrameDriver frames{{.width = 400, .height = 300, .style = quorvane::testing::ToolkitStyle::Toolkit, .padding = 8, .border = std::nullopt}};
 
-    // Runs one frame with the pointer at mouse (button held when down) in a 400 x 300 window at the
-    // origin; returns the program's own shapes of the frame.
+    // Runs one frame with the pointer at mouse (button held when down); returns the program's own
+    // shapes of the frame.
     std::vector<Shape> frame(ImVec2 mouse, bool down, const std::function<void()>& body) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = mouse;
-        io.MouseDown[0] = down;
-        bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
-        ImGui::SetNextWindowPos({0, 0});
-        ImGui::SetNextWindowSize({400, 300});
-        ImGui::Begin("widgets", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
-        body();
-        ImGui::End();
-        std::vector<Shape> own;
-        for (const paint::ClippedShape& s : bridge.collect_shapes())
-            if (!std::holds_alternative<Shape::Mesh>(s.shape.value)) own.push_back(s.shape);
-        return own;
+        return frames.frame(mouse, down, body);
     }
     std::vector<Shape> frame(const std::function<void()>& body) { return frame({-100, -100}, false, body); }
 };
