@@ -119,11 +119,7 @@ TEST_F(DrawnStyle, CheckAndRadioBoxesAreThirteenWithAnEightPointMark) {
         ImGui::SetCursorPos({20, 20});
         check_box("Mostrar espaços", &on);
     };
-    frame(at, body);
-    ImGui::GetIO().MouseDown[0] = true;
-    frame(at, body);
-    ImGui::GetIO().MouseDown[0] = false;
-    frame(at, body);
+    frames.click(at, body);
     EXPECT_FALSE(on);
 }
 
