@@ -26,11 +26,14 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(${QUORVANE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
+# Each library sees only the headers of its room and those to its left (cmake/RoomIncludes.cmake).
+include(${CMAKE_SOURCE_DIR}/cmake/RoomIncludes.cmake)
 function(quorvane_windows_library name)
   cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
+  string(REPLACE "quorvane_" "" room ${name})
   add_library(${name} STATIC ${L_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
+  quorvane_room_includes(${name} ${room})
 endfunction()
 
 quorvane_sources(BASE_SOURCES src/base/*.cpp)

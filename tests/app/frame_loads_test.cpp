@@ -10,7 +10,8 @@
 #include "app/app.h"
 #include "app/test_app.h"
 #include "fixtures/git_repo.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
+#include "ui/records.h"
 
 namespace quorvane {
 namespace {
@@ -19,7 +20,7 @@ using testing::GitRepo;
 using testing::TestApp;
 
 struct AppFrames {
-    ui::testing::Frames frames;
+    quorvane::testing::FrameDriver frames;
     ui::testing::RecordingShell shell;
     TestApp app;
     RepoTab* tab = nullptr;

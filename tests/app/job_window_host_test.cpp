@@ -8,7 +8,8 @@
 #include "app/layout.h"
 #include "app/test_app.h"
 #include "fixtures/git_repo.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
+#include "ui/records.h"
 
 namespace quorvane {
 namespace {
@@ -17,7 +18,7 @@ using testing::TestApp;
 using testing::GitRepo;
 
 struct HostFrames {
-    ui::testing::Frames frames;
+    quorvane::testing::FrameDriver frames;
     ui::testing::RecordingShell shell;
     TestApp app;
     RepoTab* tab = nullptr;

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/test_app.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 
 namespace quorvane {
 namespace {
@@ -59,7 +59,7 @@ TEST(MainLayout, TheBookmarksShownGetTheirOverviewsOnceWhileFresh) {
     testing::TestApp app;
     app->config.show_bookmarks = true;
     app->config.bookmarks = {{"alpha", dir / "alpha", ""}};
-    ui::testing::Frames frames;
+    quorvane::testing::FrameDriver frames;
     std::vector<Action> actions;
     const auto body = [&] { show_central_layout(*app, actions); };
     frames.frame(body);

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "fixtures/git_repo.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/ui_context.h"
 #include "model/bookmarks.h"
 #include "model/config_file.h"
 #include "platform/workers.h"
@@ -21,17 +22,9 @@ using testing::TempDir;
 
 struct Start {
     TempDir config_dir;
-    // One toolkit context for all these tests, never destroyed: the font set-up keeps its data
-    // per context, and a new context at a freed one's address would inherit it.
-    ImGuiContext* context = shared_context();
+    ImGuiContext* context = testing::ui_context().context();
 
     Start() { setenv("QUORVANE_CONFIG_DIR", config_dir.path().c_str(), 1); }
-
-    static ImGuiContext* shared_context() {
-        static ImGuiContext* context = ImGui::CreateContext();
-        ImGui::SetCurrentContext(context);
-        return context;
-    }
 
     void save(const Config& config) { ASSERT_TRUE(save_config(config).ok()); }
 

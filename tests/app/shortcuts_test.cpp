@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures/frame_driver.h"
 #include "shell/input.h"
 #include "ui/kit/shortcut_table.h"
 
@@ -22,39 +23,23 @@ using shell::Key;
 // One toolkit frame in which the keys go down with the modifiers held.
 class KeyFrames {
 public:
-    KeyFrames() : context_(ImGui::CreateContext()) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = {800, 600};
-        io.DeltaTime = 1.f / 60;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
-    ~KeyFrames() { ImGui::DestroyContext(context_); }
-
     // The Actions of a frame that presses `keys` (after a frame with every key up); also whether
     // the first key was still a press for the widgets after the shortcuts ran.
     std::vector<Action> press(std::initializer_list<Key> keys, bool ctrl, bool shift, bool alt, RepoTab* tab,
                               bool* left_for_widgets = nullptr) {
-        ImGuiIO& io = ImGui::GetIO();
-        for (bool& down : io.KeysDown) down = false;
-        io.KeyCtrl = io.KeyShift = io.KeyAlt = false;
-        ImGui::NewFrame();
-        ImGui::EndFrame();
-        for (Key key : keys) io.KeysDown[shell::key_index(key)] = true;
-        io.KeyCtrl = ctrl;
-        io.KeyShift = shift;
-        io.KeyAlt = alt;
-        ImGui::NewFrame();
+        frames_.key_frame({}, {}, [] {});
+        std::vector<int> down;
+        for (Key key : keys) down.push_back(shell::key_index(key));
         std::vector<Action> actions;
-        keyboard_shortcuts(tab, actions);
-        if (left_for_widgets) *left_for_widgets = ImGui::IsKeyPressed(shell::key_index(*keys.begin()), false);
-        ImGui::EndFrame();
+        frames_.key_frame(down, {.ctrl = ctrl, .shift = shift, .alt = alt}, [&] {
+            keyboard_shortcuts(tab, actions);
+            if (left_for_widgets) *left_for_widgets = ImGui::IsKeyPressed(shell::key_index(*keys.begin()), false);
+        });
         return actions;
     }
 
 private:
-    ImGuiContext* context_;
+    quorvane::testing::FrameDriver frames_{800, 600};
 };
 
 RepoTab tab_with_status(std::vector<StatusEntry> entries, std::set<StatusFileChoice> selected) {

@@ -5,7 +5,7 @@
 
 #include "app/test_app.h"
 #include "fixtures/git_repo.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 #include "ui/views/file_menu.h"
 #include "ui/views/status_view.h"
 
@@ -18,7 +18,7 @@ using testing::TestApp;
 struct StatusFlow {
     GitRepo& repo;
     TestApp app;
-    ui::testing::Frames frames{1200, 700};
+    quorvane::testing::FrameDriver frames{1200, 700};
     std::vector<Action> actions;
     const paint::Rect rect{{0, 0}, {1200, 700}};
 
@@ -39,7 +39,7 @@ struct StatusFlow {
         std::optional<ImVec2> found;
         for (const auto& s : shapes) {
             const auto* t = std::get_if<paint::Shape::Text>(&s.value);
-            if (t && ui::testing::text_of(s) == text) {
+            if (t && quorvane::testing::text_of(s) == text) {
                 const auto c = t->text->rect.center();
                 const ImVec2 p{t->pos.x + c.x, t->pos.y + c.y};
                 if (!found || p.x < found->x) found = p;
@@ -106,7 +106,7 @@ TEST(StatusFlow, NameThatIsNotUtf8IsShownDiffedStagedAndUnstaged) {
     ASSERT_TRUE(shown->ok()) << shown->error();
     ASSERT_EQ((*shown)->hunks.size(), 1u);
     EXPECT_EQ((*shown)->hunks[0].lines[0].text, "conteúdo");
-    const auto texts = ui::testing::texts_of(flow.frame());
+    const auto texts = quorvane::testing::texts_of(flow.frame());
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "caf\uFFFD.txt"), 2) << "the row and the diff's header";
 
     flow.click({585, row.y});

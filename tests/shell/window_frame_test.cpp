@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fixtures/ui_context.h"
 #include "shell/input.h"
 
 namespace quorvane::shell {
@@ -53,12 +54,7 @@ TEST(WindowFrame, ResizingMovesOnlyTheDraggedEdgesAndKeepsTheMinimum) {
 
 class InputQueue : public ::testing::Test {
 protected:
-    void SetUp() override {
-        context_ = ImGui::CreateContext();
-        ImGui::SetCurrentContext(context_);
-    }
-    void TearDown() override { ImGui::DestroyContext(context_); }
-    ImGuiContext* context_ = nullptr;
+    void SetUp() override { testing::ui_context(); }
 };
 
 TextEvent text(const char* s) {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {
@@ -61,7 +62,7 @@ TEST(BranchTree, RemoteTreeTakesItsOwnBranchesWithoutHead) {
 }
 
 TEST(BranchTree, FolderRowsToggleTheirOwnKey) {
-    testing::Frames frames(400, 400);
+    quorvane::testing::FrameDriver frames(400, 400);
     const auto list = branches({"feature/a", "feature/b", "main"});
     const BranchTreeNode tree = build_branch_tree(std::span<const LocalBranch>(list), "");
     std::set<std::string> open;

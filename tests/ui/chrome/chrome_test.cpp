@@ -4,7 +4,8 @@
 
 #include "model/action.h"
 #include "model/config.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {
@@ -14,7 +15,7 @@ using paint::Rect;
 using paint::Shape;
 using paint::Srgba8;
 using shell::ResizeDirection;
-using testing::Frames;
+using quorvane::testing::FrameDriver;
 using testing::RecordingShell;
 
 TEST(WindowEdge, DirectionAndCursorNearEachEdge) {
@@ -50,7 +51,7 @@ TEST(WindowEdge, DirectionAndCursorNearEachEdge) {
 }
 
 TEST(WindowEdge, PressAtTheBorderBeginsResizingUnlessMaximisedOrFullScreen) {
-    Frames frames(1000, 600);
+    FrameDriver frames(1000, 600);
     RecordingShell shell;
     const auto body = [&] { handle_window_edge_resize(shell); };
     frames.frame({998, 300}, false, body);
@@ -76,7 +77,7 @@ TEST(WindowEdge, PressAtTheBorderBeginsResizingUnlessMaximisedOrFullScreen) {
 
 class TitleBar : public ::testing::Test {
 protected:
-    Frames frames{1000, 600};
+    FrameDriver frames{1000, 600};
     RecordingShell shell;
     Config config;
     std::vector<Action> actions;

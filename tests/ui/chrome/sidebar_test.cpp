@@ -8,15 +8,16 @@
 #include "fixtures/git_repo.h"
 #include "base/text.h"
 #include "model/repo_tab.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
+#include "ui/records.h"
 #include "ui/kit/clicks.h"
 #include "ui/menus/ref_menus.h"
 
 namespace quorvane::ui {
 namespace {
 
-using testing::Frames;
-using testing::texts_of;
+using quorvane::testing::FrameDriver;
+using quorvane::testing::texts_of;
 
 RemoteRepo remote_repo(std::string name, std::string full_name) {
     RemoteRepo r;
@@ -96,7 +97,7 @@ TEST(CheckoutBranch, AsksOrWarnsWhenAnotherWorktreeHoldsTheBranch) {
 
 class SidebarFrames : public ::testing::Test {
 protected:
-    Frames frames{300, 900};
+    FrameDriver frames{300, 900};
     RepoTab tab = new_repo_tab("/work/repo");
     std::vector<Action> actions;
     const paint::Rect rect{{0, 0}, {300, 900}};
@@ -115,7 +116,7 @@ protected:
     // The row centre of a drawn text; the rows are 25 high.
     float row_y(const std::string& text) {
         for (const auto& s : frames.frame(body()))
-            if (testing::text_of(s) == text) {
+            if (quorvane::testing::text_of(s) == text) {
                 const auto& t = std::get<paint::Shape::Text>(s.value);
                 return t.pos.y + t.text->rect.height() / 2;
             }

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {
 
 using paint::Shape;
-using testing::Frames;
+using quorvane::testing::FrameDriver;
 
 Tab repo_tab(const char* name, std::optional<std::pair<std::uint32_t, std::uint32_t>> ahead_behind = {},
              bool head_found = true) {
@@ -57,7 +58,7 @@ TEST(TabStrip, WidthsShrinkTogetherWhenTheyDoNotFit) {
 
 class TabStripFrames : public ::testing::Test {
 protected:
-    Frames frames{800, 200};
+    FrameDriver frames{800, 200};
     std::vector<Tab> tabs;
     std::size_t active = 0;
     std::vector<Action> actions;
@@ -185,7 +186,7 @@ TEST_F(TabStripFrames, ActiveTabJoinsTheAreaBelow) {
     EXPECT_FLOAT_EQ(tab_shapes[1].rect.max.y, 52);
     EXPECT_EQ(tab_shapes[0].fill, (paint::Srgba8{0xf5, 0xf5, 0xf5, 0xff}));
     EXPECT_EQ(tab_shapes[1].fill, (paint::Srgba8{0xe4, 0xe4, 0xe4, 0xff}));
-    const auto drawn = testing::texts_of(shapes);
+    const auto drawn = quorvane::testing::texts_of(shapes);
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), "2 \u2193  1 \u2191"), drawn.end());
 }
 

@@ -7,7 +7,8 @@
 #include "model/action.h"
 #include "model/config.h"
 #include "model/repo_tab.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
+#include "ui/records.h"
 #include "ui/views/diff_panel.h"
 
 namespace quorvane::ui {
@@ -15,8 +16,8 @@ namespace {
 
 using paint::Shape;
 using paint::Srgba8;
-using testing::Frames;
-using testing::texts_of;
+using quorvane::testing::FrameDriver;
+using quorvane::testing::texts_of;
 
 TEST(Toolbar, CountsOfTheCurrentBranch) {
     EXPECT_FALSE(toolbar_counts(nullptr).enabled);
@@ -53,7 +54,7 @@ TEST(Toolbar, RightGroupKeepsClearOfTheLeftOne) {
 
 class ToolbarFrames : public ::testing::Test {
 protected:
-    Frames frames{1000, 200};
+    FrameDriver frames{1000, 200};
     RepoTab tab = new_repo_tab("/r");
     std::vector<Action> actions;
     const paint::Rect rect{{0, 0}, {1000, 60}};
@@ -110,7 +111,7 @@ TEST_F(ToolbarFrames, LabelsNeverTouch) {
     tab.snapshot.emplace();
     // Wide, and so narrow that the right group meets the left one.
     for (const float width : {1366.f, 1000.f, 700.f}) {
-        Frames narrow{width, 200};
+        FrameDriver narrow{width, 200};
         const paint::Rect bar{{0, 0}, {width, 60}};
         std::vector<std::pair<float, float>> spans;  // the labels' left and right edges, in order
         for (const Shape& s : narrow.frame([&] { show_toolbar(bar, &tab, actions); })) {
@@ -164,7 +165,7 @@ TEST_F(ToolbarFrames, OneDigitBadgeIsAtLeast15Wide) {
 }
 
 TEST(DiffOptions, MenuChangesTheSettingsAndReportsOnce) {
-    Frames frames(400, 400);
+    FrameDriver frames(400, 400);
     Config config;
     std::vector<Action> actions;
     ImVec2 button;

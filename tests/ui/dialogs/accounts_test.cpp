@@ -37,9 +37,9 @@ struct EditorFixture : ::testing::Test {
     AccountEditorState& editor() { return *driver->form<Dialog::AccountEditor>().editor; }
     // The check the button asked for, run here as the program runs it, its answer handed back.
     void check() {
-        driver->actions().clear();
-        ASSERT_TRUE(driver->click("Verificar acesso"));
-        auto& appended = driver->actions();
+        driver->actions.clear();
+        ASSERT_TRUE(driver->click_id("Verificar acesso"));
+        auto& appended = driver->actions;
         const auto asked = std::find_if(appended.begin(), appended.end(), [](const Action& a) {
             return std::holds_alternative<Action::CheckAccount>(a.value);
         });
@@ -54,9 +54,9 @@ struct EditorFixture : ::testing::Test {
         driver->frame();
     }
     bool ok_saves() {
-        driver->actions().clear();
-        driver->click("OK");
-        return !driver->actions().empty();
+        driver->actions.clear();
+        driver->click_id("OK");
+        return !driver->actions.empty();
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F(EditorFixture, NewAccountOpensOnBitbucketAndSwitchesService) {
     EXPECT_EQ(editor().service, ServiceKind::Bitbucket);
     EXPECT_EQ(editor().auth, AuthKind::ApiToken);
     EXPECT_EQ(editor().url, "https://bitbucket.org/");
-    ASSERT_TRUE(driver->click("##account-service"));
+    ASSERT_TRUE(driver->click_id("##account-service"));
     driver->click_combo_entry(2);  // Bitbucket, Bitbucket Server, GitHub, ...
     EXPECT_EQ(editor().service, ServiceKind::GitHub);
     EXPECT_EQ(editor().url, "https://github.com/");
@@ -79,14 +79,14 @@ TEST_F(EditorFixture, NewAccountOpensOnBitbucketAndSwitchesService) {
     EXPECT_TRUE(curl.urls().empty());
     EXPECT_FALSE(ok_saves());
     // Cancelar closes without queuing anything.
-    ASSERT_TRUE(driver->click("Cancelar"));
-    EXPECT_FALSE(driver->open());
-    EXPECT_TRUE(driver->actions().empty());
+    ASSERT_TRUE(driver->click_id("Cancelar"));
+    EXPECT_FALSE(driver->open);
+    EXPECT_TRUE(driver->actions.empty());
 }
 
 TEST_F(EditorFixture, LabelsAreShownWhole) {
     open(std::nullopt);
-    const auto texts = ui::testing::texts_of(driver->frame_shapes());
+    const auto texts = quorvane::testing::texts_of(driver->draw());
     for (const char* label : {"Serviço de hospedagem:", "URL do host:", "Protocolo preferido:", "Autenticação:"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
     for (const std::string& text : texts) EXPECT_EQ(text.find("…"), std::string::npos) << text;
@@ -114,8 +114,8 @@ TEST_F(EditorFixture, TokenCheckFillsTheUserAndOkSavesTheConfirmedAccount) {
     editor().token.pop_back();
     editor().ssh = true;
     ASSERT_TRUE(ok_saves());
-    EXPECT_FALSE(driver->open());
-    const auto& save = std::get<Action::SaveAccount>(driver->actions().front().value);
+    EXPECT_FALSE(driver->open);
+    const auto& save = std::get<Action::SaveAccount>(driver->actions.front().value);
     github.username = "ana-srv";
     github.ssh = true;
     EXPECT_EQ(save.account, github);
@@ -168,7 +168,7 @@ TEST_F(EditorFixture, EditingFallsBackToTheStoredSecret) {
     EXPECT_EQ(editor().error, std::nullopt);
     EXPECT_EQ(curl.input(ghe_user), "user = \"bia:stored-SECRET\"\n");
     ASSERT_TRUE(ok_saves());
-    const auto& save = std::get<Action::SaveAccount>(driver->actions().front().value);
+    const auto& save = std::get<Action::SaveAccount>(driver->actions.front().value);
     EXPECT_EQ(save.token, "");
     EXPECT_EQ(save.edited, saved);
     EXPECT_EQ(save.account.username, "bia");
@@ -188,7 +188,7 @@ struct ManagerFixture : ::testing::Test {
     const Account open_account{ServiceKind::GitHub, "https://github.com/", false, AuthKind::Public, "bia"};
 
     ManagerFixture() {
-        driver.config().accounts = {token, open_account};
+        driver.config.accounts = {token, open_account};
         driver.frame();
     }
     std::optional<AccountRemoval>& removal() { return driver.form<Dialog::Accounts>().removal; }
@@ -197,8 +197,8 @@ struct ManagerFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(ManagerFixture, EditOpensTheEditorAndCloses) {
-    ASSERT_TRUE(driver.click(0, "Editar"));
-    EXPECT_FALSE(driver.open());
+    ASSERT_TRUE(driver.click_id(0, "Editar"));
+    EXPECT_FALSE(driver.open);
     const auto& open = std::get<Action::OpenDialog>(driver.only_action().value);
     const auto& editor = std::get<Dialog::AccountEditor>(open.dialog->kind);
     EXPECT_EQ(editor.editor->existing, token);
@@ -211,33 +211,33 @@ TEST_F(ManagerFixture, RemovalWithAndWithoutErasingTheSecret) {
         bool expected_erase;
     };
     for (const Case& c : {Case{0, false, true}, Case{0, true, false}, Case{1, false, false}}) {
-        driver.actions().clear();
-        ASSERT_TRUE(driver.click(c.row, "Remover"));
+        driver.actions.clear();
+        ASSERT_TRUE(driver.click_id(c.row, "Remover"));
         ASSERT_TRUE(removal());
         if (c.untick) {
-            ASSERT_TRUE(driver.click("Apagar também a senha dela do cofre do Git"));
+            ASSERT_TRUE(driver.click_id("Apagar também a senha dela do cofre do Git"));
         }
         // A public account has no secret to erase, so no check box.
         if (c.row == 1) {
-            EXPECT_FALSE(driver.click("Apagar também a senha dela do cofre do Git"));
+            EXPECT_FALSE(driver.click_id("Apagar também a senha dela do cofre do Git"));
         }
-        ASSERT_TRUE(driver.click("Remover conta"));
+        ASSERT_TRUE(driver.click_id("Remover conta"));
         EXPECT_FALSE(removal());
-        EXPECT_TRUE(driver.open());
+        EXPECT_TRUE(driver.open);
         const auto& remove = std::get<Action::RemoveAccount>(driver.only_action().value);
-        EXPECT_EQ(remove.account, driver.config().accounts[static_cast<std::size_t>(c.row)]);
+        EXPECT_EQ(remove.account, driver.config.accounts[static_cast<std::size_t>(c.row)]);
         EXPECT_EQ(remove.erase_token, c.expected_erase);
     }
-    driver.actions().clear();
-    ASSERT_TRUE(driver.click(0, "Remover"));
-    ASSERT_TRUE(driver.click("Manter"));
+    driver.actions.clear();
+    ASSERT_TRUE(driver.click_id(0, "Remover"));
+    ASSERT_TRUE(driver.click_id("Manter"));
     EXPECT_FALSE(removal());
-    EXPECT_TRUE(driver.actions().empty());
+    EXPECT_TRUE(driver.actions.empty());
 }
 
 TEST_F(ManagerFixture, AddOpensANewEditor) {
-    ASSERT_TRUE(driver.click("Adicionar conta…"));
-    EXPECT_FALSE(driver.open());
+    ASSERT_TRUE(driver.click_id("Adicionar conta…"));
+    EXPECT_FALSE(driver.open);
     const auto& open = std::get<Action::OpenDialog>(driver.only_action().value);
     EXPECT_EQ(std::get<Dialog::AccountEditor>(open.dialog->kind).editor->existing, std::nullopt);
 }

@@ -8,20 +8,18 @@
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_dir.h"
 #include "shell/input.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 
 namespace quorvane {
 namespace {
 
-using ui::testing::Frames;
+using quorvane::testing::FrameDriver;
 
 constexpr const char* kLayer = "quorvane-dialog";
 
 // The App's side of the dialog slot: the dialog is drawn every frame and dropped once it closes.
 class DialogFrames : public ::testing::Test {
 protected:
-    void SetUp() override { shell::set_key_map(ImGui::GetIO()); }
-
     std::function<void()> body() {
         return [this] {
             if (dialog && !show_dialog(*dialog, tab, config, actions)) dialog.reset();
@@ -32,13 +30,7 @@ protected:
         frames->frame(body());
         frames->frame(body());  // the frame's size settles after its first frame
     }
-    void press_escape() {
-        ImGuiIO& io = ImGui::GetIO();
-        io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
-        frames->frame(body());
-        io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = false;
-        frames->frame(body());
-    }
+    void press_escape() { frames->press_key(ImGuiKey_Escape, body()); }
     static ImGuiWindow* window(const char* name) { return ImGui::FindWindowByName(name); }
     // Where the item of this id lies in the window, found by moving the pointer over the window.
     std::optional<ImVec2> find_item(ImGuiWindow* w, ImGuiID id) {
@@ -57,7 +49,7 @@ protected:
         frames->click(*at, body());
     }
 
-    std::unique_ptr<Frames> frames = std::make_unique<Frames>(1200, 700);
+    std::unique_ptr<FrameDriver> frames = std::make_unique<FrameDriver>(1200, 700);
     std::optional<Dialog> dialog;
     RepoTab repo = new_repo_tab("/r");
     RepoTab* tab = &repo;
@@ -109,12 +101,7 @@ TEST_F(DialogFrames, EscapeClosesWithoutAppending) {
 // or keypad Enter then presses OK, when OK is enabled.
 TEST_F(DialogFrames, TheFirstFieldTakesTypingAndEnterPressesAnEnabledOk) {
     ImGuiIO& io = ImGui::GetIO();
-    const auto press = [&](ImGuiKey key) {
-        io.KeysDown[io.KeyMap[key]] = true;
-        frames->frame(body());
-        io.KeysDown[io.KeyMap[key]] = false;
-        frames->frame(body());
-    };
+    const auto press = [&](ImGuiKey key) { frames->press_key(key, body()); };
     const auto branch_dialog = [] {
         Dialog::Branch form;
         form.switch_to_new = false;
@@ -157,7 +144,7 @@ TEST_F(DialogFrames, AccountEditorWindowClosesByItsButtonOrEscape) {
     ImGuiWindow* w = window("quorvane-account-editor");
     ASSERT_TRUE(w);
     EXPECT_FLOAT_EQ(w->Size.x, 428);
-    const auto texts = ui::testing::texts_of(frames->frame(body()));
+    const auto texts = quorvane::testing::texts_of(frames->frame(body()));
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Adicionar Conta de Hospedagem"), texts.end());
     frames->click({w->Pos.x + 428 - 21, w->Pos.y + 14}, body());  // "account-close"
     EXPECT_FALSE(dialog);
@@ -167,7 +154,7 @@ TEST_F(DialogFrames, AccountEditorWindowClosesByItsButtonOrEscape) {
     account.url = "https://ghe.example.com/";
     account.username = "ana";
     open(Dialog::AccountEditor{account_editor_new(account)});
-    const auto editing = ui::testing::texts_of(frames->frame(body()));
+    const auto editing = quorvane::testing::texts_of(frames->frame(body()));
     EXPECT_NE(std::find(editing.begin(), editing.end(), "Editar Conta de Hospedagem"), editing.end());
     ImGuiWindow* editor = nullptr;
     for (ImGuiWindow* child : ImGui::GetCurrentContext()->Windows)
@@ -210,7 +197,7 @@ TEST_F(DialogFrames, MinimumWidthFollowsTheScreen) {
     testing::TempDir home;  // no keys
     testing::ScopedEnv set_home("HOME", home.path().c_str());
     for (const auto& c : cases) {
-        frames = std::make_unique<Frames>(c.screen, 700);
+        frames = std::make_unique<FrameDriver>(c.screen, 700);
         open(Dialog(c.dialog));
         ImGuiWindow* w = window(kLayer);
         ASSERT_TRUE(w);

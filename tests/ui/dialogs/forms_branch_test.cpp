@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/git_repo.h"
-#include "ui/dialogs/form_frames.h"
-#include "ui/dialogs/form_label_driver.h"
+#include "ui/dialogs/form_driver.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {
 
 using testing::batch_of;
-using testing::FormFrames;
+using testing::FormDriver;
 using V = std::vector<std::string>;
 using Commands = std::vector<V>;
 
@@ -56,7 +56,7 @@ TEST(BranchForm, NewBranchTab) {
         branch.from_other_commit = c.from_other;
         branch.start_commit = c.start;
         branch.switch_to_new = c.switch_to_new;
-        FormFrames form(tab, branch, 520);
+        FormDriver form = FormDriver::in_column(tab, branch, 520);
         EXPECT_EQ(form.painted_in(kTextMuted).has_value(), c.hint);
         EXPECT_EQ(press_ok(form), c.expected);
     }
@@ -87,7 +87,7 @@ TEST(BranchForm, ARefusedNameSaysWhyUnderTheField) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::LabelFormDriver driver(c.dialog, 520);
+        testing::FormDriver driver(c.dialog, 520);
         driver.refs().head_branch = "main";
         const auto field = driver.locate(c.field);
         ASSERT_TRUE(field);
@@ -106,7 +106,7 @@ TEST(BranchForm, SwitchingToTheNewBranchIsACheckBox) {
     RepoTab tab = tab_on("main");
     Dialog::Branch branch;
     branch.new_name = "topic";
-    FormFrames form(tab, branch, 520);
+    FormDriver form = FormDriver::in_column(tab, branch, 520);
     form.click_check_box("Mudar para o novo ramo");
     EXPECT_FALSE(form.form<Dialog::Branch>().switch_to_new);
     EXPECT_EQ(press_ok(form), (Outcome{"Criando ramo", {{"branch", "topic"}}}));
@@ -140,7 +140,7 @@ TEST(BranchForm, DeleteTab) {
         branch.tab = Dialog::Branch::Tab::DeleteBranches;
         branch.delete_list = c.items;
         branch.force_delete = c.force;
-        FormFrames form(tab, branch, 520);
+        FormDriver form = FormDriver::in_column(tab, branch, 520);
         auto outcome = press_ok(form);
         EXPECT_EQ(outcome, c.expected);
         if (outcome && outcome->confirmed) {
@@ -157,7 +157,7 @@ TEST(BranchForm, TabsKeepTheirFieldsAndOkActsOnTheTabShown) {
     Dialog::Branch branch;
     branch.new_name = "topic";
     branch.delete_list = {{"old", false, true}};
-    FormFrames form(tab, branch, 520);
+    FormDriver form = FormDriver::in_column(tab, branch, 520);
     form.click_at({20 + 170 + 85, 20 + 27});  // the second tab
     ASSERT_EQ(form.form<Dialog::Branch>().tab, Dialog::Branch::Tab::DeleteBranches);
     EXPECT_EQ(form.form<Dialog::Branch>().new_name, "topic");
@@ -179,7 +179,7 @@ TEST(RenameForm, EnabledRuleAndVector) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.new_name);
         RepoTab tab = tab_on("main");
-        FormFrames form(tab, Dialog::RenameBranch{"main", c.new_name});
+        FormDriver form = FormDriver::in_column(tab, Dialog::RenameBranch{"main", c.new_name});
         EXPECT_EQ(press_ok(form), c.expected);
     }
 }
@@ -204,7 +204,7 @@ TEST(CheckoutCommitForm, EnabledRuleVectorAndWarning) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commit);
         RepoTab tab = tab_on("main");
-        FormFrames form(tab, Dialog::CheckoutCommit{c.commit, c.warn, c.force});
+        FormDriver form = FormDriver::in_column(tab, Dialog::CheckoutCommit{c.commit, c.warn, c.force});
         EXPECT_EQ(form.painted_in(kTextMuted).has_value(), c.grey_text);
         EXPECT_EQ(press_ok(form), c.expected);
     }
@@ -214,7 +214,7 @@ TEST(CheckoutRefForm, OffersBranchesThenTagsWithoutTheCurrentBranch) {
     RepoTab tab = tab_on("main");
     tab.snapshot->refs.local_branches = {ui::testing::local_branch("dev"), ui::testing::local_branch("main")};
     tab.snapshot->refs.tags = {"main", "v1"};
-    FormFrames form(tab, Dialog::CheckoutRef{});
+    FormDriver form = FormDriver::in_column(tab, Dialog::CheckoutRef{});
     EXPECT_EQ(form.combo_choices("##checkout-pick", form.form<Dialog::CheckoutRef>().target), (V{"dev", "v1"}));
 
     struct Case {
@@ -228,7 +228,7 @@ TEST(CheckoutRefForm, OffersBranchesThenTagsWithoutTheCurrentBranch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
-        FormFrames ref(tab, Dialog::CheckoutRef{c.target});
+        FormDriver ref = FormDriver::in_column(tab, Dialog::CheckoutRef{c.target});
         EXPECT_EQ(press_ok(ref), c.expected);
     }
 }
@@ -242,7 +242,7 @@ TEST(BranchFormsWithGit, ANewBranchFromAnotherCommit) {
     branch.new_name = "feature/x";
     branch.from_other_commit = true;
     branch.start_commit = first;
-    FormFrames form(tab, branch, 520);
+    FormDriver form = FormDriver::in_column(tab, branch, 520);
     form.draw();
     form.click_ok();
     ASSERT_EQ(form.actions.size(), 1u);
@@ -267,7 +267,7 @@ TEST(BranchFormsWithGit, ABranchNamedLikeAnOptionOnTheServer) {
     ASSERT_NE(std::find(remote_branches.begin(), remote_branches.end(), "origin/--upload-pack=x"), remote_branches.end());
 
     // The name proposed for the local branch is refused, with the reason.
-    FormFrames track(tab, Dialog::TrackRemoteBranch{"origin/--upload-pack=x", "--upload-pack=x", true});
+    FormDriver track = FormDriver::in_column(tab, Dialog::TrackRemoteBranch{"origin/--upload-pack=x", "--upload-pack=x", true});
     EXPECT_TRUE(track.painted_in(kTextMuted).has_value());
     EXPECT_EQ(press_ok(track), std::nullopt);
 
@@ -288,7 +288,7 @@ TEST(BranchFormsWithGit, ABranchNamedLikeAnOptionOnTheServer) {
     Dialog::Branch branch;
     branch.tab = Dialog::Branch::Tab::DeleteBranches;
     branch.delete_list = {{"-x", false, true}, {"origin/--upload-pack=x", true, true}};
-    FormFrames remove(tab, branch, 520);
+    FormDriver remove = FormDriver::in_column(tab, branch, 520);
     auto deleted = press_ok(remove);
     ASSERT_TRUE(deleted);
     EXPECT_TRUE(deleted->confirmed);

@@ -7,8 +7,7 @@
 
 #include "fixtures/status_entry.h"
 #include "fixtures/temp_dir.h"
-#include "ui/chrome_frames.h"
-#include "shell/input.h"
+#include "fixtures/frame_driver.h"
 #include "ui/dialogs/forms.h"
 #include "ui/kit/probe.h"
 #include "ui/kit/style.h"
@@ -29,7 +28,7 @@ TEST(FormsCommon, LabelColumnTakesTheWidestLabel) {
                           {"long-label", {"Nome:", "Endereço (URL ou caminho) de um repositório remoto:"}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
-        testing::Frames frames;
+        quorvane::testing::FrameDriver frames;
         std::vector<float> field_x;
         float column = 0;
         const auto body = [&] {
@@ -225,8 +224,7 @@ TEST(FormsCommon, EndFormPreparesTheActionOnlyWhenOkIsChosen) {
     RepoTab tab = new_repo_tab("/r");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::Frames frames(800, 300);
-        shell::set_key_map(ImGui::GetIO());
+        quorvane::testing::FrameDriver frames(800, 300);
         set_probing(true);
         Config config;
         std::vector<Action> actions;
@@ -245,15 +243,9 @@ TEST(FormsCommon, EndFormPreparesTheActionOnlyWhenOkIsChosen) {
         const auto ok = probed_centre("dialog-ok/Puxar");
         const auto cancel = probed_centre("dialog-cancel/Cancelar");
         ASSERT_TRUE(ok && cancel);
-        ImGuiIO& io = ImGui::GetIO();
         switch (c.input) {
             case Input::None: frames.pause(body); break;
-            case Input::Enter:
-                io.KeysDown[io.KeyMap[ImGuiKey_Enter]] = true;
-                frames.frame(body);
-                io.KeysDown[io.KeyMap[ImGuiKey_Enter]] = false;
-                frames.frame(body);
-                break;
+            case Input::Enter: frames.press_key(ImGuiKey_Enter, body); break;
             case Input::ClickOk: frames.click(*ok, body); break;
             case Input::ClickCancel: frames.click(*cancel, body); break;
         }

@@ -1,20 +1,21 @@
 // The Git Flow form driven through the toolkit: its set-up face and its working face.
 #include <gtest/gtest.h>
 
-#include "ui/dialogs/form_label_driver.h"
+#include "ui/dialogs/form_driver.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {
 
-using testing::LabelFormDriver;
+using testing::FormDriver;
 using L = CommandList;
 
 Dialog::GitFlow flow(bool initialized) {
     return {"main", "develop", "feature/", "release/", "hotfix/", "", initialized, GitFlowKind::Feature};
 }
 
-LabelFormDriver flow_driver(Dialog::GitFlow form, std::vector<std::string> branches, std::optional<std::string> head) {
-    LabelFormDriver driver(Dialog(std::move(form)), 450);
+FormDriver flow_driver(Dialog::GitFlow form, std::vector<std::string> branches, std::optional<std::string> head) {
+    FormDriver driver(Dialog(std::move(form)), 450);
     for (auto& name : branches) driver.refs().local_branches.push_back(testing::local_branch(std::move(name)));
     driver.refs().head_branch = std::move(head);
     return driver;
@@ -48,7 +49,7 @@ TEST(GitFlowForm, SetUp) {
         Dialog::GitFlow form = flow(false);
         form.production = c.production;
         form.develop = c.develop;
-        LabelFormDriver driver = flow_driver(form, c.branches, "main");
+        FormDriver driver = flow_driver(form, c.branches, "main");
         EXPECT_EQ(driver.shows("O ramo de produção precisa existir (faça o primeiro commit)."), c.note);
         ASSERT_TRUE(driver.click("Inicializar"));
         if (!c.expected) {
@@ -64,7 +65,7 @@ TEST(GitFlowForm, SetUp) {
 }
 
 TEST(GitFlowForm, FinishTheCurrentWork) {
-    LabelFormDriver driver = flow_driver(flow(true), {"main", "develop", "release/1.2"}, "release/1.2");
+    FormDriver driver = flow_driver(flow(true), {"main", "develop", "release/1.2"}, "release/1.2");
     EXPECT_TRUE(driver.shows("Você está em release \"1.2\"."));
     EXPECT_TRUE(driver.shows("Fechar"));
     ASSERT_TRUE(driver.click("Finalizar release"));
@@ -85,7 +86,7 @@ TEST(GitFlowForm, FinishTheCurrentWork) {
                                              {std::nullopt, false}}) {
         Dialog::GitFlow form = flow(true);
         if (empty_prefix) form.feature_prefix.clear();
-        LabelFormDriver other = flow_driver(form, {"main"}, head);
+        FormDriver other = flow_driver(form, {"main"}, head);
         EXPECT_FALSE(other.shows("Finalizar feature"));
         EXPECT_TRUE(other.shows("Começar um novo trabalho:"));
     }
@@ -93,7 +94,7 @@ TEST(GitFlowForm, FinishTheCurrentWork) {
     // A development branch that git checkout would read as an option cannot be finished into.
     Dialog::GitFlow dashed = flow(true);
     dashed.develop = "--orphan=x";
-    LabelFormDriver refused = flow_driver(dashed, {"main", "feature/a"}, "feature/a");
+    FormDriver refused = flow_driver(dashed, {"main", "feature/a"}, "feature/a");
     EXPECT_TRUE(refused.shows("O nome do ramo \"--orphan=x\" não pode começar com \"-\"."));
     ASSERT_TRUE(refused.click("Finalizar feature"));
     EXPECT_TRUE(refused.actions.empty());
@@ -121,7 +122,7 @@ TEST(GitFlowForm, StartNewWork) {
         form.new_kind = GitFlowKind::Release;
         form.new_name = c.new_name;
         if (c.empty_hotfix_prefix) form.hotfix_prefix.clear();
-        LabelFormDriver driver = flow_driver(form, {"main", "develop"}, "main");
+        FormDriver driver = flow_driver(form, {"main", "develop"}, "main");
         ASSERT_TRUE(driver.click(c.kind_label));
         ASSERT_TRUE(driver.click("Começar"));
         if (!c.expected) {

@@ -3,18 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/git_repo.h"
-#include "ui/dialogs/form_frames.h"
+#include "ui/dialogs/form_driver.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {
 
 using testing::batch_of;
-using testing::FormFrames;
+using testing::FormDriver;
 using V = std::vector<std::string>;
 using Commands = std::vector<V>;
 
 // The commands one click on OK appended in a plain batch with this title; none when nothing was.
-std::optional<Commands> press_ok(FormFrames& form, const std::string& title) {
+std::optional<Commands> press_ok(FormDriver& form, const std::string& title) {
     auto outcome = testing::press_ok(form);
     if (!outcome) return std::nullopt;
     EXPECT_FALSE(outcome->confirmed);
@@ -35,7 +36,7 @@ RepoTab tab_with(std::vector<std::string> submodules) {
 
 TEST(MergeForm, OffersLocalThenRemoteBranchesWithoutHeadEntries) {
     RepoTab tab = tab_with({});
-    FormFrames form(tab, Dialog::Merge{});
+    FormDriver form = FormDriver::in_column(tab, Dialog::Merge{});
     EXPECT_EQ(form.combo_choices("##merge-pick", form.form<Dialog::Merge>().target),
               (V{"dev", "origin/main", "origin/dev"}));
 }
@@ -59,14 +60,14 @@ TEST(MergeForm, EnabledRuleAndCommands) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RepoTab tab = tab_with(c.submodules);
-        FormFrames form(tab, c.merge);
+        FormDriver form = FormDriver::in_column(tab, c.merge);
         EXPECT_EQ(press_ok(form, "Mesclando"), c.expected);
     }
 }
 
 TEST(MergeForm, OptionsAreCheckBoxes) {
     RepoTab tab = tab_with({});
-    FormFrames form(tab, Dialog::Merge{"dev", true, false, false});
+    FormDriver form = FormDriver::in_column(tab, Dialog::Merge{"dev", true, false, false});
     form.click_check_box("Registrar a mesclagem na hora (se não houver conflitos)");
     form.click_check_box("Listar na mensagem os commits mesclados");
     form.click_check_box("Criar commit de mesclagem mesmo podendo avançar direto");
@@ -89,7 +90,7 @@ TEST(RebaseForm, EnabledRuleAndCommand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         RepoTab tab = tab_with({});
-        FormFrames form(tab, Dialog::Rebase{c.target});
+        FormDriver form = FormDriver::in_column(tab, Dialog::Rebase{c.target});
         EXPECT_EQ(form.painted_in(kTextMuted).has_value(), c.refusal);
         EXPECT_EQ(press_ok(form, "Rebaseando"), c.expected);
     }
@@ -113,7 +114,7 @@ TEST(MergeFormWithGit, MergesAndThenUpdatesTheSubmodules) {
     RepoTab tab = testing::loaded_tab(repo.path());
     ASSERT_EQ(tab.snapshot->refs.submodules, (V{"lib"}));
 
-    FormFrames form(tab, Dialog::Merge{"feature", true, false, false});
+    FormDriver form = FormDriver::in_column(tab, Dialog::Merge{"feature", true, false, false});
     auto commands = press_ok(form, "Mesclando");
     ASSERT_TRUE(commands);
     ASSERT_EQ(commands->size(), 2u);

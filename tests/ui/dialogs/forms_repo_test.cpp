@@ -46,17 +46,17 @@ TEST(IgnoreForm, CandidatesAndPattern) {
         RepoTab tab = loaded_tab();
         FormDriver driver(form, tab);
         if (c.candidate >= 0) {
-            ASSERT_TRUE(driver.click(c.candidate, form.candidates[c.candidate]));
+            ASSERT_TRUE(driver.click_id(c.candidate, form.candidates[c.candidate]));
         }
         if (c.typed) driver.form<Dialog::IgnoreFiles>().pattern = c.typed;
-        ASSERT_TRUE(driver.click("Ignorar" + kOk));
+        ASSERT_TRUE(driver.click_id("Ignorar" + kOk));
         if (!c.expected) {
-            EXPECT_TRUE(driver.actions().empty());
-            EXPECT_TRUE(driver.open());
+            EXPECT_TRUE(driver.actions.empty());
+            EXPECT_TRUE(driver.open);
             continue;
         }
         EXPECT_EQ(std::get<Action::AddIgnorePattern>(driver.only_action().value).pattern, c.expected);
-        EXPECT_FALSE(driver.open());
+        EXPECT_FALSE(driver.open);
     }
 }
 
@@ -97,10 +97,10 @@ TEST(RemoteForm, NamesAddressesAndCommands) {
         if (std::string_view(c.url) == stored.url) {
             EXPECT_EQ(driver.form<Dialog::EditRemote>().url, "https://***@example.com/team/repo.git") << c.title;
         }
-        ASSERT_TRUE(driver.click("Salvar" + kOk));
-        EXPECT_EQ(driver.open(), !c.enabled) << c.title;
+        ASSERT_TRUE(driver.click_id("Salvar" + kOk));
+        EXPECT_EQ(driver.open, !c.enabled) << c.title;
         if (c.expected.empty()) {
-            EXPECT_TRUE(driver.actions().empty()) << c.title;
+            EXPECT_TRUE(driver.actions.empty()) << c.title;
             continue;
         }
         const RunGit& request = request_of(driver.only_action());
@@ -122,10 +122,10 @@ TEST(SubmoduleForm, AddressAndFolder) {
     for (const auto& c : cases) {
         RepoTab tab = loaded_tab();
         FormDriver driver(Dialog::AddSubmodule{c.url, c.path}, tab);
-        ASSERT_TRUE(driver.click("Adicionar" + kOk));
-        ASSERT_EQ(driver.actions().size(), c.enabled ? 1u : 0u) << c.url << "|" << c.path;
+        ASSERT_TRUE(driver.click_id("Adicionar" + kOk));
+        ASSERT_EQ(driver.actions.size(), c.enabled ? 1u : 0u) << c.url << "|" << c.path;
         if (!c.enabled) continue;
-        const RunGit& request = request_of(driver.actions()[0]);
+        const RunGit& request = request_of(driver.actions[0]);
         EXPECT_EQ(request.title, "Adicionando submódulo");
         const std::string url = std::string(trim_whitespace(c.url)), path = std::string(trim_whitespace(c.path));
         EXPECT_EQ(request.commands, (L{{"submodule", "add", "--", url, path}}));
@@ -166,20 +166,20 @@ TEST_F(WorktreeForm, NoSnapshotClosesAtOnce) {
     tab.snapshot.reset();
     FormDriver driver(existing("topic"), tab);
     driver.frame();
-    EXPECT_FALSE(driver.open());
-    EXPECT_TRUE(driver.actions().empty());
+    EXPECT_FALSE(driver.open);
+    EXPECT_TRUE(driver.actions.empty());
 }
 
 TEST_F(WorktreeForm, NewBranchFollowsTheFolderAndIsMadeByGit) {
     FormDriver driver(existing("topic"), tab);
     driver.frame();
     EXPECT_EQ(driver.form<Dialog::NewWorktree>().folder, sibling("-topic"));
-    ASSERT_TRUE(driver.click("Novo, a partir do commit atual:"));
+    ASSERT_TRUE(driver.click_id("Novo, a partir do commit atual:"));
     driver.type("##worktree-new-branch", "feature/x");
     const std::string folder = sibling("-feature-x");
     EXPECT_EQ(driver.form<Dialog::NewWorktree>().folder, folder);
 
-    ASSERT_TRUE(driver.click("Criar" + kOk));
+    ASSERT_TRUE(driver.click_id("Criar" + kOk));
     auto& clone = std::get<Action::CloneRepository>(driver.only_action().value);
     EXPECT_EQ(clone.path, path_from_utf8(folder));
     EXPECT_TRUE(clone.name.empty());
@@ -196,8 +196,8 @@ TEST_F(WorktreeForm, NewBranchFollowsTheFolderAndIsMadeByGit) {
 
 TEST_F(WorktreeForm, ExistingBranchWithoutANewTab) {
     FormDriver driver(existing("other"), tab);
-    ASSERT_TRUE(driver.click("Abrir em nova aba"));
-    ASSERT_TRUE(driver.click("Criar" + kOk));
+    ASSERT_TRUE(driver.click_id("Abrir em nova aba"));
+    ASSERT_TRUE(driver.click_id("Criar" + kOk));
     const RunGit& request = request_of(driver.only_action());
     const std::string folder = sibling("-other");
     EXPECT_EQ(request.commands, (L{{"worktree", "add", "--", folder, "other"}}));
@@ -215,7 +215,7 @@ TEST_F(WorktreeForm, TypedFolderStopsFollowingTheBranch) {
     form.folder.clear();
     driver.type("##worktree-folder", typed);
     EXPECT_EQ(form.folder, typed);
-    ASSERT_TRUE(driver.click("##worktree-branch"));
+    ASSERT_TRUE(driver.click_id("##worktree-branch"));
     driver.click_combo_entry(1);  // main, other, topic
     EXPECT_EQ(form.existing_branch, "other");
     EXPECT_EQ(form.folder, typed);
@@ -228,13 +228,13 @@ TEST_F(WorktreeForm, ABranchOpenElsewhereCannotBePicked) {
     reload();
     FormDriver driver(existing(""), tab);
     auto& form = driver.form<Dialog::NewWorktree>();
-    ASSERT_TRUE(driver.click("##worktree-branch"));
+    ASSERT_TRUE(driver.click_id("##worktree-branch"));
     driver.click_combo_entry(2);  // main, other, topic: topic is greyed out
     EXPECT_EQ(form.existing_branch, "");
-    ASSERT_TRUE(driver.click("##worktree-branch"));
+    ASSERT_TRUE(driver.click_id("##worktree-branch"));
     driver.click_combo_entry(0);  // main is checked out in the repository itself
     EXPECT_EQ(form.existing_branch, "");
-    ASSERT_TRUE(driver.click("##worktree-branch"));
+    ASSERT_TRUE(driver.click_id("##worktree-branch"));
     driver.click_combo_entry(1);
     EXPECT_EQ(form.existing_branch, "other");
 }
@@ -262,9 +262,9 @@ TEST_F(WorktreeForm, ProblemsKeepOkDisabled) {
         FormDriver driver(form, tab);
         driver.frame();
         c.fill(driver.form<Dialog::NewWorktree>());
-        ASSERT_TRUE(driver.click("Criar" + kOk));
-        EXPECT_TRUE(driver.actions().empty()) << c.title;
-        EXPECT_TRUE(driver.open()) << c.title;
+        ASSERT_TRUE(driver.click_id("Criar" + kOk));
+        EXPECT_TRUE(driver.actions.empty()) << c.title;
+        EXPECT_TRUE(driver.open) << c.title;
     }
 }
 

@@ -3,18 +3,18 @@
 
 #include "engine/runner.h"
 #include "fixtures/git_repo.h"
-#include "ui/dialogs/form_label_driver.h"
+#include "ui/dialogs/form_driver.h"
 
 namespace quorvane::ui {
 namespace {
 
-using testing::LabelFormDriver;
+using testing::FormDriver;
 using L = CommandList;
 
 // --- Options --------------------------------------------------------------------------------------
 
-LabelFormDriver options_driver(std::string name = "Ana", std::string email = "ana@x") {
-    return LabelFormDriver(Dialog(Dialog::Options{name, email, name, email}), 450);
+FormDriver options_driver(std::string name = "Ana", std::string email = "ana@x") {
+    return FormDriver(Dialog(Dialog::Options{name, email, name, email}), 450);
 }
 
 TEST(OptionsForm, SavesOnlyTheIdentityValuesThatChanged) {
@@ -33,7 +33,7 @@ TEST(OptionsForm, SavesOnlyTheIdentityValuesThatChanged) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LabelFormDriver driver = options_driver();
+        FormDriver driver = options_driver();
         driver.form<Dialog::Options>().user_name = c.user_name;
         driver.form<Dialog::Options>().user_email = c.user_email;
         ASSERT_TRUE(driver.click("Salvar"));
@@ -46,7 +46,7 @@ TEST(OptionsForm, SavesOnlyTheIdentityValuesThatChanged) {
 }
 
 TEST(OptionsForm, EditsTheLiveConfigurationAndCountsStayInRange) {
-    LabelFormDriver driver = options_driver();
+    FormDriver driver = options_driver();
     driver.config.fetch_minutes = 0;
     driver.config.tab_width = 40;
     driver.frame();
@@ -68,7 +68,7 @@ TEST(OptionsForm, CancelAndEscapeRestoreTheSettings) {
     enum class Way { Cancel, Escape, EscapeWithEnter };
     for (Way way : {Way::Cancel, Way::Escape, Way::EscapeWithEnter}) {
         SCOPED_TRACE(static_cast<int>(way));
-        LabelFormDriver driver = options_driver();
+        FormDriver driver = options_driver();
         driver.config.allow_force_push = true;
         driver.config.fetch_minutes = 0;
         driver.config.projects_dir = "/home/ana/projetos";
@@ -97,14 +97,14 @@ TEST(OptionsForm, CancelAndEscapeRestoreTheSettings) {
 
 // --- Repository settings --------------------------------------------------------------------------
 
-LabelFormDriver settings_driver(Dialog::RepositorySettings settings) {
-    LabelFormDriver driver(Dialog(std::move(settings)), 450);
+FormDriver settings_driver(Dialog::RepositorySettings settings) {
+    FormDriver driver(Dialog(std::move(settings)), 450);
     driver.tab.snapshot.emplace();
     return driver;
 }
 
 TEST(RepositorySettingsForm, RemotesShownMaskedAndEditedMasked) {
-    LabelFormDriver driver = settings_driver({});
+    FormDriver driver = settings_driver({});
     driver.refs().remotes = {{"origin", "https://ana:s3cret@git.example.com/app.git"},
                              {"backup", "/srv/b.git"},
                              {"quoted", "https://alice:S3cr'et\"@git.example.com/q.git"}};
@@ -126,7 +126,7 @@ TEST(RepositorySettingsForm, RemotesShownMaskedAndEditedMasked) {
 }
 
 TEST(RepositorySettingsForm, WithoutRemotesOffersToAddOne) {
-    LabelFormDriver driver = settings_driver({});
+    FormDriver driver = settings_driver({});
     EXPECT_TRUE(driver.shows("Nenhum remoto configurado."));
     ASSERT_TRUE(driver.click("Adicionar remoto…"));
     EXPECT_FALSE(driver.open);
@@ -154,7 +154,7 @@ TEST(RepositorySettingsForm, IdentityCommands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LabelFormDriver driver = settings_driver(c.form);
+        FormDriver driver = settings_driver(c.form);
         if (c.tick) {
             ASSERT_TRUE(driver.click("Usar outro nome e e-mail só neste repositório"));
         }
@@ -173,7 +173,7 @@ TEST(RepositorySettingsForm, IdentityCommands) {
 
 TEST(RepositorySettingsForm, GitignoreKeepsTheDialogOpenAndIdentityIsWritten) {
     quorvane::testing::GitRepo repo;
-    LabelFormDriver driver = settings_driver({"", "", "", "", false, false});
+    FormDriver driver = settings_driver({"", "", "", "", false, false});
     driver.tab = new_repo_tab(repo.path());
     driver.tab.snapshot.emplace();
     ASSERT_TRUE(driver.click("Editar o .gitignore"));

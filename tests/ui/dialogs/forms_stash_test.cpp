@@ -4,13 +4,13 @@
 
 #include "fixtures/git_repo.h"
 #include "fixtures/status_entry.h"
-#include "ui/dialogs/form_frames.h"
+#include "ui/dialogs/form_driver.h"
 
 namespace quorvane::ui {
 namespace {
 
 using quorvane::testing::entry;
-using testing::FormFrames;
+using testing::FormDriver;
 using V = std::vector<std::string>;
 using Commands = std::vector<V>;
 
@@ -53,7 +53,7 @@ TEST(StashForm, EnabledRuleAndCommand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RepoTab tab = tab_with(c.status);
-        FormFrames form(tab, c.stash);
+        FormDriver form = FormDriver::in_column(tab, c.stash);
         EXPECT_EQ(form.painted_in(kTextMuted).has_value(), c.hint);
         auto outcome = press_ok(form);
         EXPECT_EQ(outcome.has_value(), c.expected.has_value());
@@ -65,7 +65,7 @@ TEST(StashForm, EnabledRuleAndCommand) {
 
 TEST(StashForm, OptionsAreCheckBoxes) {
     RepoTab tab = tab_with(std::vector{kNew});
-    FormFrames form(tab, Dialog::Stash{});
+    FormDriver form = FormDriver::in_column(tab, Dialog::Stash{});
     form.click_check_box("Incluir arquivos novos");
     form.click_check_box("Manter o que já está preparado");
     EXPECT_EQ(press_ok(form), (Outcome{"Guardando mudanças", {{"stash", "push", "--keep-index", "--include-untracked"}}}));
@@ -82,11 +82,11 @@ TEST(ApplyStashForm, AlwaysEnabled) {
     };
     for (const auto& c : cases) {
         RepoTab tab = tab_with(std::vector<StatusEntry>{});
-        FormFrames form(tab, Dialog::ApplyStash{"stash@{1}", "On main: work", c.pop, c.restore_index});
+        FormDriver form = FormDriver::in_column(tab, Dialog::ApplyStash{"stash@{1}", "On main: work", c.pop, c.restore_index});
         EXPECT_EQ(press_ok(form), (Outcome{"Aplicando", {c.expected}}));
     }
     RepoTab tab = tab_with(std::vector<StatusEntry>{});
-    FormFrames form(tab, Dialog::ApplyStash{"stash@{0}", "On main: work", false, false});
+    FormDriver form = FormDriver::in_column(tab, Dialog::ApplyStash{"stash@{0}", "On main: work", false, false});
     form.click_check_box("Apagar da lista depois de aplicar");
     form.click_check_box("Preparar de novo o que estava preparado");
     EXPECT_EQ(press_ok(form), (Outcome{"Aplicando", {{"stash", "pop", "--index", "stash@{0}"}}}));
@@ -138,7 +138,7 @@ TEST(DiscardForm, ChosenFiles) {
         SCOPED_TRACE(c.name);
         RepoTab tab = tab_with(std::vector<StatusEntry>{}, c.head);
         if (c.merging) tab.snapshot->operation = OperationState::Merge;
-        FormFrames form(tab, Dialog::Discard{c.entries, Dialog::Discard::Tab::ChooseFiles, c.include_staged}, 520);
+        FormDriver form = FormDriver::in_column(tab, Dialog::Discard{c.entries, Dialog::Discard::Tab::ChooseFiles, c.include_staged}, 520);
         EXPECT_TRUE(form.painted_in(kDanger).has_value());
         EXPECT_EQ(press_ok(form), c.expected);
     }
@@ -155,8 +155,7 @@ TEST(DiscardForm, ResetEverythingStatesTheLossInRedBeforeItsButton) {
     };
     for (const auto& c : cases) {
         RepoTab tab = tab_with(std::vector{kModified}, c.head);
-        FormFrames form(tab, Dialog::Discard{listed({{kModified, true}}), Dialog::Discard::Tab::ChooseFiles, true},
-                        520);
+        FormDriver form = FormDriver::in_column(tab, Dialog::Discard{listed({{kModified, true}}), Dialog::Discard::Tab::ChooseFiles, true}, 520);
         form.click_at({20 + 170 + 85, 20 + 27});  // "Zerar tudo"
         ASSERT_EQ(form.form<Dialog::Discard>().tab, Dialog::Discard::Tab::ResetEverything);
         auto red = form.painted_in(kDanger);
@@ -171,7 +170,7 @@ TEST(StashFormsWithGit, StashThenApply) {
     repo.commit("base", {{"file.txt", "base\n"}});
     repo.write("file.txt", "work\n");
     RepoTab tab = testing::loaded_tab(repo.path());
-    FormFrames stash(tab, Dialog::Stash{"work", false, false});
+    FormDriver stash = FormDriver::in_column(tab, Dialog::Stash{"work", false, false});
     ASSERT_TRUE(press_ok(stash));
     GitJob job = testing::run_batch(std::get<Action::RunGit>(stash.actions[0].value).request);
     ASSERT_EQ(job.state, kJobSucceeded) << job.output;
@@ -180,7 +179,7 @@ TEST(StashFormsWithGit, StashThenApply) {
     tab = testing::loaded_tab(repo.path());
     ASSERT_EQ(tab.snapshot->refs.stashes.size(), 1u);
     const Stash& saved = tab.snapshot->refs.stashes[0];
-    FormFrames apply(tab, Dialog::ApplyStash{saved.selector, saved.subject, true, false});
+    FormDriver apply = FormDriver::in_column(tab, Dialog::ApplyStash{saved.selector, saved.subject, true, false});
     ASSERT_TRUE(press_ok(apply));
     job = testing::run_batch(std::get<Action::RunGit>(apply.actions[0].value).request);
     ASSERT_EQ(job.state, kJobSucceeded) << job.output;
@@ -190,7 +189,7 @@ TEST(StashFormsWithGit, StashThenApply) {
     // The form was opened on changes that are gone by the time the job runs: nothing is saved
     // and the job says so.
     tab = testing::loaded_tab(repo.path());
-    FormFrames stale(tab, Dialog::Stash{});
+    FormDriver stale = FormDriver::in_column(tab, Dialog::Stash{});
     ASSERT_TRUE(press_ok(stale));
     repo.git({"checkout", "--", "file.txt"});
     repo.write("new.txt", "untracked\n");
@@ -211,7 +210,7 @@ TEST(DiscardFormWithGit, DiscardsOnlyTheChosenFiles) {
     for (const auto& e : tab.snapshot->status)
         if (e.index_status != U'?') entries.push_back({e, e.path == "b.txt"});
     ASSERT_EQ(entries.size(), 2u);
-    FormFrames form(tab, Dialog::Discard{entries, Dialog::Discard::Tab::ChooseFiles, true}, 520);
+    FormDriver form = FormDriver::in_column(tab, Dialog::Discard{entries, Dialog::Discard::Tab::ChooseFiles, true}, 520);
     ASSERT_TRUE(press_ok(form));
     GitJob job = testing::run_batch(std::get<Action::RunGit>(form.actions[0].value).request);
     ASSERT_EQ(job.state, kJobSucceeded) << job.output;

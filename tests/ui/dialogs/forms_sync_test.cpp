@@ -4,12 +4,13 @@
 
 #include "engine/runner.h"
 #include "fixtures/git_repo.h"
-#include "ui/dialogs/form_label_driver.h"
+#include "ui/dialogs/form_driver.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {
 
-using testing::LabelFormDriver;
+using testing::FormDriver;
 using L = CommandList;
 using enum UpstreamTracking;
 using enum RememberedChoice;
@@ -25,7 +26,7 @@ LocalBranch branch_at(std::string name, std::string commit, std::optional<PushTa
 }
 
 // The commands of the one RunGit of a confirmed form, after its SaveConfig.
-L confirmed_commands(LabelFormDriver& driver, std::string_view title) {
+L confirmed_commands(FormDriver& driver, std::string_view title) {
     if (driver.actions.size() != 2 || !std::holds_alternative<Action::SaveConfig>(driver.actions[0].value)) {
         ADD_FAILURE() << "expected SaveConfig and one more action, got " << driver.actions.size();
         return {};
@@ -56,8 +57,8 @@ void run_batch(const std::filesystem::path& folder, const L& commands) {
 
 // --- Pull -----------------------------------------------------------------------------------------
 
-LabelFormDriver pull_driver(Dialog::Pull pull) {
-    LabelFormDriver driver(Dialog(std::move(pull)), 520);
+FormDriver pull_driver(Dialog::Pull pull) {
+    FormDriver driver(Dialog(std::move(pull)), 520);
     driver.refs().remotes = {remote_at("origin", "https://ana:s3cret@git.example.com/app.git"),
                              remote_at("upstream", "/srv/up.git")};
     driver.refs().remote_branches = {"origin/HEAD", "origin/main", "upstream/dev"};
@@ -90,7 +91,7 @@ TEST(PullForm, ArgumentVectorsAndRememberedChoice) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LabelFormDriver driver = pull_driver({"origin", "main", "main", c.log, c.no_ff, c.rebase, c.commit_now});
+        FormDriver driver = pull_driver({"origin", "main", "main", c.log, c.no_ff, c.rebase, c.commit_now});
         driver.config.pull_commit = c.pull_commit;
         driver.config.fetch_prune = c.prune;
         driver.config.fetch_tags = c.tags;
@@ -116,7 +117,7 @@ TEST(PullForm, OkNeedsRemoteBranchAndLocalBranch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LabelFormDriver driver = pull_driver(c.pull);
+        FormDriver driver = pull_driver(c.pull);
         if (c.note) {
             EXPECT_TRUE(driver.shows(c.note));
         }
@@ -130,7 +131,7 @@ TEST(PullForm, OkNeedsRemoteBranchAndLocalBranch) {
 }
 
 TEST(PullForm, AddressMaskedBranchListAndRebaseGreysTheMergeOptions) {
-    LabelFormDriver driver = pull_driver({"origin", "other", "main"});
+    FormDriver driver = pull_driver({"origin", "other", "main"});
     EXPECT_TRUE(driver.shows("https://***@git.example.com/app.git"));
     const auto texts = driver.texts();
     for (const auto& text : texts) EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
@@ -155,8 +156,8 @@ TEST(PullForm, AddressMaskedBranchListAndRebaseGreysTheMergeOptions) {
 
 constexpr const char* kHead = "1111111111111111111111111111111111111111";
 
-LabelFormDriver push_driver() {
-    LabelFormDriver driver(Dialog(Dialog::Push{"origin", "", {}, false, Unset}));
+FormDriver push_driver() {
+    FormDriver driver(Dialog(Dialog::Push{"origin", "", {}, false, Unset}));
     RepoRefs& refs = driver.refs();
     refs.remotes = {remote_at("origin", "/srv/o.git"), remote_at("backup", "/srv/b.git")};
     refs.head_commit = kHead;
@@ -167,7 +168,7 @@ LabelFormDriver push_driver() {
 }
 
 TEST(PushForm, ListBuiltForTheChosenRemoteAndRebuiltWhenItChanges) {
-    LabelFormDriver driver = push_driver();
+    FormDriver driver = push_driver();
     driver.frame();
     auto& items = driver.form<Dialog::Push>().branches;
     ASSERT_EQ(items.size(), 3u);
@@ -218,7 +219,7 @@ TEST(PushForm, ArgumentVectorsAndForcedPushConfirmed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LabelFormDriver driver = push_driver();
+        FormDriver driver = push_driver();
         driver.form<Dialog::Push>() = {"origin", "origin", c.items, c.force, c.push_tags};
         driver.config.allow_force_push = c.allow_force;
         driver.config.push_tags = false;
@@ -259,7 +260,7 @@ TEST(PushForm, OkDisabledWithoutAnythingToDoOrWithABadServerName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LabelFormDriver driver = push_driver();
+        FormDriver driver = push_driver();
         driver.form<Dialog::Push>() = {c.remote, c.remote, c.items, false, Off};
         ASSERT_TRUE(driver.click("Enviar"));
         EXPECT_TRUE(driver.actions.empty());
@@ -268,7 +269,7 @@ TEST(PushForm, OkDisabledWithoutAnythingToDoOrWithABadServerName) {
 }
 
 TEST(PushForm, MarkAll) {
-    LabelFormDriver driver = push_driver();
+    FormDriver driver = push_driver();
     driver.form<Dialog::Push>() = {
         "origin", "origin", {{"main", "trunk", true, true, Leave}, {"topic", "", false, false, Leave}}, false, Off};
     ASSERT_TRUE(driver.click("Marcar todos"));
@@ -298,7 +299,7 @@ TEST(FetchForm, ArgumentVectorsAndRememberedChoices) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LabelFormDriver driver(Dialog(Dialog::Fetch{"backup", c.all_remotes, c.prune, c.tags}), 450);
+        FormDriver driver(Dialog(Dialog::Fetch{"backup", c.all_remotes, c.prune, c.tags}), 450);
         driver.refs().remotes = {remote_at("origin", ""), remote_at("backup", "")};
         driver.config.fetch_prune = c.config_prune;
         driver.config.fetch_tags = c.config_tags;
@@ -309,7 +310,7 @@ TEST(FetchForm, ArgumentVectorsAndRememberedChoices) {
         EXPECT_EQ(driver.config.fetch_tags, fetch.tags == On);
     }
 
-    LabelFormDriver without_remotes(Dialog(Dialog::Fetch{"", true, Unset, Unset}), 450);
+    FormDriver without_remotes(Dialog(Dialog::Fetch{"", true, Unset, Unset}), 450);
     without_remotes.tab.snapshot.emplace();
     ASSERT_TRUE(without_remotes.click("Buscar"));
     EXPECT_TRUE(without_remotes.actions.empty());
@@ -334,7 +335,7 @@ TEST(SyncFormsWithGit, BranchNamedLikeAnOptionStaysABranch) {
     origin.git({"update-ref", "refs/heads/" + dashed, "refs/heads/feature"});
     repo.git({"fetch", "-q", "origin"});
 
-    LabelFormDriver pull(Dialog(Dialog::Pull{"origin", "main", "main", false, false, false, On}), 520);
+    FormDriver pull(Dialog(Dialog::Pull{"origin", "main", "main", false, false, false, On}), 520);
     pull.tab = new_repo_tab(repo.path());
     pull.refs().remotes = {remote_at("origin", origin.path().string())};
     pull.refs().remote_branches = {"origin/" + dashed, "origin/feature", "origin/main"};
@@ -348,7 +349,7 @@ TEST(SyncFormsWithGit, BranchNamedLikeAnOptionStaysABranch) {
     // Sent under a server name of its own: the full local name is the refspec's source.
     const std::string mine = repo.commit("mine");
     repo.git({"update-ref", "refs/heads/" + dashed, mine});
-    LabelFormDriver push(
+    FormDriver push(
         Dialog(Dialog::Push{"origin", "origin", {{dashed, "renamed", true, false, Leave}}, false, Off}));
     push.tab = new_repo_tab(repo.path());
     push.refs().remotes = {remote_at("origin", origin.path().string())};
@@ -363,7 +364,7 @@ TEST(SyncFormsWithGit, PushThenFetchWithPrune) {
     quorvane::testing::GitRepo& origin = repo.add_bare_remote("origin");
     repo.branch("topic");
 
-    LabelFormDriver push(Dialog(Dialog::Push{
+    FormDriver push(Dialog(Dialog::Push{
         "origin", "origin", {{"main", "", false, false, Leave}, {"topic", "", false, false, Leave}}, false, Unset}));
     push.tab = new_repo_tab(repo.path());
     push.refs().remotes = {remote_at("origin", origin.path().string())};
@@ -374,7 +375,7 @@ TEST(SyncFormsWithGit, PushThenFetchWithPrune) {
     EXPECT_EQ(repo.git_line({"config", "branch.topic.merge"}), "refs/heads/topic");  // ticked: upstream set
 
     origin.git({"branch", "-D", "topic"});
-    LabelFormDriver fetch(Dialog(Dialog::Fetch{"origin", true, On, Off}), 450);
+    FormDriver fetch(Dialog(Dialog::Fetch{"origin", true, On, Off}), 450);
     fetch.tab = new_repo_tab(repo.path());
     fetch.refs().remotes = {remote_at("origin", origin.path().string())};
     ASSERT_TRUE(fetch.click("Buscar"));

@@ -8,6 +8,7 @@
 #include "fixtures/git_repo.h"
 #include "model/dialog_constructors.h"
 #include "ui/dialogs/form_driver.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {
@@ -53,9 +54,9 @@ TEST(TagForm, NewTagEnabledOnlyForAcceptedNamesAndStartPoints) {
         form.from_other_commit = c.other;
         form.commit = c.commit;
         FormDriver driver(form, tab);
-        ASSERT_TRUE(driver.click("Criar etiqueta" + kOk));
-        EXPECT_EQ(driver.actions().size(), c.enabled ? 1u : 0u) << c.name << " " << c.commit;
-        EXPECT_EQ(driver.open(), !c.enabled) << c.name << " " << c.commit;
+        ASSERT_TRUE(driver.click_id("Criar etiqueta" + kOk));
+        EXPECT_EQ(driver.actions.size(), c.enabled ? 1u : 0u) << c.name << " " << c.commit;
+        EXPECT_EQ(driver.open, !c.enabled) << c.name << " " << c.commit;
     }
 }
 
@@ -86,10 +87,10 @@ TEST(TagForm, NewTagCommands) {
         Dialog::Tag form = new_tag("v1");
         c.fill(form);
         FormDriver driver(form, tab);
-        for (const auto& label : c.clicks) ASSERT_TRUE(driver.click(label)) << c.title << ": " << label;
-        ASSERT_TRUE(driver.click("Criar etiqueta" + kOk));
-        ASSERT_EQ(driver.actions().size(), 1u) << c.title;
-        const RunGit& request = request_of(driver.actions()[0]);
+        for (const auto& label : c.clicks) ASSERT_TRUE(driver.click_id(label)) << c.title << ": " << label;
+        ASSERT_TRUE(driver.click_id("Criar etiqueta" + kOk));
+        ASSERT_EQ(driver.actions.size(), 1u) << c.title;
+        const RunGit& request = request_of(driver.actions[0]);
         EXPECT_EQ(request.title, "Criando etiqueta");
         EXPECT_EQ(request.repo_path, tab.path);
         EXPECT_EQ(request.commands, c.expected) << c.title;
@@ -99,9 +100,9 @@ TEST(TagForm, NewTagCommands) {
 TEST(TagForm, SendingNeedsARemote) {
     RepoTab tab = tab_with({});
     FormDriver driver(new_tag("v1"), tab);
-    ASSERT_TRUE(driver.click("Enviar a etiqueta para:"));
+    ASSERT_TRUE(driver.click_id("Enviar a etiqueta para:"));
     EXPECT_FALSE(driver.form<Dialog::Tag>().push_to_remote);
-    ASSERT_TRUE(driver.click("Criar etiqueta" + kOk));
+    ASSERT_TRUE(driver.click_id("Criar etiqueta" + kOk));
     EXPECT_EQ(request_of(driver.only_action()).commands, (L{{"tag", "-a", "-m", "v1", "--", "v1"}}));
 }
 
@@ -129,12 +130,12 @@ TEST(TagForm, RemoveTab) {
         Dialog::Tag form = new_tag("");
         form.remove_name = "v1";
         FormDriver driver(form, tab);
-        ASSERT_TRUE(driver.click(1, "two-tabs"));
+        ASSERT_TRUE(driver.click_id(1, "two-tabs"));
         EXPECT_EQ(driver.form<Dialog::Tag>().tab, Dialog::Tag::Tab::RemoveTag);
         if (c.everywhere) {
-            ASSERT_TRUE(driver.click("Remover também de todos os remotos"));
+            ASSERT_TRUE(driver.click_id("Remover também de todos os remotos"));
         }
-        ASSERT_TRUE(driver.click("Remover etiqueta" + kOk));
+        ASSERT_TRUE(driver.click_id("Remover etiqueta" + kOk));
         const Action& action = driver.only_action();
         EXPECT_EQ(std::holds_alternative<Action::OpenDialog>(action.value), c.confirmed) << c.title;
         EXPECT_EQ(request_of(action).title, "Removendo etiqueta");
@@ -146,9 +147,9 @@ TEST(TagForm, RemoveTab) {
     Dialog::Tag form = new_tag("v1");
     form.tab = Dialog::Tag::Tab::RemoveTag;
     FormDriver driver(form, tab);
-    ASSERT_TRUE(driver.click("Remover etiqueta" + kOk));
-    EXPECT_TRUE(driver.actions().empty());
-    EXPECT_TRUE(driver.open());
+    ASSERT_TRUE(driver.click_id("Remover etiqueta" + kOk));
+    EXPECT_TRUE(driver.actions.empty());
+    EXPECT_TRUE(driver.open);
 }
 
 TEST(TagForm, RemovePicksFromTheTagList) {
@@ -157,7 +158,7 @@ TEST(TagForm, RemovePicksFromTheTagList) {
     form.tab = Dialog::Tag::Tab::RemoveTag;
     form.remove_name = "v1";
     FormDriver driver(form, tab);
-    ASSERT_TRUE(driver.click("##tag-remove"));
+    ASSERT_TRUE(driver.click_id("##tag-remove"));
     driver.click_combo_entry(1);
     EXPECT_EQ(driver.form<Dialog::Tag>().remove_name, "v2");
 }
@@ -177,8 +178,8 @@ TEST(ResetForm, ModesAndTheHardResetConfirmation) {
     for (const auto& c : cases) {
         RepoTab tab = tab_with({});
         FormDriver driver(new_reset_dialog(id), tab);
-        ASSERT_TRUE(driver.click(c.radio));
-        ASSERT_TRUE(driver.click("Mover" + kOk));
+        ASSERT_TRUE(driver.click_id(c.radio));
+        ASSERT_TRUE(driver.click_id("Mover" + kOk));
         const Action& action = driver.only_action();
         EXPECT_EQ(request_of(action).title, "Movendo o ramo");
         EXPECT_EQ(request_of(action).commands, c.expected) << c.radio;
@@ -196,9 +197,9 @@ TEST(ResetForm, NoCommitKeepsOkDisabled) {
     for (const char* commit : {"", "   ", "-q"}) {
         RepoTab tab = tab_with({});
         FormDriver driver(Dialog::ResetBranch{commit, ResetMode::Hard}, tab);
-        ASSERT_TRUE(driver.click("Mover" + kOk));
-        EXPECT_TRUE(driver.actions().empty()) << "'" << commit << "'";
-        EXPECT_TRUE(driver.open());
+        ASSERT_TRUE(driver.click_id("Mover" + kOk));
+        EXPECT_TRUE(driver.actions.empty()) << "'" << commit << "'";
+        EXPECT_TRUE(driver.open);
     }
 }
 
@@ -221,23 +222,23 @@ TEST(RevertOrCherryPickForm, Commands) {
         FormDriver driver(c.cherry_pick ? new_cherry_pick_dialog("c0ffee", c.is_merge)
                                         : new_revert_dialog("c0ffee", c.is_merge),
                           tab);
-        ASSERT_TRUE(driver.click("Continuar" + kOk));
+        ASSERT_TRUE(driver.click_id("Continuar" + kOk));
         const RunGit& request = request_of(driver.only_action());
         EXPECT_EQ(request.title, c.title);
         EXPECT_EQ(request.commands, c.expected) << c.title << c.is_merge;
     }
     RepoTab tab = tab_with({});
     FormDriver driver(Dialog::RevertOrCherryPick{"--abort", false, true}, tab);
-    ASSERT_TRUE(driver.click("Continuar" + kOk));
-    EXPECT_TRUE(driver.actions().empty());
+    ASSERT_TRUE(driver.click_id("Continuar" + kOk));
+    EXPECT_TRUE(driver.actions.empty());
 }
 
 TEST(TagForm, CancelClosesWithoutActions) {
     RepoTab tab = tab_with({"origin"});
     FormDriver driver(new_tag("v1"), tab);
-    ASSERT_TRUE(driver.click("Cancelar##dialog-cancel"));
-    EXPECT_FALSE(driver.open());
-    EXPECT_TRUE(driver.actions().empty());
+    ASSERT_TRUE(driver.click_id("Cancelar##dialog-cancel"));
+    EXPECT_FALSE(driver.open);
+    EXPECT_TRUE(driver.actions.empty());
 }
 
 // --- Real git ------------------------------------------------------------------------------------
@@ -270,15 +271,15 @@ protected:
     }
     // Runs what OK appended, through the confirmation when it is one.
     void run_ok_result(FormDriver& driver) {
-        ASSERT_EQ(driver.actions().size(), 1u);
-        Action& action = driver.actions()[0];
+        ASSERT_EQ(driver.actions.size(), 1u);
+        Action& action = driver.actions[0];
         if (auto* open = std::get_if<Action::OpenDialog>(&action.value)) {
             FormDriver confirm(open->dialog.take(), tab);
             const std::string button = confirm.form<Dialog::Confirm>().button;
-            ASSERT_TRUE(confirm.click(button + kOk));
-            ASSERT_EQ(confirm.actions().size(), 1u);
+            ASSERT_TRUE(confirm.click_id(button + kOk));
+            ASSERT_EQ(confirm.actions.size(), 1u);
             std::string output;
-            ASSERT_TRUE(run_request(std::get<Action::RunGit>(confirm.actions()[0].value).request, &output)) << output;
+            ASSERT_TRUE(run_request(std::get<Action::RunGit>(confirm.actions[0].value).request, &output)) << output;
         } else {
             std::string output;
             ASSERT_TRUE(run_request(std::get<Action::RunGit>(action.value).request, &output)) << output;
@@ -293,8 +294,8 @@ TEST_F(TagFormWithGit, CreatesAnAnnotatedTagOnAnotherCommitAndSendsIt) {
     form.from_other_commit = true;
     form.commit = first;
     FormDriver driver(form, tab);
-    ASSERT_TRUE(driver.click("Enviar a etiqueta para:"));
-    ASSERT_TRUE(driver.click("Criar etiqueta" + kOk));
+    ASSERT_TRUE(driver.click_id("Enviar a etiqueta para:"));
+    ASSERT_TRUE(driver.click_id("Criar etiqueta" + kOk));
     run_ok_result(driver);
     EXPECT_EQ(tab.snapshot->refs.tags, std::vector<std::string>{"v1.0"});
     EXPECT_EQ(repo.git_line({"cat-file", "-t", "v1.0"}), "tag");
@@ -310,9 +311,9 @@ TEST_F(TagFormWithGit, RemovesAFetchedOptionLikeTagHereAndOnTheRemoteAfterConfir
     ASSERT_EQ(tab.snapshot->refs.tags, std::vector<std::string>{"--upload-pack=x"});
 
     FormDriver driver(removal_of_first_tag(), tab);
-    ASSERT_TRUE(driver.click(1, "two-tabs"));
-    ASSERT_TRUE(driver.click("Remover também de todos os remotos"));
-    ASSERT_TRUE(driver.click("Remover etiqueta" + kOk));
+    ASSERT_TRUE(driver.click_id(1, "two-tabs"));
+    ASSERT_TRUE(driver.click_id("Remover também de todos os remotos"));
+    ASSERT_TRUE(driver.click_id("Remover etiqueta" + kOk));
     ASSERT_TRUE(std::holds_alternative<Action::OpenDialog>(driver.only_action().value));
     run_ok_result(driver);
     EXPECT_TRUE(tab.snapshot->refs.tags.empty());
@@ -324,8 +325,8 @@ TEST_F(TagFormWithGit, RemovesATagHereOnly) {
     repo.git({"push", "origin", "refs/tags/v1"});
     reload();
     FormDriver driver(removal_of_first_tag(), tab);
-    ASSERT_TRUE(driver.click(1, "two-tabs"));
-    ASSERT_TRUE(driver.click("Remover etiqueta" + kOk));
+    ASSERT_TRUE(driver.click_id(1, "two-tabs"));
+    ASSERT_TRUE(driver.click_id("Remover etiqueta" + kOk));
     run_ok_result(driver);
     EXPECT_TRUE(tab.snapshot->refs.tags.empty());
     EXPECT_EQ(bare->git_line({"tag", "--list"}), "v1");
@@ -335,8 +336,8 @@ TEST_F(TagFormWithGit, HardResetMovesTheBranchAndDropsChanges) {
     const std::string first = repo.git_line({"rev-parse", "HEAD~1"});
     repo.write("commit-1.txt", "changed\n");
     FormDriver driver(new_reset_dialog(first), tab);
-    ASSERT_TRUE(driver.click("Total: joga fora todas as mudanças locais"));
-    ASSERT_TRUE(driver.click("Mover" + kOk));
+    ASSERT_TRUE(driver.click_id("Total: joga fora todas as mudanças locais"));
+    ASSERT_TRUE(driver.click_id("Mover" + kOk));
     run_ok_result(driver);
     EXPECT_EQ(repo.head(), first);
     EXPECT_EQ(repo.git({"status", "--porcelain"}), "");

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 
 namespace quorvane::ui {
 namespace {
 
-using testing::Frames;
-using testing::texts_of;
+using quorvane::testing::FrameDriver;
+using quorvane::testing::texts_of;
 
 GitJob held_job(std::uint8_t state, std::string output = "") {
     GitJob job;
@@ -27,7 +27,7 @@ bool contains(const std::vector<std::string>& texts, const std::string& text) {
 
 // One frame of the contents in a window of their own, as the App shows them.
 struct JobWindowFrames {
-    Frames frames;
+    FrameDriver frames;
     GitJob job;
     bool show_full_output = false;
     bool close_requested = false;

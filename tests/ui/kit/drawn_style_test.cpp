@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/bridge.h"
+#include "fixtures/frame_driver.h"
 #include "ui/kit/check_box.h"
 #include "ui/kit/style.h"
 
@@ -42,29 +42,11 @@ bool same_rgb(Srgba8 drawn, Srgba8 wanted) {
 
 class DrawnStyle : public ::testing::Test {
 protected:
-    DrawnStyle() {
-        apply_style(bridge.context());
-        shell::set_font_definitions(interface_font_definitions());
-    }
-
     // One frame in a 500 x 400 window at the origin with the pointer at mouse; the toolkit's
     // vertices of the frame.
     std::vector<paint::Vertex> frame(ImVec2 mouse, const std::function<void()>& body) {
-        ImGui::GetIO().MousePos = mouse;
-        bridge.begin_frame(1.0f, 500, 400, 1.0f / 60);
-        ImGui::SetNextWindowPos({0, 0});
-        ImGui::SetNextWindowSize({500, 400});
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-        ImGui::Begin("drawn", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
-        ImGui::PopStyleVar(2);
-        body();
-        ImGui::End();
-        std::vector<paint::Vertex> out;
-        for (const paint::ClippedShape& s : bridge.collect_shapes())
-            if (const auto* mesh = std::get_if<paint::Shape::Mesh>(&s.shape.value))
-                out.insert(out.end(), mesh->mesh->vertices.begin(), mesh->mesh->vertices.end());
-        return out;
+        frames.frame(mouse, false, body);
+        return frames.last_vertices();
     }
     std::vector<paint::Vertex> frame(const std::function<void()>& body) { return frame({-100, -100}, body); }
 
@@ -76,7 +58,8 @@ protected:
         return b;
     }
 
-    shell::Bridge bridge{4096, 1.0f};
+    quorvane::testing::FrameDriver frames{
+        {.width = 500, .height = 400, .style = quorvane::testing::ToolkitStyle::Light, .padding = 0, .border = 0}};
 };
 
 TEST_F(DrawnStyle, ButtonsAndFieldsAreAtLeastTheMinimumHeight) {
@@ -136,11 +119,7 @@ TEST_F(DrawnStyle, CheckAndRadioBoxesAreThirteenWithAnEightPointMark) {
         ImGui::SetCursorPos({20, 20});
         check_box("Mostrar espaços", &on);
     };
-    frame(at, body);
-    ImGui::GetIO().MouseDown[0] = true;
-    frame(at, body);
-    ImGui::GetIO().MouseDown[0] = false;
-    frame(at, body);
+    frames.click(at, body);
     EXPECT_FALSE(on);
 }
 

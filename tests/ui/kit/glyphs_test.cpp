@@ -12,7 +12,7 @@
 
 #include "base/text.h"
 #include "paint/text/text_layout.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 
 namespace quorvane::ui {
 namespace {
@@ -90,7 +90,7 @@ TEST(InterfaceCharacters, LiteralScannerSeesLiteralsOnly) {
 }
 
 TEST(InterfaceCharacters, ToolkitFontsDrawThemAfterTheCall) {
-    testing::Frames frames;
+    quorvane::testing::FrameDriver frames;
     const std::u32string listed = code_points(kInterfaceCharacters);
     // Characters of other origin that the toolkit shows (names, listings): in after the call.
     const std::string outside = "\xe2\x98\x85 \xe6\xbc\xa2\xe5\xad\x97";  // ★ 漢字
@@ -107,7 +107,7 @@ TEST(InterfaceCharacters, ToolkitFontsDrawThemAfterTheCall) {
 }
 
 TEST(InterfaceCharacters, PaintedTooltipKeepsEveryCharacter) {
-    testing::Frames frames;
+    quorvane::testing::FrameDriver frames;
     const std::string tip = "org/repo\n\xe2\x98\x85 \xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x98\x80";  // ★ 漢字 😀
     frames.frame([&] { show_painted_tooltip(tip); });  // a new tooltip is measured before it shows
     const auto shapes = frames.frame([&] { show_painted_tooltip(tip); });

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/bridge.h"
+#include "fixtures/frame_driver.h"
 
 namespace quorvane::ui {
 namespace {
@@ -214,16 +214,8 @@ TEST(Icons, SmallArcHasElevenPointsOnRadiusFive) {
 }
 
 TEST(Icons, DrawListFormAddsEveryShapeInOrder) {
-    shell::Bridge bridge(4096, 1.0f);
-    bridge.begin_frame(1.0f, 300, 200, 1.0f / 60);
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({300, 200});
-    ImGui::Begin("icons", nullptr, ImGuiWindowFlags_NoDecoration);
-    paint_icon(ImGui::GetWindowDrawList(), IconKind::Branch, 40, 40, 20, blue);
-    ImGui::End();
-    ShapeList own;
-    for (const paint::ClippedShape& s : bridge.collect_shapes())
-        if (!std::holds_alternative<Shape::Mesh>(s.shape.value)) own.push_back(s.shape);
+    quorvane::testing::FrameDriver frames{300, 200};
+    const ShapeList own = frames.frame([] { paint_icon(ImGui::GetWindowDrawList(), IconKind::Branch, 40, 40, 20, blue); });
     EXPECT_EQ(describe(own), describe(icon(IconKind::Branch, 40, 40, 20)));
 }
 

@@ -4,12 +4,12 @@
 #include <imgui_internal.h>
 
 #include "shell/input.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 
 namespace quorvane::ui {
 namespace {
 
-using testing::Frames;
+using quorvane::testing::FrameDriver;
 
 // What is open: a popup, or a modal with a popup (a combo list) over it.
 struct Layers {
@@ -20,8 +20,7 @@ struct Layers {
 
 class PopupFrames : public ::testing::Test {
 protected:
-    void SetUp() override { shell::set_key_map(ImGui::GetIO()); }
-    Frames frames{800, 600};
+    FrameDriver frames{800, 600};
     Layers layers;
     bool escape = false;
     int drawn_popups = 0;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/frame_driver.h"
 #include "model/action.h"
-#include "shell/bridge.h"
 
 namespace quorvane::ui {
 namespace {
@@ -161,29 +161,19 @@ TEST(ComboContents, FixedFirstEntriesAndAccountLabels) {
 
 class WidgetFrames : public ::testing::Test {
 protected:
-    shell::Bridge bridge{4096, 1.0f};
+    // A 400 x 300 window at the origin with the toolkit's own padding.
+    quorvane::testing::FrameDriver frames{{.width = 400, .height = 300, .style = quorvane::testing::ToolkitStyle::Toolkit, .padding = 8, .border = std::nullopt}};
 
-    // Runs one frame with the pointer at mouse (button held when down) in a 400 x 300 window at the
-    // origin; returns the program's own shapes of the frame.
+    // Runs one frame with the pointer at mouse (button held when down); returns the program's own
+    // shapes of the frame.
     std::vector<Shape> frame(ImVec2 mouse, bool down, const std::function<void()>& body) {
-        std::vector<Shape> own;
-        for (const paint::ClippedShape& s : frame_with_meshes(mouse, down, body))
-            if (!std::holds_alternative<Shape::Mesh>(s.shape.value)) own.push_back(s.shape);
-        return own;
+        return frames.frame(mouse, down, body);
     }
     // The same with the toolkit's meshes.
     const std::vector<paint::ClippedShape>& frame_with_meshes(ImVec2 mouse, bool down,
                                                               const std::function<void()>& body) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = mouse;
-        io.MouseDown[0] = down;
-        bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
-        ImGui::SetNextWindowPos({0, 0});
-        ImGui::SetNextWindowSize({400, 300});
-        ImGui::Begin("widgets", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
-        body();
-        ImGui::End();
-        return bridge.collect_shapes();
+        frames.frame(mouse, down, body);
+        return frames.last_shapes();
     }
     std::vector<Shape> frame(const std::function<void()>& body) { return frame({-100, -100}, false, body); }
 };

@@ -15,6 +15,7 @@
 #include "ui/menus/menu_driver.h"
 #include "ui/menus/menu_rects.h"
 #include "ui/menus/menus.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {

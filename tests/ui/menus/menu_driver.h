@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "model/action.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 
 namespace quorvane::ui::testing {
+
+using quorvane::testing::FrameDriver;
 
 class MenuDriver {
 public:
@@ -44,21 +46,10 @@ public:
         ImGuiWindow* window = popup(level);
         if (!window) return std::nullopt;
         const ImGuiID id = ImHashStr(label.c_str(), 0, window->ID);
-        // The item becomes the navigation target; the toolkit then records its rectangle.
-        frames_.frame([&] {
-            body_();
-            ImGui::SetFocusID(id, window);
+        return frames_.item_rect(body_, [=]() -> FrameDriver::Item {
+            if (popup(level) != window) return {};
+            return {window, id};
         });
-        bool seen = false;
-        ImRect rect;
-        frames_.frame([&] {
-            body_();
-            ImGuiContext& g = *ImGui::GetCurrentContext();
-            seen = g.NavId == id && g.NavIdIsAlive && popup(level) == window;
-            rect = ImGui::WindowRectRelToAbs(window, window->NavRectRel[0]);
-        });
-        if (!seen) return std::nullopt;
-        return rect;
     }
 
     bool click_item(int level, const std::string& label) {
@@ -81,10 +72,10 @@ public:
 
     void click(ImVec2 at) { frames_.click(at, body_); }
     void right_click(ImVec2 at) { frames_.right_click(at, body_); }
-    Frames& frames() { return frames_; }
+    FrameDriver& frames() { return frames_; }
 
 private:
-    Frames frames_{1200, 800};
+    FrameDriver frames_{1200, 800};
     std::function<void()> body_;
 };
 

@@ -10,6 +10,7 @@
 #include "ui/chrome/sidebar.h"
 #include "ui/menus/menu_driver.h"
 #include "ui/menus/ref_menus.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {
@@ -325,7 +326,7 @@ TEST(SidebarRefMenus, SecondaryClickOnATagRowOpensItsMenu) {
     MenuDriver driver{[&] { show_sidebar({{0, 0}, {300, 800}}, tab, actions); }};
     float y = -1;
     for (const auto& s : driver.frames().frame([&] { show_sidebar({{0, 0}, {300, 800}}, tab, actions); }))
-        if (testing::text_of(s) == "v1") y = std::get<paint::Shape::Text>(s.value).pos.y + 6;
+        if (quorvane::testing::text_of(s) == "v1") y = std::get<paint::Shape::Text>(s.value).pos.y + 6;
     ASSERT_GT(y, 0);
     driver.close_all();
     driver.right_click({100, y});

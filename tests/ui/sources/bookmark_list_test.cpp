@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using quorvane::testing::TempDir;
 using testing::PageDriver;
-using testing::texts_of;
+using quorvane::testing::texts_of;
 
 // The local page and the side panel side by side over one configuration.
 class BookmarkListTest : public ::testing::Test {

@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 
 namespace quorvane::ui::testing {
+
+using quorvane::testing::FrameDriver;
 
 class PageDriver {
 public:
@@ -22,7 +24,7 @@ public:
         });
     }
 
-    Frames& frames() { return frames_; }
+    FrameDriver& frames() { return frames_; }
     void frame() { frames_.frame(body_); }
     void click_at(ImVec2 at) { frames_.click(at, body_); }
 
@@ -51,20 +53,7 @@ public:
         return item_rect(w, id);
     }
     std::optional<ImRect> item_rect(ImGuiWindow* w, ImGuiID id) {
-        frames_.frame([&] {
-            body_();
-            ImGui::SetFocusID(id, w);
-        });
-        bool seen = false;
-        ImRect rect;
-        frames_.frame([&] {
-            body_();
-            ImGuiContext& g = *ImGui::GetCurrentContext();
-            seen = g.NavId == id && g.NavIdIsAlive;
-            rect = ImGui::WindowRectRelToAbs(w, w->NavRectRel[0]);
-        });
-        if (!seen) return std::nullopt;
-        return rect;
+        return frames_.item_rect(body_, [=] { return FrameDriver::Item{w, id}; });
     }
 
     // The id of an item drawn under PushID(pointer) (the text fields), or PushID(index).
@@ -105,9 +94,7 @@ public:
     bool type(std::string_view window_part, const std::string& field, const std::string& text) {
         ImGuiWindow* w = window(window_part);
         if (!w || !click(w, id_under(w, &field, "##field"))) return false;
-        ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
-        frame();
-        frame();
+        frames_.type(text, body_);
         // A click on empty space ends the editing, so that later changes of the text are the
         // field's to show.
         frames_.click({ImGui::GetIO().DisplaySize.x - 2, ImGui::GetIO().DisplaySize.y - 2}, body_);
@@ -115,7 +102,7 @@ public:
     }
 
 private:
-    Frames frames_;
+    FrameDriver frames_;
     std::function<void()> body_;
 };
 

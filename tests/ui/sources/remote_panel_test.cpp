@@ -9,13 +9,13 @@
 #include <variant>
 
 #include "remote/fake_curl.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 #include "ui/menus/menu_driver.h"
 
 using namespace quorvane;
 using quorvane::testing::FakeCurl;
-using quorvane::ui::testing::Frames;
-using quorvane::ui::testing::texts_of;
+using quorvane::testing::FrameDriver;
+using quorvane::testing::texts_of;
 
 namespace {
 
@@ -45,7 +45,7 @@ std::string repos_json(int count, const std::string& prefix) {
 
 struct PanelFixture : ::testing::Test {
     FakeCurl curl;
-    Frames frames{1200, 700};
+    FrameDriver frames{1200, 700};
     Config config;
     RemoteListingCache cache;
     RemotePanelState state;

@@ -9,12 +9,13 @@
 #include "model/action.h"
 #include "model/repo_tab.h"
 #include "ui/views/status_frames.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {
 
 using testing::entry;
-using testing::Frames;
+using quorvane::testing::FrameDriver;
 using testing::tab_with;
 using testing::text_centre;
 
@@ -85,7 +86,7 @@ TEST(CommitPanel, PushTargetAndIdentity) {
 
 class PanelFrames : public ::testing::Test {
 protected:
-    Frames frames{1200, 700};
+    FrameDriver frames{1200, 700};
     std::vector<Action> actions;
     RepoTab tab = tab_with({entry("a", U'M', U' ')});
     const paint::Rect rect{{0, 572}, {1200, 700}};
@@ -112,15 +113,8 @@ TEST_F(PanelFrames, CommitButtonAndCtrlEnter) {
     EXPECT_TRUE(std::holds_alternative<Action::Commit>(actions[0].value));
     actions.clear();
 
-    ImGuiIO& io = ImGui::GetIO();
-    if (io.KeyMap[ImGuiKey_Enter] < 0) io.KeyMap[ImGuiKey_Enter] = 40;
-    const int enter = io.KeyMap[ImGuiKey_Enter];
     const auto press_ctrl_enter = [&] {
-        io.KeyCtrl = true;
-        io.KeysDown[enter] = true;
-        frames.frame(body());
-        io.KeysDown[enter] = false;
-        io.KeyCtrl = false;
+        frames.key_frame({ImGui::GetIO().KeyMap[ImGuiKey_Enter]}, {.ctrl = true}, body());
         frames.frame(body());
     };
     press_ctrl_enter();

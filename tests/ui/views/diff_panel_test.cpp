@@ -13,7 +13,7 @@
 #include "model/action.h"
 #include "model/config.h"
 #include "model/tab_details.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 
@@ -21,8 +21,8 @@ namespace quorvane::ui {
 namespace {
 
 using paint::Shape;
-using testing::Frames;
-using testing::texts_of;
+using quorvane::testing::FrameDriver;
+using quorvane::testing::texts_of;
 
 // The panel over (0, 0)-(800, 600): its body starts at y 29, the first hunk header there.
 constexpr float kPanelRight = 800;
@@ -84,7 +84,7 @@ Applied applied(const Action& action) {
 
 class DiffPanelFrames : public ::testing::Test {
 protected:
-    Frames frames{1200, 700};
+    FrameDriver frames{1200, 700};
     DiffSlot slot;
     Config config;
     std::vector<Action> actions;
@@ -93,9 +93,9 @@ protected:
         return [this] { show_diff_panel({{0, 0}, {kPanelRight, 600}}, "status-diff", slot, mode, config, actions); };
     }
     void shift_click(ImVec2 at) {
-        ImGui::GetIO().KeyShift = true;
+        FrameDriver::hold({.shift = true});
         frames.click(at, body());
-        ImGui::GetIO().KeyShift = false;
+        FrameDriver::hold({});
     }
 };
 
@@ -293,9 +293,9 @@ TEST_F(DiffPanelFrames, APressHeldOverFramesSelectsTheLine) {
         press(row_point(diff, 0, 1), held);
         EXPECT_EQ(slot.selected_lines, (Lines{{0, 1}}));
         frames.pause(body());
-        ImGui::GetIO().KeyShift = true;
+        FrameDriver::hold({.shift = true});
         press(row_point(diff, 0, 4), held);
-        ImGui::GetIO().KeyShift = false;
+        FrameDriver::hold({});
         EXPECT_EQ(slot.selected_lines, (Lines{{0, 1}, {0, 3}, {0, 4}}));
     }
 }
@@ -314,7 +314,7 @@ TEST_F(DiffPanelFrames, HeaderNamesTheNewLinesAndGuttersFitTheLargestNumber) {
     const float gutter = std::max(30.0f, std::ceil(5 * digit + 10));
     bool sign_found = false;
     for (const Shape& s : shapes) {
-        if (testing::text_of(s) != "+") continue;
+        if (quorvane::testing::text_of(s) != "+") continue;
         EXPECT_FLOAT_EQ(std::get<Shape::Text>(s.value).pos.x, std::round(2 * gutter + 6));
         sign_found = true;
     }

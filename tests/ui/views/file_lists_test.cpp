@@ -13,7 +13,7 @@ namespace {
 
 using paint::Shape;
 using testing::entry;
-using testing::Frames;
+using quorvane::testing::FrameDriver;
 using testing::tab_with;
 using testing::text_centre;
 
@@ -105,7 +105,7 @@ TEST(FileLists, SecondaryClickAndMenuEntries) {
 
 class ListFrames : public ::testing::Test {
 protected:
-    Frames frames{1200, 700};
+    FrameDriver frames{1200, 700};
     Config config;
     std::vector<Action> actions;
     RepoTab tab = tab_with({entry("docs/readme.md", U' ', U'M'), entry("new.txt", U'R', U' ', "old.txt"),
@@ -121,7 +121,7 @@ protected:
 
 TEST_F(ListFrames, HeadersRowsAndCounts) {
     const auto shapes = frames.frame(body());
-    const auto texts = testing::texts_of(shapes);
+    const auto texts = quorvane::testing::texts_of(shapes);
     for (const char* t : {"Preparados para o commit", "  (2 arquivos)", "Fora do commit", "  (3 arquivos)",
                           "old.txt → new.txt", "both.c", "docs/readme.md", "notes.txt", "Preparar tudo",
                           "Retirar selecionados"})
@@ -131,7 +131,7 @@ TEST_F(ListFrames, HeadersRowsAndCounts) {
     EXPECT_LT(text_centre(shapes, "docs/readme.md")->y, text_centre(shapes, "notes.txt")->y);
 
     tab.status_filter = "NOTE";
-    const auto filtered = testing::texts_of(frames.frame(body()));
+    const auto filtered = quorvane::testing::texts_of(frames.frame(body()));
     EXPECT_NE(std::find(filtered.begin(), filtered.end(), "  (1 arquivo)"), filtered.end());
     EXPECT_NE(std::find(filtered.begin(), filtered.end(), "  (0 arquivos)"), filtered.end());
 }

@@ -11,13 +11,13 @@
 #include "model/action.h"
 #include "model/config.h"
 #include "model/file_log.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 
 namespace quorvane::ui {
 namespace {
 
 using quorvane::testing::GitRepo;
-using testing::Frames;
+using quorvane::testing::FrameDriver;
 
 std::vector<std::string> subjects(const FileLogState& state) {
     std::vector<std::string> out;
@@ -97,7 +97,7 @@ TEST(FileLogWindow, ListColumnWidth) {
 class FileLogFrames : public ::testing::Test {
 protected:
     RenamedFile f;
-    Frames frames{1200, 700};
+    FrameDriver frames{1200, 700};
     Config config;
     std::vector<Action> actions;
     FileLogState state = open_file_log(f.repo.path(), "new.txt", config);

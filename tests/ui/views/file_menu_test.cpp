@@ -129,7 +129,7 @@ TEST(FileMenu, ActionsOfTheEntries) {
 }
 
 TEST(FileMenu, OpensOnASecondaryClickAndActs) {
-    testing::Frames frames{1200, 700};
+    quorvane::testing::FrameDriver frames{1200, 700};
     Config config;
     std::vector<Action> actions;
     RepoTab tab = tab_with({entry("a.txt", U' ', U'M'), entry("b.txt", U' ', U'M')});

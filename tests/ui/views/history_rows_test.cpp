@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/views/view_frames.h"
+#include "ui/records.h"
 
 namespace quorvane::ui {
 namespace {

@@ -292,7 +292,7 @@ TEST_F(HistoryFrames, AuthorFilterKeepsOnlyMatchingCommits) {
     load();
     tab.author_filter = "  SOU ";
     auto shapes = frames.frame(body());
-    auto drawn = testing::texts_of(shapes);
+    auto drawn = quorvane::testing::texts_of(shapes);
     EXPECT_TRUE(has(drawn, "by maria"));
     EXPECT_FALSE(has(drawn, "by the fixture"));
     EXPECT_FALSE(has(drawn, "Mudanças ainda sem commit"));
@@ -392,7 +392,7 @@ TEST_F(HistoryFrames, TheFirstLoadScrollsToAHeadFarDown) {
 // The left edge of the first painted text equal to `text`.
 std::optional<float> left_of(const std::vector<paint::Shape>& shapes, const std::string& text) {
     for (const auto& s : shapes)
-        if (testing::text_of(s) == text) return std::get<paint::Shape::Text>(s.value).pos.x;
+        if (quorvane::testing::text_of(s) == text) return std::get<paint::Shape::Text>(s.value).pos.x;
     return std::nullopt;
 }
 
@@ -423,7 +423,7 @@ TEST_F(HistoryFrames, RowsLineUpWithTheHeader) {
 
 // The date and id cells hold their texts whole in the fonts in use, whatever their size.
 TEST(HistoryColumnWidths, TheWidestTextsFit) {
-    testing::Frames frames;
+    quorvane::testing::FrameDriver frames;
     frames.frame([] {
         for (const float size : {kBodyTextSize, 16.0f, 22.0f}) {
             paint::FontSpec body = text_style_font(TextStyle::Body), bold = bold_font(size);

@@ -10,9 +10,12 @@
 
 #include "engine/status.h"
 #include "model/repo_tab.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 
 namespace quorvane::ui::testing {
+
+using quorvane::testing::FrameDriver;
+using quorvane::testing::text_of;
 
 inline StatusEntry entry(std::string path, char32_t x, char32_t y, std::optional<std::string> orig = std::nullopt) {
     StatusEntry e;

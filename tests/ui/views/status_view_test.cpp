@@ -11,14 +11,14 @@ namespace quorvane::ui {
 namespace {
 
 using testing::entry;
-using testing::Frames;
+using quorvane::testing::FrameDriver;
 using testing::has_text;
 using testing::tab_with;
 using testing::text_centre;
 
 class StatusFrames : public ::testing::Test {
 protected:
-    Frames frames{1200, 700};
+    FrameDriver frames{1200, 700};
     Config config;
     std::vector<Action> actions;
     RepoTab tab = tab_with({entry("a.txt", U' ', U'M')}, "/repo");
@@ -31,7 +31,7 @@ protected:
 TEST_F(StatusFrames, LoadingListsAndCleanPage) {
     RepoTab loading = new_repo_tab("/repo");
     const auto first = frames.frame([&] { show_status_view(rect, loading, config, actions); });
-    EXPECT_EQ(testing::texts_of(first), std::vector<std::string>{"Lendo o repositório…"});
+    EXPECT_EQ(quorvane::testing::texts_of(first), std::vector<std::string>{"Lendo o repositório…"});
 
     auto shapes = frames.frame(body());
     EXPECT_TRUE(has_text(shapes, "Fora do commit"));

@@ -15,17 +15,21 @@
 #include "model/config.h"
 #include "model/repo_tab.h"
 #include "shell/input.h"
-#include "ui/chrome_frames.h"
+#include "fixtures/frame_driver.h"
 
 namespace quorvane::ui::testing {
+
+using quorvane::testing::FrameDriver;
+using quorvane::testing::text_of;
+using quorvane::testing::texts_of;
 
 class ViewFrames : public ::testing::Test {
 protected:
     quorvane::testing::GitRepo repo;
-    Frames frames{1200, 700};
+    FrameDriver frames{1200, 700};
     RepoTab tab = new_repo_tab("/nowhere");
     Config config;
-    std::vector<Action> actions;
+    std::vector<Action>& actions = frames.actions;
     const paint::Rect rect{{0, 0}, {1200, 700}};
 
     // The snapshot a load of the tab's query gives now.
@@ -49,29 +53,12 @@ protected:
         return std::nullopt;
     }
     // One frame with a key held down (pressed in that frame), then one with it released.
-    void press_key(ImGuiKey key, const std::function<void()>& body) {
-        ImGuiIO& io = ImGui::GetIO();
-        shell::set_key_map(io);
-        const int index = io.KeyMap[key];
-        io.KeysDown[index] = true;
-        frames.frame(body);
-        io.KeysDown[index] = false;
-        frames.frame(body);
-    }
+    void press_key(ImGuiKey key, const std::function<void()>& body) { frames.press_key(key, body); }
     // Press at `from`, move to `to` with the button held, release there.
-    void drag(ImVec2 from, ImVec2 to, const std::function<void()>& body) {
-        frames.frame(from, false, body);
-        frames.frame(from, true, body);
-        frames.frame(to, true, body);
-        frames.frame(to, false, body);
-        frames.pause(body);
-    }
+    void drag(ImVec2 from, ImVec2 to, const std::function<void()>& body) { frames.drag(from, to, body); }
     template <class T>
     std::vector<const T*> appended() const {
-        std::vector<const T*> out;
-        for (const Action& a : actions)
-            if (const auto* x = std::get_if<T>(&a.value)) out.push_back(x);
-        return out;
+        return frames.appended<T>();
     }
 };
 
