@@ -1,16 +1,20 @@
 #include "model/config_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
-#include <type_traits>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#ifdef QUORVANE_SIMDJSON
+#include <simdjson.h>
+#endif
 
 #include "base/paths.h"
 
@@ -123,7 +127,7 @@ struct Target {
 };
 
 // A number as the parser gives it: a negative integer (zero only as "-0"), a non-negative one, or
-// any other with its text.
+// any other, with its text where the parser keeps it.
 struct Number {
     enum class Kind : std::uint8_t { Negative, Whole, Real } kind;
     std::int64_t negative = 0;
@@ -175,8 +179,8 @@ std::string type_error(Target t) {
     }
 }
 
-// Reads the parser's events straight into a Config, so no document is built. An event that does
-// not fit the record stops the parse with the reason in `error`.
+// Reads a parser's events straight into a Config. An event that does not fit the record stops the
+// parse with the reason in `error`.
 class ConfigReader {
 public:
     using string_t = json::string_t;
@@ -193,12 +197,19 @@ public:
     }
     bool string(string_t& value);
     bool binary(json::binary_t&) { return fail("unexpected binary value"); }
-    bool start_object(std::size_t) { return start(true); }
-    bool start_array(std::size_t) { return start(false); }
+    // `elements`: the length when the parser knows it, else -1.
+    bool start_object(std::size_t) { return start(true, 0); }
+    bool start_array(std::size_t elements) { return start(false, elements); }
     bool end_object() { return end(); }
     bool end_array() { return end(); }
     bool key(string_t& name);
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& failure);
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& failure) {
+        // The library's text without its prefix and without the bytes last read, which need not be UTF-8.
+        std::string_view why = failure.what();
+        if (const auto at = why.find("] "); at != std::string_view::npos) why.remove_prefix(at + 2);
+        why = why.substr(0, why.find("; last read"));
+        return fail(std::string(why));
+    }
 
 private:
     std::vector<Frame> stack_;
@@ -216,7 +227,7 @@ private:
     Target next();
     bool accept_null(Target t);
     bool number(const Number& number);
-    bool start(bool object);
+    bool start(bool object, std::size_t elements);
     bool end();
     bool read_name(std::string_view name, std::uint32_t which);
 };
@@ -276,7 +287,8 @@ bool read_whole(const Number& n, T& out, std::string& error, std::string_view na
     }
     // Digits alone are an integer too large even for the parser.
     const bool whole = n.kind == Number::Kind::Whole ||
-                       (n.kind == Number::Kind::Real && n.text.find_first_not_of("0123456789") == std::string_view::npos);
+                       (n.kind == Number::Kind::Real && !n.text.empty() &&
+                        n.text.find_first_not_of("0123456789") == std::string_view::npos);
     error = fmt::format("{}: {}", name, whole ? "integer out of range" : "expected a non-negative integer");
     return false;
 }
@@ -347,7 +359,7 @@ bool ConfigReader::read_name(std::string_view name, std::uint32_t which) {
     return true;
 }
 
-bool ConfigReader::start(bool object) {
+bool ConfigReader::start(bool object, std::size_t elements) {
     if (stack_.size() >= kMaxDepth) return fail("nesting too deep");
     const Target t = next();
     Frame frame{Open::Skipped};
@@ -358,7 +370,10 @@ bool ConfigReader::start(bool object) {
             if (object || kKeys[t.key].item == Slot::Ignored) return refuse(t);
             std::visit(
                 [&](auto field) {
-                    if constexpr (requires { (config.*field).front(); }) (config.*field).clear();
+                    if constexpr (requires { (config.*field).front(); }) {
+                        (config.*field).clear();
+                        if (elements != std::size_t(-1)) (config.*field).reserve(elements);
+                    }
                 },
                 kKeys[t.key].field);
             frame = {Open::List, kKeys[t.key].item, t.key};
@@ -457,13 +472,45 @@ bool ConfigReader::end() {
     }
 }
 
-bool ConfigReader::parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& failure) {
-    // The library's text without its prefix and without the bytes last read, which need not be UTF-8.
-    std::string_view why = failure.what();
-    if (const auto at = why.find("] "); at != std::string_view::npos) why.remove_prefix(at + 2);
-    why = why.substr(0, why.find("; last read"));
-    return fail(std::string(why));
+
+#ifdef QUORVANE_SIMDJSON
+// Gives the reader the events of a parsed value in the order of its text.
+bool replay(simdjson::dom::element value, ConfigReader& reader) {
+    using Type = simdjson::dom::element_type;
+    switch (value.type()) {
+        case Type::ARRAY:
+        {
+            const simdjson::dom::array items = value.get_array().value_unsafe();
+            // The count is kept up to 0xFFFFFF, a longer array says no more.
+            const std::size_t count = items.size();
+            if (!reader.start_array(count < 0xFFFFFF ? count : std::size_t(-1))) return false;
+            for (const simdjson::dom::element item : items)
+                if (!replay(item, reader)) return false;
+            return reader.end_array();
+        }
+        case Type::OBJECT:
+            if (!reader.start_object(std::size_t(-1))) return false;
+            for (const simdjson::dom::key_value_pair member : simdjson::dom::object(value.get_object().value_unsafe())) {
+                std::string key(member.key);
+                if (!reader.key(key) || !replay(member.value, reader)) return false;
+            }
+            return reader.end_object();
+        case Type::STRING: {
+            std::string text(value.get_string().value_unsafe());
+            return reader.string(text);
+        }
+        case Type::INT64: {
+            const std::int64_t number = value.get_int64().value_unsafe();
+            return number < 0 ? reader.number_integer(number) : reader.number_unsigned(static_cast<std::uint64_t>(number));
+        }
+        case Type::UINT64: return reader.number_unsigned(value.get_uint64().value_unsafe());
+        case Type::DOUBLE: return reader.number_float(value.get_double().value_unsafe(), {});
+        case Type::BOOL: return reader.boolean(value.get_bool().value_unsafe());
+        case Type::NULL_VALUE: return reader.null();
+    }
+    return false;
 }
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -541,18 +588,31 @@ constexpr std::string_view invalid_path_error = "path contains invalid UTF-8 cha
 
 Result<Config> parse_config(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return make_error("byte-order mark");
-    // The parser takes a NUL byte for the end of the text; no JSON text holds one.
+    // The event parser takes a NUL byte for the end of the text; no JSON text holds one.
     if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
         return make_error(fmt::format("NUL byte at byte {}", nul));
     ConfigReader reader;
     try {
+#ifdef QUORVANE_SIMDJSON
+        // The document is parsed whole first, many times faster than by events; the reader's own
+        // limit on nesting is the one met, the parser's stops a deeper text early.
+        simdjson::dom::parser parser;
+        if (const auto failed = parser.allocate(std::max<std::size_t>(bytes.size(), 64), kMaxDepth + 1))
+            return make_error(simdjson::error_message(failed));
+        simdjson::dom::element root;
+        if (const auto failed = parser.parse(bytes.data(), bytes.size()).get(root))
+            return make_error(failed == simdjson::DEPTH_ERROR ? "nesting too deep" : simdjson::error_message(failed));
+        if (!replay(root, reader))
+#else
         if (!json::sax_parse(bytes.data(), bytes.data() + bytes.size(), &reader))
+#endif
             return make_error(reader.error.empty() ? std::string("unreadable") : std::move(reader.error));
     } catch (const std::exception& ex) {
         return make_error(ex.what());
     }
     return std::move(reader.config);
 }
+
 Result<std::string> format_config(const Config& c) {
     Writer w;
     std::optional<std::string> error;

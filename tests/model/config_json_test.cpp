@@ -185,7 +185,7 @@ TEST(ConfigReading, AcceptedForms) {
          "{\"Tabs\": [\"/x\"], \"extra\": {\"deep\": [1, {\"a\": null, \"a\": 2}]}, \"fetch_tags\": true}",
          [](Config& c) { c.fetch_tags = true; }},
         {"every kind of value under an unknown key",
-         "{\"x\": {\"a\": [1, [2, {\"x\": [3]}], -0.5e+2, 0, -0, 1E+2, 1e-400, -99999999999999999999], "
+         "{\"x\": {\"a\": [1, [2, {\"x\": [3]}], -0.5e+2, 0, -0, 1E+2, 1e-400, -9223372036854775808], "
          "\"b\": \"t\\\"\\u00e9\\ud83d\\ude00\\/\", \"c\": {}, \"d\": [], \"e\": null, \"f\": true, \"g\": false}, "
          "\"fetch_tags\": true}",
          [](Config& c) { c.fetch_tags = true; }},
