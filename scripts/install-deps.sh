@@ -7,7 +7,7 @@ PACKAGES=(
   libgtest-dev googletest
   libsdl2-dev libimgui-dev libstb-dev
   libfreetype-dev libfontconfig-dev
-  nlohmann-json3-dev libpng-dev libfmt-dev
+  nlohmann-json3-dev libsimdjson-dev libpng-dev libfmt-dev
   libcurl4-openssl-dev
   libgl-dev libgl1-mesa-dri xvfb xauth xdotool x11-apps
   fonts-dejavu-core fonts-symbola fonts-font-awesome fonts-noto-core

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "model/config_file.h"
 #include "model/config_fixture.h"
 
@@ -109,6 +110,60 @@ TEST(ConfigReading, DeepNestingIsUnreadableAtOnce) {
     EXPECT_FALSE(parse_config(deep_object).ok());
     // A few levels inside an unknown key are fine.
     EXPECT_TRUE(parse_config("{\"x\": [[[[{\"y\": [[1]]}]]]]}").ok());
+    // Thirty-two levels, the file's own object included, are read; one more is not.
+    auto nested = [](std::size_t depth) { return "{\"x\": " + std::string(depth, '[') + std::string(depth, ']') + "}"; };
+    EXPECT_TRUE(parse_config(nested(31)).ok());
+    EXPECT_FALSE(parse_config(nested(32)).ok());
+}
+
+// An unknown key takes any value, so only the syntax can refuse these; the reason is shown to the
+// user, so it is UTF-8 whatever bytes were read.
+TEST(ConfigReading, OnlyOneStrictJsonValueIsRead) {
+    auto unknown = [](std::string value) { return "{\"x\": " + value + "}"; };
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"two values", "{} 1"},
+        {"NUL byte right after the object", std::string("{}\0", 3)},
+        {"NUL byte in a string", std::string("{\"x\": \"a\0b\"}", 12)},
+        {"trailing comma in array", unknown("[1,]")},
+        {"trailing comma in object", unknown("{\"a\":1,}")},
+        {"missing colon", unknown("{\"a\" 1}")},
+        {"unquoted key", unknown("{a:1}")},
+        {"single quotes", unknown("['a']")},
+        {"block comment", unknown("[1 /* x */]")},
+        {"leading zero", unknown("01")},
+        {"bare minus", unknown("-")},
+        {"fraction without digits", unknown("1.")},
+        {"exponent without digits", unknown("1e")},
+        {"leading dot", unknown(".5")},
+        {"plus sign", unknown("+1")},
+        {"hex number", unknown("0x10")},
+        {"NaN", unknown("NaN")},
+        {"capital literal", unknown("True")},
+        {"cut literal", unknown("nul")},
+        {"unfinished string", "{\"x\": \"abc}"},
+        {"raw line break in a string", unknown("\"a\nb\"")},
+        {"raw tab in a key", "{\"a\tb\": 1}"},
+        {"bad escape", unknown("\"\\x\"")},
+        {"short unicode escape", unknown("\"\\u12\"")},
+        {"low surrogate alone", unknown("\"\\udc00\"")},
+        {"high surrogate alone", unknown("\"\\ud800\"")},
+        {"high surrogate then a letter", unknown("\"\\ud800a\"")},
+        {"two high surrogates", unknown("\"\\ud800\\ud800\"")},
+        {"overlong UTF-8", unknown("\"\xC0\xAF\"")},
+        {"UTF-8 surrogate", unknown("\"\xED\xA0\x80\"")},
+        {"beyond U+10FFFF", unknown("\"\xF4\x90\x80\x80\"")},
+        {"cut UTF-8", unknown("\"\xE2\x82\"")},
+        {"lone continuation byte", unknown("\"\x80\"")},
+        {"invalid UTF-8 in a key", "{\"\xC3\x28\": 1}"},
+        {"unclosed array", unknown("[[1]")},
+        {"closed by the wrong bracket", unknown("[1}")},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        auto got = parse_config(text);
+        ASSERT_FALSE(got.ok());
+        EXPECT_TRUE(is_valid_utf8(got.error())) << got.error();
+    }
 }
 
 // Inputs the reader accepts, with what they must give.
@@ -129,6 +184,21 @@ TEST(ConfigReading, AcceptedForms) {
         {"unknown keys, capitals included, skipped with their values",
          "{\"Tabs\": [\"/x\"], \"extra\": {\"deep\": [1, {\"a\": null, \"a\": 2}]}, \"fetch_tags\": true}",
          [](Config& c) { c.fetch_tags = true; }},
+        {"every kind of value under an unknown key",
+         "{\"x\": {\"a\": [1, [2, {\"x\": [3]}], -0.5e+2, 0, -0, 1E+2, 1e-400, -9223372036854775808], "
+         "\"b\": \"t\\\"\\u00e9\\ud83d\\ude00\\/\", \"c\": {}, \"d\": [], \"e\": null, \"f\": true, \"g\": false}, "
+         "\"fetch_tags\": true}",
+         [](Config& c) { c.fetch_tags = true; }},
+        {"a known key inside another value is not that key",
+         "{\"x\": {\"tabs\": 1}, \"bookmarks\": [{\"name\": \"a\", \"path\": \"/a\", \"tabs\": 2}], \"tabs\": [\"/t\"]}",
+         [](Config& c) {
+             c.tabs = {"/t"};
+             c.bookmarks = {{"a", "/a", ""}};
+         }},
+        {"escaped NUL and control characters kept",
+         "{\"folders\": [\"a\\u0000b\", \"\\\\\\b\\f\\n\\r\\t\", \"\xF0\x9F\x98\x80\"]}",
+         [](Config& c) { c.folders = {std::string("a\0b", 3), "\\\b\f\n\r\t", "\xF0\x9F\x98\x80"}; }},
+        {"negative zero for an integer", "{\"fetch_minutes\": -0}", [](Config& c) { c.fetch_minutes = 0; }},
         {"whole number for a float", "{\"sidebar_width\": 300}", [](Config& c) { c.sidebar_width = 300.0f; }},
         {"exponent for a float", "{\"details_fraction\": 25e-2}", [](Config& c) { c.details_fraction = 0.25f; }},
         {"largest integers", "{\"diff_context\": 4294967295, \"tab_width\": 18446744073709551615}",
