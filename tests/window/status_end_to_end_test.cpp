@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "app/layout.h"
@@ -63,6 +64,10 @@ TEST(StatusEndToEnd, StageTypeAndCommitInTheWindow) {
     window.key("BackSpace");
     window.type("it");
     window.key("alt+shift+r");  // fetches: the job's window comes and goes
+    // The fetch has ended (git wrote FETCH_HEAD) and its window is gone before the next click.
+    for (int i = 0; i < 100 && !std::filesystem::exists(repo.path() / ".git" / "FETCH_HEAD"); ++i)
+        std::this_thread::sleep_for(100ms);
+    (void)window.wait_for([](const auto& p) { return p.modals() == 0; }, 5s);
     window.settled();
     EXPECT_EQ(window.probe().modals(), 0u);
     window.click(view.min.x + 300, panel_top + 4 + 26 + 12);

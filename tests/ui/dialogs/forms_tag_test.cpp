@@ -222,6 +222,8 @@ TEST(RevertOrCherryPickForm, Commands) {
         FormDriver driver(c.cherry_pick ? new_cherry_pick_dialog("c0ffee", c.is_merge)
                                         : new_revert_dialog("c0ffee", c.is_merge),
                           tab);
+        // A merge commit's note is the form's only muted text.
+        EXPECT_EQ(driver.painted_in(kTextMuted).has_value(), c.is_merge) << c.title;
         ASSERT_TRUE(driver.click_id("Continuar" + kOk));
         const RunGit& request = request_of(driver.only_action());
         EXPECT_EQ(request.title, c.title);
