@@ -89,6 +89,7 @@ bool selection_survives(const HistorySelection& selection, const RepoSnapshot& s
 }  // namespace
 
 void poll_tab_loader(RepoTab& tab, const RequestRepaint& request_repaint, const Config& settings) {
+    load_pending_details(tab, settings);
     if (!tab.loader) return;
     std::optional<LoadResult> result = tab.loader->try_receive();
     if (!result) {
@@ -114,8 +115,11 @@ void poll_tab_loader(RepoTab& tab, const RequestRepaint& request_repaint, const 
                     chosen = *head;
             }
             if (!chosen && !commits.empty()) chosen = std::string(commits.front().id);
-            if (chosen) {
-                select_commit(tab, *chosen, settings, first_snapshot);
+            if (chosen && first_snapshot) {
+                select_commit_later(tab, *chosen, true);
+                request_repaint();
+            } else if (chosen) {
+                select_commit(tab, *chosen, settings, false);
             } else {
                 tab.selection = HistorySelection::none();
                 tab.details.reset();

@@ -84,6 +84,7 @@ struct RepoTab {
     HistorySelection selection;
     std::optional<std::size_t> scroll_to_row;
     std::optional<CommitDetailsState> details;
+    std::optional<std::string> pending_details;  // the selected commit whose details the next poll reads
     std::string author_filter;
     std::string commit_jump;
     std::string sidebar_filter;
@@ -123,7 +124,8 @@ void reload_tab(RepoTab& tab, const RequestRepaint& request_repaint);
 // same as reload_tab.
 void load_next_page(RepoTab& tab, const RequestRepaint& request_repaint);
 
-// Installs a finished load, keeping or choosing the selection; once per frame for every tab.
+// Installs a finished load, keeping or choosing the selection; once per frame for every tab. The
+// first load's chosen commit has its details read by the next call, so its rows show first.
 void poll_tab_loader(RepoTab& tab, const RequestRepaint& request_repaint, const Config& settings);
 
 }  // namespace quorvane

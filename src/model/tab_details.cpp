@@ -89,7 +89,16 @@ void select_details_file(CommitDetailsState& details, const std::filesystem::pat
 }
 
 void select_commit(RepoTab& tab, const std::string& id, const Config& settings, bool scroll) {
-    tab.selection = HistorySelection::commit(id);
+    select_commit_later(tab, id, scroll);
+    load_pending_details(tab, settings);
+}
+
+void load_pending_details(RepoTab& tab, const Config& settings) {
+    if (!tab.pending_details) return;
+    const std::string id = std::move(*tab.pending_details);
+    tab.pending_details.reset();
+    const std::string* selected = tab.selection.commit_id();
+    if (!selected || *selected != id) return;
     auto loaded = load_commit_details(tab.path, id, settings);
     if (loaded) {
         tab.details = std::move(loaded.value());
@@ -97,6 +106,12 @@ void select_commit(RepoTab& tab, const std::string& id, const Config& settings, 
         tab.load_error = loaded.error();
         tab.details.reset();
     }
+}
+
+void select_commit_later(RepoTab& tab, const std::string& id, bool scroll) {
+    tab.selection = HistorySelection::commit(id);
+    tab.details.reset();
+    tab.pending_details = id;
     if (!scroll) return;
     tab.scroll_to_row.reset();
     if (!tab.snapshot) return;

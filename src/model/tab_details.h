@@ -61,6 +61,10 @@ void select_details_file(CommitDetailsState& details, const std::filesystem::pat
                          const Config& settings);
 
 void select_commit(RepoTab& tab, const std::string& id, const Config& settings, bool scroll);
+// Selects the commit (and scrolls to its row) now and leaves its details for load_pending_details.
+void select_commit_later(RepoTab& tab, const std::string& id, bool scroll);
+// Reads the details select_commit_later left, if that commit is still the one selected.
+void load_pending_details(RepoTab& tab, const Config& settings);
 bool tab_has_commit(const RepoTab& tab, const std::string& id);
 
 // The staged list (staged true) or the unstaged list, filtered by the tab's status filter and sorted.

@@ -47,6 +47,9 @@ TEST(RepoTab, FirstLoadSelectsHeadAndScrolls) {
     ASSERT_NE(tab.selection.commit_id(), nullptr);
     EXPECT_EQ(*tab.selection.commit_id(), second);
     EXPECT_EQ(tab.scroll_to_row, std::optional<std::size_t>(1));  // the working-copy row is row 0
+    // The rows show first; the next poll reads the chosen commit's details.
+    EXPECT_FALSE(tab.details);
+    poll_tab_loader(tab, [] {}, settings);
     ASSERT_TRUE(tab.details);
     EXPECT_EQ(tab.details->info.id, second);
     // The untracked file is shown from the unstaged list.
@@ -61,6 +64,32 @@ TEST(RepoTab, FirstLoadSelectsHeadAndScrolls) {
     wait_for_load(tab, settings);
     EXPECT_EQ(*tab.selection.commit_id(), first_id);
     EXPECT_FALSE(tab.scroll_to_row);
+}
+
+// A selection made before the first load's details were read is not overwritten by them.
+TEST(RepoTab, PendingDetailsYieldToANewerSelection) {
+    GitRepo repo;
+    const auto first = repo.commit("first");
+    repo.commit("second");
+    repo.write("new.txt", "untracked\n");
+    const Config settings = default_config();
+    auto tab = new_repo_tab(repo.path());
+    reload_tab(tab, [] {});
+    wait_for_load(tab, settings);
+    ASSERT_TRUE(tab.pending_details);
+    tab.selection = HistorySelection::uncommitted();
+    poll_tab_loader(tab, [] {}, settings);
+    EXPECT_FALSE(tab.details);
+    EXPECT_TRUE(tab.selection.is_uncommitted());
+
+    auto fresh = new_repo_tab(repo.path());
+    reload_tab(fresh, [] {});
+    wait_for_load(fresh, settings);
+    select_commit(fresh, first, settings, false);  // chosen at once: read at once
+    ASSERT_TRUE(fresh.details);
+    EXPECT_EQ(fresh.details->info.id, first);
+    poll_tab_loader(fresh, [] {}, settings);
+    EXPECT_EQ(fresh.details->info.id, first);
 }
 
 TEST(RepoTab, ReloadsDuringALoadCollapseIntoOne) {

@@ -338,6 +338,8 @@ void show_history_view(const Rect& rect, RepoTab& tab, Config& config, std::vect
     // Lower area.
     if (tab.selection.is_uncommitted()) {
         show_status_lists(layout.lower, tab, config, actions);
+    } else if (tab.pending_details && !tab.details) {
+        fill_rect(ImGui::GetWindowDrawList(), layout.lower, kContentBackground);  // read in the next frame
     } else {
         show_commit_details(layout.lower, "history", tab.path, tab.details, config, actions);
     }
