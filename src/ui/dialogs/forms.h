@@ -70,13 +70,17 @@ bool draw_form(Dialog& dialog, FormContext& ctx);
 
 // --- The common ending of a form ------------------------------------------------------------------
 
-// The OK row: 0 Cancel clicked, 1 OK clicked or Enter pressed while OK is enabled, 2 neither. An
-// empty ok_label shows no OK button (and Enter does nothing).
-std::uint8_t show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std::string_view cancel_label);
+// What the OK row was told in a frame: Cancel clicked; OK clicked, or Enter pressed while OK is
+// enabled; neither.
+enum class FormAnswer : std::uint8_t { Cancel, Ok, None };
 
-// Applies the answer of the OK row: 2 keeps the dialog open and drops `prepared`; 0 closes it; 1
-// appends Action::SaveConfig when the dialog remembered a choice, then `prepared`, and closes it.
-bool finish_form(FormContext& ctx, std::uint8_t answer, std::vector<Action> prepared);
+// The OK row. An empty ok_label shows no OK button (and Enter does nothing).
+FormAnswer show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std::string_view cancel_label);
+
+// Applies the answer of the OK row: None keeps the dialog open and drops `prepared`; Cancel closes
+// it; Ok appends Action::SaveConfig when the dialog remembered a choice, then `prepared`, and
+// closes it.
+bool finish_form(FormContext& ctx, FormAnswer answer, std::vector<Action> prepared);
 
 // The OK row of a form: an empty ok_label shows only the cancel button.
 struct FormButtons {

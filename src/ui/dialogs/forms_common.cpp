@@ -72,10 +72,10 @@ void show_form_separator() {
 
 void add_gap(float points) { ImGui::Dummy({0.f, std::max(0.f, points - ImGui::GetStyle().ItemSpacing.y)}); }
 
-std::uint8_t show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std::string_view cancel_label) {
+FormAnswer show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std::string_view cancel_label) {
     add_gap(kButtonRowGap);
     show_form_separator();
-    std::uint8_t answer = 2;
+    FormAnswer answer = FormAnswer::None;
     const ImGuiStyle& style = ImGui::GetStyle();
     const std::string cancel(cancel_label);
     const std::string ok(ok_label);
@@ -95,17 +95,17 @@ std::uint8_t show_dialog_buttons(std::string_view ok_label, bool ok_enabled, std
         ImGui::SetCursorPosX(x - style.ItemSpacing.x - ok_width);
         ImGui::BeginDisabled(!ok_enabled);
         if (ok_font) ImGui::PushFont(ok_font);
-        if (ImGui::Button((ok + "##dialog-ok").c_str(), {ok_width, kButtonHeight})) answer = 1;
+        if (ImGui::Button((ok + "##dialog-ok").c_str(), {ok_width, kButtonHeight})) answer = FormAnswer::Ok;
         probe_item("dialog-ok/" + ok);
         if (ok_font) ImGui::PopFont();
         ImGui::EndDisabled();
         ImGui::SameLine();
     }
     ImGui::SetCursorPosX(x);
-    if (ImGui::Button((cancel + "##dialog-cancel").c_str(), {cancel_width, kButtonHeight})) answer = 0;
+    if (ImGui::Button((cancel + "##dialog-cancel").c_str(), {cancel_width, kButtonHeight})) answer = FormAnswer::Cancel;
     probe_item("dialog-cancel/" + cancel);
     // Enter presses an enabled OK, also from a one-line field (which the key has just left).
-    if (answer == 2 && !ok.empty() && ok_enabled && enter_pressed_for_dialog()) answer = 1;
+    if (answer == FormAnswer::None && !ok.empty() && ok_enabled && enter_pressed_for_dialog()) answer = FormAnswer::Ok;
     return answer;
 }
 
@@ -142,9 +142,9 @@ bool draw_form(Dialog& dialog, FormContext& ctx) {
     return std::visit([&](auto& form) { return draw(form, ctx); }, dialog.kind);
 }
 
-bool finish_form(FormContext& ctx, std::uint8_t answer, std::vector<Action> prepared) {
-    if (answer == 2) return true;
-    if (answer == 1) {
+bool finish_form(FormContext& ctx, FormAnswer answer, std::vector<Action> prepared) {
+    if (answer == FormAnswer::None) return true;
+    if (answer == FormAnswer::Ok) {
         if (remember_dialog_options(ctx.dialog, ctx.config)) ctx.actions.push_back(Action::SaveConfig{});
         for (auto& action : prepared) ctx.actions.push_back(std::move(action));
     }
@@ -152,9 +152,9 @@ bool finish_form(FormContext& ctx, std::uint8_t answer, std::vector<Action> prep
 }
 
 bool end_form(FormContext& ctx, const FormButtons& buttons, const PrepareOk& prepare) {
-    const std::uint8_t answer = show_dialog_buttons(buttons.ok_label, buttons.ok_enabled, buttons.cancel_label);
+    const FormAnswer answer = show_dialog_buttons(buttons.ok_label, buttons.ok_enabled, buttons.cancel_label);
     std::vector<Action> prepared;
-    if (answer == 1 && prepare)
+    if (answer == FormAnswer::Ok && prepare)
         if (auto action = prepare()) prepared.push_back(std::move(*action));
     return finish_form(ctx, answer, std::move(prepared));
 }

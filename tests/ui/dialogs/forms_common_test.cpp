@@ -157,17 +157,17 @@ TEST(FormsCommon, CommonEndingOfAForm) {
     RepoTab tab = new_repo_tab("/r");
     struct Case {
         const Dialog* dialog;
-        std::uint8_t answer;
+        FormAnswer answer;
         bool keep;
         std::vector<std::size_t> kinds;  // the variant indices appended
     };
     const std::size_t save = Action{Action::SaveConfig{}}.value.index();
     const std::size_t run = Action{Action::RunGit{}}.value.index();
     const Case cases[] = {
-        {&pull, 2, true, {}},
-        {&pull, 0, false, {}},
-        {&pull, 1, false, {save, run}},  // the remembered choice is saved first
-        {&merge, 1, false, {run}},
+        {&pull, FormAnswer::None, true, {}},
+        {&pull, FormAnswer::Cancel, false, {}},
+        {&pull, FormAnswer::Ok, false, {save, run}},  // the remembered choice is saved first
+        {&merge, FormAnswer::Ok, false, {run}},
     };
     for (const auto& c : cases) {
         Config config;
@@ -178,7 +178,7 @@ TEST(FormsCommon, CommonEndingOfAForm) {
         EXPECT_EQ(finish_form(ctx, c.answer, std::move(prepared)), c.keep);
         std::vector<std::size_t> kinds;
         for (const auto& a : actions) kinds.push_back(a.value.index());
-        EXPECT_EQ(kinds, c.kinds) << int(c.answer);
+        EXPECT_EQ(kinds, c.kinds) << static_cast<int>(c.answer);
     }
     const auto action = make_dialog_run_git(tab, "Puxando", {{"fetch"}, {"pull"}});
     const auto& request = std::get<Action::RunGit>(action.value).request;
