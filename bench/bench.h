@@ -20,4 +20,7 @@ struct BenchRegistration {
 // and a tag, and every subject is a sentence long.
 std::vector<Commit> synthetic_history(std::size_t count, std::size_t label_every = 0);
 
+// The middle value; of an even count, the mean of the two middle ones.
+double median(std::vector<double> values);
+
 }  // namespace quorvane::bench

@@ -11,7 +11,6 @@
 // back what it keeps free (rss_mb_held_1, rss_mb_held_10) is what one more tab holds per commit
 // (bytes_per_commit_tab). Each start runs in a child process of its own, begun as the program
 // begins (its loads before the window); the configuration is written before the child starts.
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +29,7 @@
 #include "counters.h"
 #include "model/config_file.h"
 #include "engine/history.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 #include "engine/runner.h"
 #include "shell/shell.h"
@@ -96,7 +96,7 @@ public:
             loaded_ms = ms_since(process_start);
             rss_mb = resident_mb();
             // What the tabs hold, without the memory the allocator keeps from the loads' texts.
-            malloc_trim(0);
+            platform::give_back_free_memory();
             rss_mb_held = resident_mb();
         }
         control.request_repaint();
@@ -167,11 +167,6 @@ int run_child(std::size_t page) {
         return 1;
     }
     return 0;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The loader's three git commands, side by side, output discarded.

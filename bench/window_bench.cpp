@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,6 +22,7 @@
 #include <fmt/format.h>
 
 #include "bench.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -35,17 +35,7 @@ namespace quorvane::bench {
 
 namespace {
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string read_text(const fs::path& path) { return platform::read_file(path).value_or(std::string()); }
 
 // A commit row of the history named in the program's report of drawn items.
 bool shows_history_rows(const std::string& report) {

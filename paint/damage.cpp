@@ -22,9 +22,6 @@ Rect bounds_union(const Rect& a, const Rect& b) {
             {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
 }
 
-constexpr Rect kNoBounds{{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()},
-                         {-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}};
-
 std::uint64_t triangle_digest(const Vertex& a, const Vertex& b, const Vertex& c) {
     std::uint64_t words[8] = {};
     std::memcpy(words, &a, sizeof a);
@@ -128,7 +125,7 @@ std::optional<std::vector<PixelBox>> DamageTracker::update(std::span<const Clipp
     bool any_callback = false;
     for (const Entry& e : next_entries_) {
         any_callback = any_callback || e.callback;
-        Rect bounds = kNoBounds;
+        Rect bounds = Rect::nothing();
         for (std::size_t t = e.first; t < e.end; ++t) bounds = bounds_union(bounds, next_triangles_[t].bounds);
         entry_boxes_.push_back(
             pixel_box_around(bounds, p).intersection(clip_pixel_box(e.clip, p)).intersection(screen_box));
@@ -144,7 +141,7 @@ std::optional<std::vector<PixelBox>> DamageTracker::update(std::span<const Clipp
         };
         const auto damage = [&](const Entry& e, const std::vector<Triangle>& tris, std::size_t first,
                                 std::size_t end) {
-            Rect bounds = kNoBounds;
+            Rect bounds = Rect::nothing();
             for (std::size_t t = first; t < end; ++t) bounds = bounds_union(bounds, tris[t].bounds);
             boxes.push_back(pixel_box_around(bounds, p).intersection(clip_pixel_box(e.clip, p)));
         };

@@ -236,11 +236,6 @@ void Painter::prepare_painting(ScreenSize size, float pixels_per_point) {
     f.glBindBuffer(kElementArrayBuffer, element_buffer_);
 }
 
-void Painter::apply_clip_rect(ScreenSize size, float p, const Rect& clip) {
-    std::array<GLint, 4> box = scissor_box(size, p, clip);
-    gl_->fn.glScissor(box[0], box[1], box[2], box[3]);
-}
-
 void Painter::paint_frame(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes,
                           const TextureChanges& changes) {
     stats_ = {};

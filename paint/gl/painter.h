@@ -138,7 +138,6 @@ public:
 
 private:
     Painter() = default;
-    void apply_clip_rect(ScreenSize size, float pixels_per_point, const Rect& clip);
     bool bind_mesh_texture(TextureId id);
     // The frame's vertices and indices, gathered by paint_clipped_meshes, into the two buffers.
     void upload_frame_buffers();
@@ -184,7 +183,6 @@ private:
     };
     std::vector<Run> runs_;
     std::vector<std::array<std::size_t, 2>> entry_runs_;  // each entry's runs in runs_
-    std::vector<std::uint8_t> triangle_opaque_;
     std::array<std::size_t, 2> atlas_size_{};  // of Managed(0), whose texel (0, 0) is white
     bool blending_ = true;
     // A second program for triangles over the white texel only: it samples no texture.

@@ -62,22 +62,31 @@ Result<RepoRefs> run_refs_loader(const std::filesystem::path& folder) { return l
 
 Result<std::vector<StatusEntry>> run_status_loader(const std::filesystem::path& folder) { return load_status(folder); }
 
+namespace {
+
+std::vector<std::string> uncommitted_parents(const std::optional<std::string>& head_commit,
+                                             std::vector<std::string> merge_heads) {
+    if (head_commit) merge_heads.insert(merge_heads.begin(), *head_commit);
+    return merge_heads;
+}
+
+}  // namespace
+
 std::vector<std::string> collect_uncommitted_parents(const std::optional<std::string>& head_commit,
                                                      const std::filesystem::path& folder) {
-    std::vector<std::string> parents;
-    if (head_commit) parents.push_back(*head_commit);
-    for (auto& id : read_merge_heads(folder)) parents.push_back(std::move(id));
-    return parents;
+    return uncommitted_parents(head_commit, read_merge_heads(folder));
 }
 
 namespace {
 
-std::string log_tips(const std::filesystem::path& folder, const RepoRefs& refs) {
-    std::string tips = refs.tips;
+// The references' list is moved out of `refs`: only the tips keep it.
+std::string log_tips(RepoRefs& refs, const std::vector<std::string>& merge_heads) {
+    std::string tips = std::move(refs.tips);
+    refs.tips.clear();
     tips += "HEAD ";
     tips += refs.head_commit.value_or("");
     tips += '\n';
-    for (const auto& id : read_merge_heads(folder)) {
+    for (const auto& id : merge_heads) {
         tips += "MERGE_HEAD ";
         tips += id;
         tips += '\n';
@@ -107,7 +116,8 @@ Result<RepoSnapshot> build(const std::filesystem::path& folder, const HistoryQue
 
     RepoSnapshot snapshot;
     snapshot.refs = std::move(refs->value());
-    snapshot.tips = log_tips(folder, snapshot.refs);
+    const std::vector<std::string> merge_heads = read_merge_heads(folder);
+    snapshot.tips = log_tips(snapshot.refs, merge_heads);
     if (!listed) {
         snapshot.commits = std::move(log->value());
     } else if (snapshot.tips == *listed_tips) {
@@ -122,7 +132,7 @@ Result<RepoSnapshot> build(const std::filesystem::path& folder, const HistoryQue
     }
     snapshot.status = std::move(status->value());
     std::optional<std::vector<std::string>> parents;
-    if (!snapshot.status.empty()) parents = collect_uncommitted_parents(snapshot.refs.head_commit, folder);
+    if (!snapshot.status.empty()) parents = uncommitted_parents(snapshot.refs.head_commit, merge_heads);
     snapshot.graph = build_commit_graph(snapshot.commits, parents);
     snapshot.has_more = snapshot.commits.size() >= query.max_count;
     snapshot.operation = read_operation_state(folder);

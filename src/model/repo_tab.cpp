@@ -126,10 +126,10 @@ void poll_tab_loader(RepoTab& tab, const RequestRepaint& request_repaint, const 
             }
         }
         keep_status_selection(tab, settings);
+        // The listing's text and the snapshot replaced are gone: their memory goes back.
+        platform::give_back_free_memory();
     }
 
-    // The listing's text and the snapshot replaced are gone: their memory goes back.
-    platform::give_back_free_memory();
     if (tab.reload_pending) {
         tab.reload_pending = false;
         reload_tab(tab, request_repaint);

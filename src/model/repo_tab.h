@@ -84,7 +84,7 @@ struct RepoTab {
     HistorySelection selection;
     std::optional<std::size_t> scroll_to_row;
     std::optional<CommitDetailsState> details;
-    std::optional<std::string> pending_details;  // the selected commit whose details the next poll reads
+    bool details_pending = false;  // the selected commit's details are read by the next poll
     std::string author_filter;
     std::string commit_jump;
     std::string sidebar_filter;

@@ -94,12 +94,11 @@ void select_commit(RepoTab& tab, const std::string& id, const Config& settings, 
 }
 
 void load_pending_details(RepoTab& tab, const Config& settings) {
-    if (!tab.pending_details) return;
-    const std::string id = std::move(*tab.pending_details);
-    tab.pending_details.reset();
+    if (!tab.details_pending) return;
+    tab.details_pending = false;
     const std::string* selected = tab.selection.commit_id();
-    if (!selected || *selected != id) return;
-    auto loaded = load_commit_details(tab.path, id, settings);
+    if (!selected) return;
+    auto loaded = load_commit_details(tab.path, *selected, settings);
     if (loaded) {
         tab.details = std::move(loaded.value());
     } else {
@@ -111,7 +110,7 @@ void load_pending_details(RepoTab& tab, const Config& settings) {
 void select_commit_later(RepoTab& tab, const std::string& id, bool scroll) {
     tab.selection = HistorySelection::commit(id);
     tab.details.reset();
-    tab.pending_details = id;
+    tab.details_pending = true;
     if (!scroll) return;
     tab.scroll_to_row.reset();
     if (!tab.snapshot) return;

@@ -63,7 +63,8 @@ void select_details_file(CommitDetailsState& details, const std::filesystem::pat
 void select_commit(RepoTab& tab, const std::string& id, const Config& settings, bool scroll);
 // Selects the commit (and scrolls to its row) now and leaves its details for load_pending_details.
 void select_commit_later(RepoTab& tab, const std::string& id, bool scroll);
-// Reads the details select_commit_later left, if that commit is still the one selected.
+// Reads the details select_commit_later left for later, of the commit selected by then (none if
+// no commit is).
 void load_pending_details(RepoTab& tab, const Config& settings);
 bool tab_has_commit(const RepoTab& tab, const std::string& id);
 

@@ -6,10 +6,6 @@
 #include "remote/account.h"
 
 namespace quorvane {
-namespace {
-
-
-}  // namespace
 
 std::optional<std::string> make_web_url_from_remote(const std::string& url) {
     std::string_view text = trim_ascii_whitespace(url);

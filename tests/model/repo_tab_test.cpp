@@ -76,7 +76,7 @@ TEST(RepoTab, PendingDetailsYieldToANewerSelection) {
     auto tab = new_repo_tab(repo.path());
     reload_tab(tab, [] {});
     wait_for_load(tab, settings);
-    ASSERT_TRUE(tab.pending_details);
+    ASSERT_TRUE(tab.details_pending);
     tab.selection = HistorySelection::uncommitted();
     poll_tab_loader(tab, [] {}, settings);
     EXPECT_FALSE(tab.details);

@@ -75,7 +75,6 @@ constexpr float kSecondLineMiddle = 31.0f;
 constexpr float kMoveMenuWidth = 120.0f;
 constexpr float kMenuWidth = 160.0f;
 
-paint::FontSpec proportional(float size) { return paint::FontSpec{size, paint::FontFamily::proportional()}; }
 
 bool is_open(const fs::path& path, const std::vector<fs::path>& open_repo_paths) {
     return std::any_of(open_repo_paths.begin(), open_repo_paths.end(),
@@ -98,12 +97,12 @@ void fill_circle(ImDrawList* list, Point2 centre, float radius, paint::Srgba8 fi
 float paint_count(ImDrawList* list, float z, float y, char32_t letter, std::uint32_t count) {
     add_status_badge(list, z + kCountBadgeCentre, y, letter);
     const float w = paint_text(list, z + kCountNumberLeft, y, kCountNumberWidth, std::to_string(count),
-                               proportional(kCountTextSize), kText);
+                               body_font(kCountTextSize), kText);
     return z + kCountNumberLeft + w + kCountGap;
 }
 
 void paint_branch_pill(ImDrawList* list, float& x, float y0, const RepoOverview& overview) {
-    const paint::FontSpec font = proportional(kDetailTextSize);
+    const paint::FontSpec font = body_font(kDetailTextSize);
     const float w = std::min(text_width(overview.branch, font), kMaxPillBranch);
     const std::string ahead = std::to_string(overview.ahead);
     const float a = overview.ahead > 0 ? text_width(ahead, font) + kAheadPadding : 0.0f;
@@ -180,7 +179,7 @@ void show_bookmark_row(const Rect& row, float indent, const Bookmark& bookmark, 
     } else {
         name_end = x0 + kNameLeft + paint_text(list, x0 + kNameLeft, y0 + kFirstLineMiddle,
                                                x1 - kNameRightRoom - (x0 + kNameLeft), bookmark.name,
-                                               proportional(kNameTextSize), kText);
+                                               body_font(kNameTextSize), kText);
     }
 
     const auto found = context.overviews.find(bookmark.path.native());
@@ -195,7 +194,7 @@ void show_bookmark_row(const Rect& row, float indent, const Bookmark& bookmark, 
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(bookmark.path, ec))) {
         if (overview && !overview->branch.empty()) paint_branch_pill(list, x, y0, *overview);
-        paint_text(list, x, y0 + kSecondLineMiddle, x1 - kRowRightMargin - x, path_text, proportional(kDetailTextSize),
+        paint_text(list, x, y0 + kSecondLineMiddle, x1 - kRowRightMargin - x, path_text, body_font(kDetailTextSize),
                    kPathText);
     } else {
         paint_text(list, x, y0 + kSecondLineMiddle, x1 - kRowRightMargin - x, "Pasta movida ou apagada",

@@ -46,7 +46,6 @@ constexpr paint::Vector2 kFormSpacing{14.0f, 9.0f};
 constexpr paint::Srgba8 kSectionIcon = kSidebarIcon;
 constexpr paint::Srgba8 kSectionUnderline = kChromeBlue;
 
-paint::FontSpec proportional(float size) { return paint::FontSpec{size, paint::FontFamily::proportional()}; }
 
 class FontScope {
 public:
@@ -88,7 +87,7 @@ void show_header(const Rect& rect, NewTabPage& page) {
             fill_rect(list, area, kHoverFill, paint::Shape::CornerRadii::same(kHoverCornerRadius));
         paint_icon(list, item.icon, c, y0 + kSectionIconMiddle, kSectionIconSize,
                    selected ? kSectionSelected : kSectionIcon);
-        paint_centered_text(list, c, y0 + kSectionLabelMiddle, item.label, proportional(kBodyTextSize),
+        paint_centered_text(list, c, y0 + kSectionLabelMiddle, item.label, body_font(kBodyTextSize),
                             selected ? kSectionSelected : kText);
         if (selected)
             line(list, {c - kSectionHalfWidth, y0 + kSectionBottom}, {c + kSectionHalfWidth, y0 + kSectionBottom},
@@ -160,7 +159,7 @@ void show_new_tab_page(const Rect& rect, NewTabPage& page, Config& config,
 void add_page_space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points); }
 
 void show_page_text(std::string_view text, float size, paint::Srgba8 colour) {
-    FontScope font(proportional(size));
+    FontScope font(body_font(size));
     ImGui::PushStyleColor(ImGuiCol_Text, toolkit_colour(colour));
     ImGui::PushTextWrapPos(0.f);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
@@ -200,7 +199,7 @@ WidgetResponse show_secondary_button(std::string_view text, float width) {
     ImGui::PushStyleColor(ImGuiCol_Button, toolkit_colour(kSecondaryButton));
     WidgetResponse r;
     {
-        FontScope font(proportional(kPageTextSize));
+        FontScope font(body_font(kPageTextSize));
         const std::string label(text);
         r.clicked = ImGui::Button(label.c_str(), {width, kPageButtonHeight});
     }
@@ -215,7 +214,7 @@ WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, fl
     ImGui::PushID(&text);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {kFieldPadding.x, kFieldPadding.y});
     {
-        FontScope font(proportional(kFieldTextSize));
+        FontScope font(body_font(kFieldTextSize));
         ImGui::SetNextItemWidth(width);
         const std::string hint_text(hint);
         r.changed = ImGui::InputTextWithHint("##field", hint_text.c_str(), &text);
@@ -231,7 +230,7 @@ WidgetResponse show_hint_text_field(std::string& text, std::string_view hint, fl
 
 WidgetResponse show_page_search_field(std::string& text, std::string_view hint, float width) {
     SearchFieldLook look;
-    look.font = proportional(kFieldTextSize);
+    look.font = body_font(kFieldTextSize);
     look.padding = kFieldPadding;
     look.glass_room = 0.0f;
     look.glass = SearchGlass::None;
@@ -261,7 +260,7 @@ bool show_path_field_row(std::string& text, FolderField which, NewTabPage& page,
 void show_bookmark_folder_combo(std::string& folder_choice, const Config& config) {
     if (config.folders.empty()) return;
     {
-        FontScope font(proportional(kPageTextSize));
+        FontScope font(body_font(kPageTextSize));
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted("Pasta na lista:");
     }

@@ -41,7 +41,6 @@ constexpr float kBarInsetY = 2.0f;
 constexpr float kBarInsetRight = 6.0f;
 constexpr float kSortComboWidth = 170.0f;
 constexpr float kSpinnerGap = 6.0f;
-constexpr float kSpinnerSize = 13.0f;
 constexpr float kSpinnerStroke = 1.5f;
 constexpr float kSearchWidth = 230.0f;
 // A file row: the path leaves room for the stage button at its right end.

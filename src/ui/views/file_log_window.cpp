@@ -28,7 +28,6 @@ using chrome_detail::im;
 using chrome_detail::line;
 using paint::Rect;
 
-constexpr float kTitleHeight = 29.0f;
 constexpr float kFooterHeight = 33.0f;
 constexpr float kRowHeight = 19.0f;
 constexpr float kInfoHeight = 166.0f;  // the commit header area above the footer
@@ -48,7 +47,6 @@ constexpr float kMarkCentre = 17.0f;
 constexpr float kMarkSide = 18.0f;
 constexpr float kTitleLeft = 34.0f;
 constexpr float kTitleWidthCut = 90.0f;
-constexpr float kCloseWidth = 45.0f;
 constexpr float kCrossHalf = 5.0f;
 constexpr float kInfoInset = 5.0f;
 constexpr float kFooterInsetX = 8.0f;
@@ -195,15 +193,15 @@ bool show_file_log(const Rect& rect, FileLogState& state, Config& config, std::v
     bool open = true;
 
     // Title bar with the close cross.
-    fill_rect(list, {{x0, y0}, {x1, y0 + kTitleHeight}}, kChromeBlue);
+    fill_rect(list, {{x0, y0}, {x1, y0 + kTitleBarHeight}}, kChromeBlue);
     ShapeList mark;
-    const float title_middle = y0 + kTitleHeight / 2;
+    const float title_middle = y0 + kTitleBarHeight / 2;
     paint_app_mark(mark, Rect::from_center_size({x0 + kMarkCentre, title_middle}, {kMarkSide, kMarkSide}), true);
     add_shapes(list, mark);
     paint_text(list, x0 + kTitleLeft, title_middle, W - kTitleWidthCut, "Histórico: " + state.file, ui_font(),
                paint::Srgba8::white());
-    if (show_hover_button({{x1 - kCloseWidth, y0}, {x1, y0 + kTitleHeight}}, "filelog-x", "Fechar").clicked) open = false;
-    const paint::Point2 c{x1 - kCloseWidth / 2, title_middle};
+    if (show_hover_button({{x1 - kCaptionButtonWidth, y0}, {x1, y0 + kTitleBarHeight}}, "filelog-x", "Fechar").clicked) open = false;
+    const paint::Point2 c{x1 - kCaptionButtonWidth / 2, title_middle};
     const float d = kCrossHalf;
     line(list, {c.x - d, c.y - d}, {c.x + d, c.y + d}, 1.0f, paint::Srgba8::white());
     line(list, {c.x - d, c.y + d}, {c.x + d, c.y - d}, 1.0f, paint::Srgba8::white());
@@ -211,13 +209,13 @@ bool show_file_log(const Rect& rect, FileLogState& state, Config& config, std::v
     // The list column: the table above the commit header.
     const float L = file_log_list_width(W);
     const float table_bottom = t - kInfoHeight - kGap;
-    fill_rect(list, {{x0, y0 + kTitleHeight}, {x0 + L, table_bottom}}, kContentBackground);
+    fill_rect(list, {{x0, y0 + kTitleBarHeight}, {x0 + L, table_bottom}}, kContentBackground);
     fill_rect(list, {{x0, t - kInfoHeight}, {x0 + L, t}}, kContentBackground);
-    const float header_bottom = y0 + kTitleHeight + kTableHeaderHeight;
+    const float header_bottom = y0 + kTitleBarHeight + kTableHeaderHeight;
     for (const Column& column : columns_of(x0, L)) {
-        paint_centered_text(list, column.left + column.width / 2, y0 + kTitleHeight + kTableHeaderHeight / 2,
+        paint_centered_text(list, column.left + column.width / 2, y0 + kTitleBarHeight + kTableHeaderHeight / 2,
                             column.title, ui_font(), kTextLabel);
-        paint_vline(list, column.left + column.width, y0 + kTitleHeight, header_bottom, kColumnRule);
+        paint_vline(list, column.left + column.width, y0 + kTitleBarHeight, header_bottom, kColumnRule);
     }
     paint_hline(list, x0, x0 + L, header_bottom, kRule);
     const Rect rows{{x0, header_bottom + 1}, {x0 + L, table_bottom}};
@@ -226,7 +224,7 @@ bool show_file_log(const Rect& rect, FileLogState& state, Config& config, std::v
     if (info.is_positive()) show_commit_header(info, state);
 
     // The file's change in the selected commit, applied to this window's repository.
-    show_diff_panel({{x0 + L + kGap, y0 + kTitleHeight}, {x1, t}}, "filelog-diff", state.file_diff,
+    show_diff_panel({{x0 + L + kGap, y0 + kTitleBarHeight}, {x1, t}}, "filelog-diff", state.file_diff,
                     DiffMode::CommitFile, config, actions, &state.repo_folder);
 
     // Footer.

@@ -42,7 +42,6 @@ constexpr float kFilterInsetBottom = 2.0f;
 constexpr float kBranchComboWidth = 118.0f;
 constexpr float kOptionGap = 10.0f;
 constexpr float kSpinnerGap = 8.0f;
-constexpr float kSpinnerSize = 13.0f;
 constexpr float kGotoFieldWidth = 78.0f;
 constexpr float kAuthorFieldWidth = 130.0f;
 constexpr float kAuthorFieldGap = 8.0f;
@@ -338,7 +337,7 @@ void show_history_view(const Rect& rect, RepoTab& tab, Config& config, std::vect
     // Lower area.
     if (tab.selection.is_uncommitted()) {
         show_status_lists(layout.lower, tab, config, actions);
-    } else if (tab.pending_details && !tab.details) {
+    } else if (tab.details_pending && !tab.details) {
         fill_rect(ImGui::GetWindowDrawList(), layout.lower, kContentBackground);  // read in the next frame
     } else {
         show_commit_details(layout.lower, "history", tab.path, tab.details, config, actions);

@@ -21,6 +21,9 @@ inline constexpr float kFilePathLeft = 32.0f;
 inline constexpr float kTextButtonHeight = 21.0f;
 inline constexpr float kTextButtonGap = 6.0f;
 
+// The spinner of a list still loading.
+inline constexpr float kSpinnerSize = 13.0f;
+
 // The share of a view the file lists may take beside the details and the diff.
 inline constexpr float kMinSideFraction = 0.2f;
 inline constexpr float kMaxSideFraction = 0.8f;
