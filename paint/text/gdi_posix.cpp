@@ -15,14 +15,31 @@
 namespace quorvane::paint {
 
 bool system_smoothing_is_subpixel() {
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return false;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    int rgba = FC_RGBA_UNKNOWN;
-    bool subpixel = FcPatternGetInteger(pattern, FC_RGBA, 0, &rgba) == FcResultMatch &&
-                    rgba != FC_RGBA_UNKNOWN && rgba != FC_RGBA_NONE;
-    FcPatternDestroy(pattern);
+    // Asking fontconfig costs about a tenth of a millisecond, so its answer is kept for as long as
+    // its current configuration stays the same. The kept configuration is referenced: a later one
+    // cannot take its address while the answer is kept.
+    static std::mutex mutex;
+    static FcConfig* kept = nullptr;
+    static bool kept_answer = false;
+    FcConfig* current = FcConfigReference(nullptr);
+    if (!current) return false;
+    std::lock_guard lock(mutex);
+    if (current == kept) {
+        FcConfigDestroy(current);
+        return kept_answer;
+    }
+    bool subpixel = false;
+    if (FcPattern* pattern = FcPatternCreate()) {
+        FcConfigSubstitute(current, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        int rgba = FC_RGBA_UNKNOWN;
+        subpixel = FcPatternGetInteger(pattern, FC_RGBA, 0, &rgba) == FcResultMatch && rgba != FC_RGBA_UNKNOWN &&
+                   rgba != FC_RGBA_NONE;
+        FcPatternDestroy(pattern);
+    }
+    if (kept) FcConfigDestroy(kept);
+    kept = current;
+    kept_answer = subpixel;
     return subpixel;
 }
 

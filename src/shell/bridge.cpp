@@ -61,11 +61,12 @@ Bridge& current() {
     return *static_cast<Bridge*>(bridge);
 }
 
-// Characters every toolkit font has from the start.
+// Characters every toolkit font has from the start: ASCII, Latin-1 (the interface's Portuguese)
+// and common punctuation. Any other character goes in when text first asks for it.
 std::u32string common_characters() {
     std::u32string text;
     for (char32_t c = 0x20; c < 0x7F; ++c) text.push_back(c);
-    for (char32_t c = 0xA0; c < 0x180; ++c) text.push_back(c);
+    for (char32_t c = 0xA0; c < 0x100; ++c) text.push_back(c);
     for (char32_t c = 0x2010; c <= 0x2027; ++c) text.push_back(c);
     for (char32_t c : {U'\u2030', U'\u2039', U'\u203A', U'\u20AC', U'\u2122', U'\u2190', U'\u2191', U'\u2192',
                        U'\u2193', U'\u2713', U'\u2715', U'\u25B2', U'\u25BC', U'\u25B6', U'\uFFFD'})
