@@ -52,6 +52,7 @@ struct RegisteredFace {
     std::uint32_t face_index = 0;
     std::shared_ptr<const void> keep_alive;
     FT_Face face = nullptr;
+    std::uint32_t pixel_size = 0;  // the face's size now; setting it again runs the font's set-up program
 };
 
 // FreeType faces are not thread-safe: every use of the library and the faces is under this lock.
@@ -92,6 +93,7 @@ void register_gdi_font_file(std::string_view name, std::span<const std::uint8_t>
     }
     if (it->face) FT_Done_Face(it->face);
     it->face = nullptr;
+    it->pixel_size = 0;
     it->bytes = bytes.data();
     it->size = bytes.size();
     it->face_index = face_index;
@@ -122,7 +124,11 @@ std::optional<GdiGlyph> rasterize_gdi_glyph(std::string_view font_name, std::uin
         return std::nullopt;
     }
     FT_Face face = it->face;
-    if (FT_Set_Pixel_Sizes(face, 0, s) != 0) return std::nullopt;
+    if (it->pixel_size != s) {
+        it->pixel_size = 0;
+        if (FT_Set_Pixel_Sizes(face, 0, s) != 0) return std::nullopt;
+        it->pixel_size = s;
+    }
     if (FT_Load_Glyph(face, glyph_index, subpixel ? FT_LOAD_TARGET_LCD : FT_LOAD_TARGET_NORMAL) != 0)
         return std::nullopt;
     FT_GlyphSlot slot = face->glyph;

@@ -97,6 +97,36 @@ TEST_F(GdiGlyphs, SmoothingSettingChoosesPerChannelOrGreyCoverage) {
     }
 }
 
+bool same_glyph(const GdiGlyph& a, const GdiGlyph& b) {
+    return a.coverage == b.coverage && a.width == b.width && a.height == b.height && a.left == b.left &&
+           a.top == b.top && a.advance == b.advance;
+}
+
+// A glyph drawn right after others of any size equals the same glyph drawn by a face just made:
+// nothing the face keeps between glyphs (its size, what hinting left behind) changes the next one.
+TEST_F(GdiGlyphs, AGlyphIsTheSameWhateverWasDrawnBeforeIt) {
+    const std::u32string text = U"Histórico açãoWMgjpy0123@&%{}";
+    const auto bytes = embedded::dejavu_sans();
+    const std::vector<std::uint8_t> copies[2] = {{bytes.begin(), bytes.end()}, {bytes.begin(), bytes.end()}};
+    std::vector<GdiGlyph> in_a_row;
+    for (std::uint32_t size : {11u, 13u, 16u, 21u})
+        for (char32_t c : text) {
+            auto g = rasterize_gdi_glyph("ui", size, index_of(c));
+            ASSERT_TRUE(g);
+            in_a_row.push_back(*g);
+        }
+    std::size_t i = 0;
+    for (std::uint32_t size : {11u, 13u, 16u, 21u})
+        for (char32_t c : text) {
+            register_gdi_font_file("ui", copies[i % 2], 0, nullptr);  // another file: a new face
+            auto alone = rasterize_gdi_glyph("ui", size, index_of(c));
+            ASSERT_TRUE(alone);
+            EXPECT_TRUE(same_glyph(*alone, in_a_row[i])) << "size " << size << " character " << i;
+            ++i;
+        }
+    register_gdi_font_file("ui", bytes, 0, nullptr);  // the copies go with this test
+}
+
 TEST(GdiUnregistered, NameWithoutUsableFontFileIsDeclined) {
     register_gdi_font_file("code", {}, 0, nullptr);
     EXPECT_FALSE(rasterize_gdi_glyph("code", 16, 68));
