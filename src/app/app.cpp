@@ -142,7 +142,7 @@ StartLoads start_loads(const CommandLine& line) {
 }
 
 std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, StartLoads start) {
-    ui::setup_fonts(context.ui);
+    ui::setup_fonts(context.ui, std::move(context.fonts));
     ImGui::StyleColorsLight();
     ui::apply_style(context.ui);
 

@@ -55,6 +55,7 @@ public:
 
     void raw_input_hook(shell::RawInput& input) override;
     void update(const shell::RawInput& input, shell::ShellControl& control) override;
+    void frame_shown() override;
     void on_exit() override;
 
     // State, read and written by the frame loop, the dispatcher and the views it lends parts to.

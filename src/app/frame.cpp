@@ -313,9 +313,12 @@ void App::update(const shell::RawInput& input, shell::ShellControl& shell_contro
     if (const auto wait = ui::take_frame_wish()) control->request_repaint_after(*wait);
     // 17. Screenshot mode.
     if (screenshot_path) screenshot_step(app, input);
-    // 18. The probe report, when it changed.
-    if (probe_path) write_probe(app);
     control = nullptr;
+}
+
+// The probe report, when it changed, says what the screen shows.
+void App::frame_shown() {
+    if (probe_path) write_probe(*this);
 }
 
 }  // namespace quorvane

@@ -11,6 +11,7 @@
 #include "platform/workers.h"
 #include "shell/shell.h"
 #include "ui/kit/marks.h"
+#include "ui/kit/style.h"
 
 int main(int argc, char** argv) {
     using namespace quorvane;
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     options.resizable = true;
     options.decorated = false;
     options.drag_and_drop = true;
+    options.fonts = [] { return ui::interface_font_definitions(); };
     if (line.screenshot) {
         options.active = false;
         options.level = shell::WindowLevel::AlwaysOnBottom;

@@ -74,6 +74,8 @@ std::u32string common_characters() {
     return text;
 }
 
+paint::FontSpec default_toolkit_font() { return {12.4f, paint::FontFamily::proportional()}; }
+
 // A character a toolkit font lacks is drawn with the placeholder of its group of 16: an invisible
 // quad whose texture coordinates, below zero, name the group, so that the bridge adds the group's
 // glyphs for the next frame. Toolkit text then falls back to the font store's other fonts, as the
@@ -151,8 +153,19 @@ paint::TextureId painting_texture(ImTextureID id) {
 
 // --- Bridge ----------------------------------------------------------------------------------------
 
+PreparedFonts prepare_fonts(paint::FontDefinitions definitions, float pixels_per_point, std::size_t max_texture_side) {
+    PreparedFonts prepared;
+    prepared.fonts = std::make_unique<paint::Fonts>(pixels_per_point, max_texture_side, definitions);
+    prepared.definitions = std::move(definitions);
+    prepared.pixels_per_point = pixels_per_point;
+    prepared.max_texture_side = max_texture_side;
+    const paint::FontSpec font = default_toolkit_font();
+    for (char32_t c : common_characters()) prepared.fonts->glyph_for_toolkit(font, c);
+    return prepared;
+}
+
 Bridge::Bridge(std::size_t max_texture_side, float pixels_per_point)
-    : max_texture_side_(max_texture_side), pixels_per_point_(pixels_per_point) {
+    : max_texture_side_(max_texture_side), pixels_per_point_(pixels_per_point), default_font_(default_toolkit_font()) {
     previous_context_ = ImGui::GetCurrentContext();
     context_ = ImGui::CreateContext();
     ImGui::SetCurrentContext(context_);
@@ -186,7 +199,15 @@ Bridge::~Bridge() {
 }
 
 void Bridge::set_font_definitions(paint::FontDefinitions definitions) {
-    fonts_ = std::make_unique<paint::Fonts>(pixels_per_point_, max_texture_side_, std::move(definitions));
+    std::optional<PreparedFonts> offered = std::move(offered_fonts_);
+    offered_fonts_.reset();
+    // The same definitions: the same font files (by address) under the same family names.
+    if (offered && offered->fonts && offered->pixels_per_point == pixels_per_point_ &&
+        offered->max_texture_side == max_texture_side_ && offered->definitions.font_data == definitions.font_data &&
+        offered->definitions.families == definitions.families)
+        fonts_ = std::move(offered->fonts);
+    else
+        fonts_ = std::make_unique<paint::Fonts>(pixels_per_point_, max_texture_side_, std::move(definitions));
     refresh_font_views();  // the new store's whole atlas goes up with the frame's changes
 }
 

@@ -62,6 +62,17 @@ struct FrameOutput {
     std::uint64_t digest = 0;  // of the meshes: equal digests, equal pictures
 };
 
+// Fonts made ahead, away from the window's thread: a store for `definitions` whose atlas already
+// holds the first characters of the toolkit's default font. The bridge takes it in place of a new
+// store when the same definitions are installed at the same scale and texture side.
+struct PreparedFonts {
+    paint::FontDefinitions definitions;
+    float pixels_per_point = 1.0f;
+    std::size_t max_texture_side = 0;
+    std::unique_ptr<paint::Fonts> fonts;
+};
+PreparedFonts prepare_fonts(paint::FontDefinitions definitions, float pixels_per_point, std::size_t max_texture_side);
+
 class Bridge {
 public:
     // Makes the toolkit context (current from now on) with the built-in fonts.
@@ -86,6 +97,8 @@ public:
     // Internals the free functions above reach.
     paint::Fonts& fonts() { return *fonts_; }
     void set_font_definitions(paint::FontDefinitions definitions);
+    // Kept until the next set_font_definitions, which takes it when it fits.
+    void offer_fonts(PreparedFonts prepared) { offered_fonts_ = std::move(prepared); }
     ImFont* font_view(const paint::FontSpec& spec);
     void set_default_font(const paint::FontSpec& spec);
     void ensure_glyphs(std::u32string_view text);
@@ -110,7 +123,8 @@ private:
     paint::AtlasState atlas_state_{};
     std::shared_ptr<paint::SharedTextureManager> textures_;
     std::vector<std::unique_ptr<FontView>> views_;
-    paint::FontSpec default_font_{12.4f, paint::FontFamily::proportional()};
+    paint::FontSpec default_font_;
+    std::optional<PreparedFonts> offered_fonts_;
 
     // Per frame; kept to reuse their memory.
     std::vector<paint::Shape> recorded_;

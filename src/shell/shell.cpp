@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <mutex>
 
 #include "paint/gl/painter.h"
@@ -26,6 +27,10 @@ using Clock = std::chrono::steady_clock;
 
 // At most this many frames follow the last input only because the picture still changes.
 constexpr int kSettleFrames = 30;
+
+// The texture side most OpenGL contexts allow, which fonts prepared before the context exists
+// assume; on a context that allows another, the bridge makes its store again.
+constexpr std::size_t kUsualTextureSide = 16384;
 
 // Wakes the event loop from any thread; after the window is gone it does nothing.
 struct RepaintSignal {
@@ -126,6 +131,7 @@ private:
     std::unique_ptr<paint::gl::Painter> painter_;
     std::unique_ptr<BackBuffer> back_buffer_;
     std::unique_ptr<Bridge> bridge_;
+    std::future<PreparedFonts> fonts_ready_;
     std::shared_ptr<RepaintSignal> signal_ = std::make_shared<RepaintSignal>();
     SDL_Cursor* cursors_[ImGuiMouseCursor_COUNT] = {};
 
@@ -217,6 +223,15 @@ std::optional<std::string> Shell::open() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     dpi_scale_ = display_scale(0);
+    if (options_.fonts) {
+        try {
+            fonts_ready_ = std::async(std::launch::async, [read = options_.fonts, scale = dpi_scale_] {
+                return prepare_fonts(read(), scale, kUsualTextureSide);
+            });
+        } catch (...) {
+            // No thread: the App reads its fonts itself.
+        }
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (!options_.decorated) flags |= SDL_WINDOW_BORDERLESS;
@@ -531,7 +546,15 @@ void Shell::frame(ShellApp& app) {
         screenshot_ = std::move(shot);
         request_repaint();
     }
+    // The window opens with its first picture: mapped just before that picture is presented.
+    if (!shown_) {
+        shown_ = true;
+        SDL_ShowWindow(window_);
+        if (options_.level == WindowLevel::AlwaysOnBottom) keep_window_below(window_);
+        request_repaint();
+    }
     if (!same_picture) SDL_GL_SwapWindow(window_);
+    app.frame_shown();
 
     ImGuiMouseCursor cursor = ImGui::GetMouseCursor();
     if (cursor == ImGuiMouseCursor_None || io.MouseDrawCursor) {
@@ -561,12 +584,6 @@ void Shell::frame(ShellApp& app) {
     input.events.clear();
     input.dropped_files.clear();
     input.screenshot.reset();
-    if (!shown_) {
-        shown_ = true;
-        SDL_ShowWindow(window_);
-        if (options_.level == WindowLevel::AlwaysOnBottom) keep_window_below(window_);
-        request_repaint();
-    }
 }
 
 std::optional<std::string> Shell::run(const AppCreator& creator) {
@@ -577,6 +594,15 @@ std::optional<std::string> Shell::run(const AppCreator& creator) {
     context.request_repaint = [weak] {
         if (auto signal = weak.lock()) signal->raise();
     };
+    if (fonts_ready_.valid()) {
+        try {
+            PreparedFonts prepared = fonts_ready_.get();
+            context.fonts = prepared.definitions;
+            bridge_->offer_fonts(std::move(prepared));
+        } catch (...) {
+            // Not prepared: the App reads its fonts itself.
+        }
+    }
     std::unique_ptr<ShellApp> app = creator(context);
     if (!app) return std::string("o aplicativo não pôde ser criado");
     while (running_) {

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "paint/text/fonts.h"
+
 struct ImGuiContext;
 
 namespace quorvane::shell {
@@ -36,6 +38,9 @@ struct WindowOptions {
     bool drag_and_drop = true;
     std::optional<bool> active;  // set false: the window does not take the focus when it opens
     WindowLevel level = WindowLevel::Normal;
+    // The App's fonts: read, and their store made, on a thread of their own while the window
+    // opens; CreationContext::fonts hands the definitions to the App, which installs them.
+    std::function<paint::FontDefinitions()> fonts;
 };
 
 // Pointer events that arrived since the last frame, in points. The App's raw-input hook may append
@@ -92,6 +97,8 @@ public:
     virtual void raw_input_hook(RawInput& input) { (void)input; }
     // One frame: the toolkit frame is open (ImGui::NewFrame has run); the App draws and acts.
     virtual void update(const RawInput& input, ShellControl& control) = 0;
+    // After each frame, once its picture is on the screen (painted and presented, or already there).
+    virtual void frame_shown() {}
     // The window is closing; called once before the App is dropped.
     virtual void on_exit() {}
 };
@@ -100,6 +107,7 @@ struct CreationContext {
     ImGuiContext* ui = nullptr;
     RepaintRequest request_repaint;
     float pixels_per_point = 1.0f;
+    std::optional<paint::FontDefinitions> fonts;  // those WindowOptions::fonts read
 };
 
 using AppCreator = std::function<std::unique_ptr<ShellApp>(CreationContext& context)>;

@@ -189,6 +189,48 @@ TEST(Bridge, TakesUpTheInterfaceFontsInstalledForItsContext) {
     EXPECT_TRUE(whole_atlas);
 }
 
+// Two frames of toolkit text; the second's digest (its meshes, glyph coordinates included).
+std::uint64_t text_frames_digest(Bridge& bridge) {
+    std::uint64_t digest = 0;
+    for (int frame = 0; frame < 2; ++frame) {
+        bridge.begin_frame(1.0f, 300, 100, 1.0f / 60);
+        open_window("text", {0, 0}, {300, 100});
+        ImGui::TextUnformatted("Histórico — ação, AVWgj");
+        ImGui::End();
+        digest = bridge.end_frame().digest;
+    }
+    return digest;
+}
+
+TEST(Bridge, TakesFontsPreparedAheadOnlyForTheSameDefinitionsScaleAndSide) {
+    const paint::FontDefinitions definitions = ui::interface_font_definitions();
+    std::uint64_t reference = 0;
+    {
+        Bridge bridge(4096, 1.0f);
+        ui::setup_fonts(bridge.context(), definitions);
+        reference = text_frames_digest(bridge);
+    }
+    struct Case {
+        const char* name;
+        float scale;
+        std::size_t side;
+        bool read_again;  // the same files read once more: other font data
+        bool taken;
+    };
+    for (const Case& c : {Case{"the same", 1.0f, 4096, false, true}, Case{"another scale", 2.0f, 4096, false, false},
+                          Case{"another side", 1.0f, 8192, false, false},
+                          Case{"read again", 1.0f, 4096, true, false}}) {
+        PreparedFonts prepared =
+            prepare_fonts(c.read_again ? ui::interface_font_definitions() : definitions, c.scale, c.side);
+        const paint::Fonts* made = prepared.fonts.get();
+        Bridge bridge(4096, 1.0f);
+        bridge.offer_fonts(std::move(prepared));
+        ui::setup_fonts(bridge.context(), definitions);
+        EXPECT_EQ(text_frames_digest(bridge), reference) << c.name;
+        EXPECT_EQ(&bridge.fonts() == made, c.taken) << c.name;
+    }
+}
+
 TEST(Bridge, DrawsToolkitWidgetsThroughThePainter) {
     paint::gl::testing::GlWindow window;
     QUORVANE_OPEN_GL(window, 400, 300);

@@ -314,6 +314,8 @@ paint::FontDefinitions interface_font_definitions(const FileReader& read) {
     return d;
 }
 
-void setup_fonts(ImGuiContext* ctx) { shell::install_font_definitions(ctx, interface_font_definitions()); }
+void setup_fonts(ImGuiContext* ctx, std::optional<paint::FontDefinitions> read) {
+    shell::install_font_definitions(ctx, read ? std::move(*read) : interface_font_definitions());
+}
 
 }  // namespace quorvane::ui

@@ -208,8 +208,8 @@ std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path
 // The built-in definitions with the interface fonts in front, read through `read`.
 paint::FontDefinitions interface_font_definitions(const FileReader& read = read_whole_file);
 
-// Builds the interface font definitions and installs them for the context; the toolkit bridge
-// builds its fonts from them.
-void setup_fonts(ImGuiContext* ctx);
+// Installs the interface font definitions for the context (those given, read ahead, else read
+// now); the toolkit bridge builds its fonts from them.
+void setup_fonts(ImGuiContext* ctx, std::optional<paint::FontDefinitions> read = std::nullopt);
 
 }  // namespace quorvane::ui
