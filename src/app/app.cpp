@@ -114,6 +114,17 @@ StartedLoad start_command_line_load(const std::filesystem::path& path, const Req
 
 }  // namespace
 
+namespace {
+
+bool git_starts() {
+    std::error_code ec;
+    auto temp = std::filesystem::temp_directory_path(ec);
+    if (ec) temp = ".";
+    return run_git_capture(temp, {"--version"}).ok();
+}
+
+}  // namespace
+
 StartLoads start_loads(const CommandLine& line) {
     StartLoads start;
     start.repaint = std::make_shared<StartRepaint>();
@@ -121,9 +132,11 @@ StartLoads start_loads(const CommandLine& line) {
     for (const auto& path : line.repo_paths) start.command_line.push_back(start_command_line_load(path, repaint));
     auto config = std::make_shared<std::promise<Config>>();
     auto saved = std::make_shared<std::promise<std::vector<StartedLoad>>>();
+    auto git = std::make_shared<std::promise<bool>>();
     start.config = config->get_future();
     start.saved_tabs = saved->get_future();
-    auto started = platform::start_worker([config, saved, repaint] {
+    start.git_starts = git->get_future();
+    auto started = platform::start_worker([config, saved, git, repaint] {
         Config read = load_config();
         std::vector<StartedLoad> loads;
         for (const auto& path : read.tabs) {
@@ -132,11 +145,13 @@ StartLoads start_loads(const CommandLine& line) {
         }
         config->set_value(std::move(read));
         saved->set_value(std::move(loads));
+        git->set_value(git_starts());
     });
     if (!started) {
-        // No thread: app_new reads the file and starts the loads itself.
+        // No thread: app_new reads the file, starts the loads and tries git itself.
         start.config = {};
         start.saved_tabs = {};
+        start.git_starts = {};
     }
     return start;
 }
@@ -202,10 +217,7 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, 
         if (auto* tab = as_repo_tab(entry); tab && !tab->snapshot && !tab->loading()) reload_tab(*tab, app->request_repaint);
     }
 
-    std::error_code ec;
-    auto temp = std::filesystem::temp_directory_path(ec);
-    if (ec) temp = ".";
-    if (!run_git_capture(temp, {"--version"})) {
+    if (!(start.git_starts.valid() ? start.git_starts.get() : git_starts())) {
         app->dialog = Dialog{Dialog::Message{"Git não encontrado", git_missing_text()}};
     } else if (auto unreadable = unreadable_config_message(app->config); unreadable && !app->dialog) {
         app->dialog = Dialog{Dialog::Message{"Configuração ilegível", std::move(*unreadable)}};

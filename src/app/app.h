@@ -115,11 +115,12 @@ struct StartedLoad {
 };
 
 // What the start reads on workers while the window, its drawing context and the fonts are made:
-// the configuration, then the first load of each saved tab; and the first load of each
-// command-line folder. Invalid futures: read by app_new itself.
+// the configuration, then the first load of each saved tab, then whether git starts; and the
+// first load of each command-line folder. Invalid futures: read by app_new itself.
 struct StartLoads {
     std::future<Config> config;
     std::future<std::vector<StartedLoad>> saved_tabs;
+    std::future<bool> git_starts;
     std::vector<StartedLoad> command_line;
     std::shared_ptr<StartRepaint> repaint;
 };

@@ -201,18 +201,22 @@ TEST(AppStart, DialogNamesOpenedOnceTheFirstSnapshotIsIn) {
 }
 
 TEST(AppStart, MissingGitReplacesTheDialogOpenedAtStart) {
-    Start start;
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    CommandLine line;
-    line.dialog = "account";
-    setenv("PATH", "/nonexistent", 1);
-    auto app = start.run(line);
-    setenv("PATH", path.c_str(), 1);
-    ASSERT_TRUE(app->dialog);
-    auto* message = std::get_if<Dialog::Message>(&app->dialog->kind);
-    ASSERT_TRUE(message);
-    EXPECT_EQ(message->title, "Git não encontrado");
-    EXPECT_EQ(message->text, git_missing_text());
+    for (bool tried_before : {false, true}) {
+        SCOPED_TRACE(tried_before ? "tried while the window opens" : "tried by the App");
+        Start start;
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        CommandLine line;
+        line.dialog = "account";
+        setenv("PATH", "/nonexistent", 1);
+        StartLoads loads = tried_before ? start_loads(line) : StartLoads{};
+        auto app = start.run(line, std::move(loads));
+        setenv("PATH", path.c_str(), 1);
+        ASSERT_TRUE(app->dialog);
+        auto* message = std::get_if<Dialog::Message>(&app->dialog->kind);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->title, "Git não encontrado");
+        EXPECT_EQ(message->text, git_missing_text());
+    }
 }
 
 TEST(AppStart, PreferencesSavedOutsideScreenshotModeOnly) {
