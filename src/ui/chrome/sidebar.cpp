@@ -20,6 +20,7 @@
 #include "ui/kit/probe.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/glyphs.h"
 #include "ui/menus/ref_menus.h"
 
 namespace quorvane::ui {
@@ -336,7 +337,7 @@ void show_worktree_row(const Worktree& worktree, const RepoTab& tab, std::vector
     }
     if (row.hovered) {
         const std::string tip = worktree.path.string() + "\n" + right_text;
-        ImGui::SetTooltip("%s", tip.c_str());
+        show_tooltip(tip);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ui/kit/popups.h"
 #include "ui/kit/widgets.h"
 #include "ui/kit/probe.h"
+#include "ui/kit/glyphs.h"
 
 namespace quorvane::ui {
 
@@ -221,7 +222,7 @@ void show_tab_strip(const Rect& rect, const std::vector<Tab>& tabs, std::size_t 
     const Hit plus_hit = interact(plus, id_of("tab-plus"));
     if (plus_hit.hovered) {
         fill_rect(list, plus, kChromeButtonHover, paint::Shape::CornerRadii::same(kHoverCornerRadius));
-        ImGui::SetTooltip("Nova aba");
+        show_tooltip("Nova aba");
     }
     paint_icon(list, IconKind::Plus, plus.center().x, plus.center().y, kPlusIconSize, Srgba8::white());
     if (plus_hit.clicked) actions.push_back(Action::NewTab{NewTabSection::Local});

@@ -16,6 +16,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/kit/probe.h"
+#include "ui/kit/glyphs.h"
 
 namespace quorvane::ui {
 
@@ -131,8 +132,7 @@ bool show_toolbar_button(float x, float y, float width, IconKind icon, std::stri
         paint_centered_text(list, pill.center().x, pill.center().y, text, bold_font(kCountTextSize), Srgba8::white());
     }
     if (hit.hovered) {
-        const std::string tip(tooltip);
-        ImGui::SetTooltip("%s", tip.c_str());
+        show_tooltip(tooltip);
     }
     return enabled && hit.clicked;
 }

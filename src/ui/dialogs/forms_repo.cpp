@@ -12,6 +12,7 @@
 #include "ui/dialogs/forms.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/glyphs.h"
 
 // The ignore, remote, submodule and worktree forms.
 
@@ -122,7 +123,7 @@ bool draw(Dialog::NewWorktree& form, FormContext& ctx) {
     begin_form_row("Pasta:");
     if (ImGui::Button("…##worktree-pick"))
         ctx.actions.push_back(Action::PickFolder{FolderField::WorktreeFolder, ctx.tab->path.parent_path()});
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Escolher uma pasta vazia");
+    if (ImGui::IsItemHovered()) show_tooltip("Escolher uma pasta vazia");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.f);
     take_keyboard_if_first();

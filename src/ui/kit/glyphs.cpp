@@ -1,6 +1,7 @@
 #include "ui/kit/glyphs.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <string>
@@ -23,13 +24,34 @@ std::string_view shown_by_toolkit(std::string_view text) {
     return text;
 }
 
+namespace {
+
+// The size the toolkit gives a tooltip around contents of `size`.
+void size_next_tooltip(ImVec2 size) {
+    const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+    ImGui::SetNextWindowSize({std::floor(size.x) + padding.x * 2.0f, std::floor(size.y) + padding.y * 2.0f});
+}
+
+}  // namespace
+
+void show_tooltip(std::string_view text) {
+    const char* end = text.data() + text.size();
+    size_next_tooltip(ImGui::CalcTextSize(text.data(), end, false));
+    // As the toolkit's own text tooltip: it replaces one begun earlier in the frame.
+    ImGui::BeginTooltipEx(ImGuiWindowFlags_None, ImGuiTooltipFlags_OverridePreviousTooltip);
+    ImGui::TextUnformatted(text.data(), end);
+    ImGui::EndTooltip();
+}
+
 void show_painted_tooltip(std::string_view text) {
     constexpr float kWrapWidth = 400.0f;
     auto laid = shell::fonts().layout_job(
         paint::TextJob::simple(std::string(text), text_style_font(TextStyle::Body), kText, kWrapWidth));
+    const ImVec2 size{std::ceil(laid->rect.width()), std::ceil(laid->rect.height())};
+    size_next_tooltip(size);
     ImGui::BeginTooltip();
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy({std::ceil(laid->rect.width()), std::ceil(laid->rect.height())});
+    ImGui::Dummy(size);
     paint::Shape::Text shape;
     shape.pos = {std::round(at.x), std::round(at.y)};
     shape.text = std::move(laid);

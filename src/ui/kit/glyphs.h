@@ -16,6 +16,11 @@ void ensure_interface_glyphs();
 // characters are added to the toolkit's fonts first. Returns the text.
 std::string_view shown_by_toolkit(std::string_view text);
 
+// A tooltip at the pointer with the toolkit's text. Tooltips are sized in the frame that shows
+// them: the toolkit would size one from the contents it had in the last frame, a frame late
+// whenever they change (under a list scrolled by the wheel, at every step).
+void show_tooltip(std::string_view text);
+
 // A tooltip at the pointer whose text the painting layer lays out (wrapped at 400 points), so that
 // every character falls back as in the program's own text, those beyond 16 bits included.
 void show_painted_tooltip(std::string_view text);

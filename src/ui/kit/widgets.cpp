@@ -230,10 +230,7 @@ WidgetResponse show_hover_button(const paint::Rect& rect, std::string_view id_te
     r.active = hit.held;
     if (r.hovered) {
         fill_rect(list, rect, kHoverShade, Shape::CornerRadii::same(kHoverCornerRadius));
-        if (tooltip) {
-            const std::string tip(*tooltip);
-            ImGui::SetTooltip("%s", tip.c_str());
-        }
+        if (tooltip) show_tooltip(*tooltip);
     }
     return r;
 }

@@ -9,6 +9,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/menus/menus.h"
 #include "ui/kit/probe.h"
+#include "ui/kit/glyphs.h"
 
 namespace quorvane::ui {
 
@@ -73,9 +74,8 @@ void add_unavailable_entry(std::string_view label, std::string_view note) {
     entry_button(label, {});
     ImGui::EndDisabled();
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-        const std::string text(note);
-        shell::ensure_glyphs(text);
-        ImGui::SetTooltip("%s", text.c_str());
+        shell::ensure_glyphs(note);
+        show_tooltip(note);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/kit/probe.h"
+#include "ui/kit/glyphs.h"
 
 namespace quorvane::ui {
 
@@ -201,7 +202,7 @@ void show_bookmark_row(const Rect& row, float indent, const Bookmark& bookmark, 
                    bold_font(kMissingTextSize), kDanger);
     }
 
-    if (hit.hovered) ImGui::SetTooltip("Clique duas vezes para abrir");
+    if (hit.hovered) show_tooltip("Clique duas vezes para abrir");
     if (hit.double_clicked) actions.push_back(Action::OpenRepository{bookmark.path});
     if (hit.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
         state.menu_bookmark = bookmark.path;

@@ -12,6 +12,7 @@
 #include "shell/bridge.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/paint_util.h"
+#include "ui/kit/glyphs.h"
 #include "ui/sources/bookmark_list.h"
 
 namespace quorvane::ui {
@@ -71,7 +72,7 @@ void show_bookmarks_top_bar(NewTabPage& page, Config& config, std::vector<Action
         ImGui::SameLine();
         if (ImGui::Button("Importar do SourceTree")) actions.push_back(Action::ImportSourceTree{});
         if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("Copia para esta lista os repositórios que você usa no SourceTree. Nada é alterado lá.");
+            show_tooltip("Copia para esta lista os repositórios que você usa no SourceTree. Nada é alterado lá.");
     }
 }
 

@@ -21,6 +21,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/kit/probe.h"
+#include "ui/kit/glyphs.h"
 #include "ui/views/file_menu.h"
 #include "ui/views/metrics.h"
 #include "ui/views/text_button.h"
@@ -203,7 +204,7 @@ bool show_stage_button(const Rect& rect, const std::string& path, bool staged) {
     const float d = kStageGlyphHalf;
     line(list, {c.x - d, c.y}, {c.x + d, c.y}, kStageGlyphStroke, kStageGlyph);
     if (!staged) line(list, {c.x, c.y - d}, {c.x, c.y + d}, kStageGlyphStroke, kStageGlyph);
-    if (hit.hovered) ImGui::SetTooltip("%s", staged ? "Retirar do commit" : "Preparar para o commit");
+    if (hit.hovered) show_tooltip(staged ? "Retirar do commit" : "Preparar para o commit");
     return hit.clicked;
 }
 

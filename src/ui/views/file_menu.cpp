@@ -14,6 +14,7 @@
 #include "model/dialog_constructors.h"
 #include "model/repo_tab.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/glyphs.h"
 #include "ui/views/file_lists.h"
 
 namespace quorvane::ui {
@@ -30,7 +31,7 @@ bool menu_entry(const std::string& label, bool enabled = true, const char* disab
     if (!enabled) {
         ImGui::EndDisabled();
         if (disabled_tooltip && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-            ImGui::SetTooltip("%s", disabled_tooltip);
+            show_tooltip(disabled_tooltip);
         return false;
     }
     if (clicked) ImGui::CloseCurrentPopup();

@@ -15,6 +15,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
 #include "ui/kit/probe.h"
+#include "ui/kit/glyphs.h"
 #include "ui/views/commit_menu.h"
 #include "ui/views/metrics.h"
 
@@ -175,8 +176,7 @@ void paint_history_row(const RowContext& ctx, std::size_t i, const Rect& row, co
     cut |= cell(cols.commit, id);
 
     if (commit && hit.hovered && cut) {
-        const std::string tip = history_row_tooltip(*commit, author, date);
-        ImGui::SetTooltip("%s", tip.c_str());
+        show_tooltip(history_row_tooltip(*commit, author, date));
     }
 
     if (hit.clicked || secondary) {

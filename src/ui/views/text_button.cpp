@@ -7,6 +7,7 @@
 #include "ui/kit/paint_util.h"
 #include "ui/kit/style.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/glyphs.h"
 
 namespace quorvane::ui {
 
@@ -44,7 +45,7 @@ TextButton show_text_button(const paint::Rect& rect, std::string_view id_text, s
     paint_text(list, rect.center().x - width / 2, rect.center().y, rect.width(), label, body,
                enabled ? kText : kTextDisabled);
     if (!enabled) {
-        if (hit.hovered && disabled_tooltip) ImGui::SetTooltip("%s", std::string(*disabled_tooltip).c_str());
+        if (hit.hovered && disabled_tooltip) show_tooltip(*disabled_tooltip);
         return out;
     }
     out.clicked = hit.clicked;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,33 @@ TEST(InterfaceCharacters, PaintedTooltipKeepsEveryCharacter) {
     // Every character but the line break is laid out by the painting layer, none replaced.
     EXPECT_EQ(drawn, "org/repo\xe2\x98\x85 \xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x98\x80");
     EXPECT_EQ(drawn.find("\xef\xbf\xbd"), std::string::npos);
+}
+
+// Under a list scrolled by the wheel the hovered row's tooltip changes at every step: its window
+// has the size of the new text in that same frame, not a frame later.
+TEST(Tooltips, AChangedTextIsSizedInTheFrameThatShowsIt) {
+    struct Kind {
+        const char* name;
+        void (*show)(std::string_view);
+    };
+    for (const Kind& kind : {Kind{"toolkit text", show_tooltip}, Kind{"painted text", show_painted_tooltip}}) {
+        SCOPED_TRACE(kind.name);
+        quorvane::testing::FrameDriver frames;
+        const ImVec2 pointer{300, 200};
+        auto tooltip_size = [&](std::string_view text) {
+            frames.frame(pointer, false, [&] { kind.show(text); });
+            const ImGuiWindow* window = ImGui::FindWindowByName("##Tooltip_00");
+            return window ? window->Size : ImVec2(0, 0);
+        };
+        for (std::string_view text : {"um", "um texto bem mais longo\nem duas linhas", "x", "Histórico · 1a2b3c4"}) {
+            const ImVec2 shown = tooltip_size(text);
+            const ImVec2 settled = tooltip_size(text);
+            EXPECT_GT(shown.x, 0.0f) << text;
+            EXPECT_EQ(shown.x, settled.x) << text;
+            EXPECT_EQ(shown.y, settled.y) << text;
+        }
+        frames.pause([] {});
+    }
 }
 
 }  // namespace
