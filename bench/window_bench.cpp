@@ -1,7 +1,8 @@
 // The built program itself in its window under the current display, started fresh each time with
 // a configuration folder of its own and REPO on its command line.
-// quorvane-bench first-rows REPO [--runs N]: from the process's start to the first frame that
-// draws history rows (first_rows_ms, median of N runs, 7).
+// quorvane-bench first-rows REPO [--runs N]: from the process's start to the first frame on the
+// screen (painted and presented; the program's probe report follows it) that shows history rows
+// (first_rows_ms, median of N runs, 7).
 // quorvane-bench scroll REPO [--seconds S]: once the rows are in, the wheel turned down at 20
 // notches a second for S seconds (10) over the history; the processor time of the whole program
 // over that time, in percent of one core (scroll_cpu_percent).
