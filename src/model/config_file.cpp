@@ -80,13 +80,8 @@ fs::path write_target(fs::path file) {
     return file;
 }
 
-std::shared_ptr<ConfigOrigin> origin_of(const fs::path& file, const Config& config) {
-    auto origin = std::make_shared<ConfigOrigin>();
-    origin->file = file;
-    origin->bookmarks = config.bookmarks;
-    origin->folders = config.folders;
-    origin->accounts = config.accounts;
-    return origin;
+ConfigLists lists_of(Config config) {
+    return ConfigLists{std::move(config.bookmarks), std::move(config.folders), std::move(config.accounts)};
 }
 
 std::optional<std::string> read_bytes(const fs::path& file) {
@@ -119,7 +114,24 @@ std::vector<T> merge_list(const std::vector<T>& base, const std::vector<T>& mine
 
 }  // namespace
 
-void merge_config_lists(const ConfigOrigin& base, const Config& theirs, Config& mine) {
+const ConfigLists& ConfigOrigin::lists() const {
+    std::lock_guard lock(lists_mutex_);
+    if (!lists_) {
+        // As reading gave them: the defaults' for a missing or unreadable file, the legacy users moved.
+        Config read = default_config();
+        if (bytes) {
+            if (auto parsed = parse_config(*bytes)) {
+                read = std::move(parsed).value();
+                migrate_legacy_github_users(read);
+            }
+        }
+        lists_ = lists_of(std::move(read));
+    }
+    return *lists_;
+}
+
+void merge_config_lists(const ConfigOrigin& origin, const Config& theirs, Config& mine) {
+    const ConfigLists& base = origin.lists();
     auto bookmarks = merge_list(base.bookmarks, mine.bookmarks, theirs.bookmarks,
                                 [](const Bookmark& a, const Bookmark& b) { return paths_equal(a.path, b.path); });
     auto folders = merge_list(base.folders, mine.folders, theirs.folders, std::equal_to<std::string>());
@@ -153,7 +165,8 @@ Config load_config_file(const fs::path& file) {
     } else if (is_regular(file)) {
         unreadable = bytes.error();
     }
-    auto origin = origin_of(file, config);
+    auto origin = std::make_shared<ConfigOrigin>();
+    origin->file = file;
     origin->stamp = stamp;
     if (bytes) origin->bytes = std::move(bytes).value();
     if (unreadable) {
@@ -227,7 +240,9 @@ Result<Config> save_config_file(const Config& config, const fs::path& file) {
     if (ec) return make_error(platform::os_error_text(ec));
     platform::sync_folder(folder);
 
-    auto written = origin_of(file, out);
+    auto written = std::make_shared<ConfigOrigin>();
+    written->file = file;
+    written->set_lists(ConfigLists{out.bookmarks, out.folders, out.accounts});
     written->stamp = stamp_of(target);
     written->bytes = std::move(text).value();
     out.origin.value = std::move(written);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,19 +29,31 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+struct ConfigLists {
+    std::vector<Bookmark> bookmarks;
+    std::vector<std::string> folders;
+    std::vector<Account> accounts;
+};
+
 struct ConfigOrigin {
     std::filesystem::path file;
     FileStamp stamp;
     std::optional<std::string> bytes;  // none: missing or unreadable
-    // The lists as the file held them: the base against which both writers' edits are found.
-    std::vector<Bookmark> bookmarks;
-    std::vector<std::string> folders;
-    std::vector<Account> accounts;
     // A file that was there but could not be read: why, and where its copy was kept (none when no
     // copy could be made; the reason is then in copy_error).
     std::optional<std::string> unreadable;
     std::optional<std::filesystem::path> copy;
     std::string copy_error;
+
+    // The lists as the file held them: the base against which both writers' edits are found.
+    // Those this record wrote are given; those read are read again from `bytes` when a save first
+    // needs them (most saves do not, and a long list costs its copy at every start).
+    const ConfigLists& lists() const;
+    void set_lists(ConfigLists lists) { lists_ = std::move(lists); }
+
+private:
+    mutable std::mutex lists_mutex_;
+    mutable std::optional<ConfigLists> lists_;
 };
 
 // config.json in $QUORVANE_CONFIG_DIR, else in the per-user configuration folder under
@@ -55,10 +68,10 @@ Config load_config_file(const std::filesystem::path& file);
 // The message shown at start when the file was there but could not be read; none otherwise.
 std::optional<std::string> unreadable_config_message(const Config& config);
 
-// The lists of `mine` with the edits `mine` made since `base` applied to `theirs`: items are the
-// same by path (bookmarks), name (folders) or identity key (accounts); an item both changed takes
-// mine; a bookmark whose folder is gone moves to the root.
-void merge_config_lists(const ConfigOrigin& base, const Config& theirs, Config& mine);
+// The lists of `mine` with the edits `mine` made since the origin's lists applied to `theirs`:
+// items are the same by path (bookmarks), name (folders) or identity key (accounts); an item both
+// changed takes mine; a bookmark whose folder is gone moves to the root.
+void merge_config_lists(const ConfigOrigin& origin, const Config& theirs, Config& mine);
 
 // Writes the whole record, merged with another instance's list edits when the file changed since
 // the record's origin; gives the record as written, whose origin is the file as it is now. A
