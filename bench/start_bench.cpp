@@ -33,6 +33,7 @@
 #include "platform/process.h"
 #include "engine/runner.h"
 #include "shell/shell.h"
+#include "ui/kit/style.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -154,6 +155,7 @@ std::optional<fs::path> write_start_config(const fs::path& repo, int tabs, std::
 // One start with the configuration in QUORVANE_CONFIG_DIR.
 int run_child(std::size_t page) {
     shell::WindowOptions options;
+    options.fonts = [] { return ui::interface_font_definitions(); };  // as the program starts
     auto start = std::make_shared<StartLoads>(start_loads(CommandLine{}));
     auto failure = shell::run_shell(options, [page, start](shell::CreationContext& context) -> std::unique_ptr<shell::ShellApp> {
         const auto made = Clock::now();
