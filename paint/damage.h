@@ -45,16 +45,24 @@ public:
     // After update: each entry's triangles within its clip, in pixels (empty for a callback).
     const std::vector<PixelBox>& entry_boxes() const { return entry_boxes_; }
 
+    struct Triangle {
+        std::uint64_t digest = 0;
+        Rect bounds{};  // of its corners, points
+    };
+    // After update: the triangles of the frame's entry `entry`, in their order.
+    std::span<const Triangle> triangles_of(std::size_t entry) const {
+        if (entry >= entries_.size()) return {};
+        return std::span<const Triangle>(triangles_).subspan(entries_[entry].first,
+                                                            entries_[entry].end - entries_[entry].first);
+    }
+    std::size_t entry_count() const { return entries_.size(); }
+
 private:
     struct Entry {
         Rect clip{};
         TextureId texture{};
         bool callback = false;
         std::size_t first = 0, end = 0;  // its triangles in triangles_
-    };
-    struct Triangle {
-        std::uint64_t digest = 0;
-        Rect bounds{};
     };
     void summarise(std::span<const ClippedMesh> meshes, std::vector<Entry>& entries,
                    std::vector<Triangle>& triangles) const;
