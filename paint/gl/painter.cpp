@@ -302,7 +302,7 @@ float triangle_area(const Vertex& a, const Vertex& b, const Vertex& c) {
 
 }  // namespace
 
-void Painter::gather_frame(std::span<const ClippedMesh> meshes) {
+void Painter::gather_frame(std::span<const ClippedMesh> meshes, const std::vector<PixelBox>* boxes) {
     frame_vertices_.clear();
     frame_indices_.clear();
     runs_.clear();
@@ -315,7 +315,15 @@ void Painter::gather_frame(std::span<const ClippedMesh> meshes) {
         const std::size_t first_run = runs_.size();
         entry_offsets_.push_back(frame_indices_.size());
         const auto* mesh = std::get_if<Mesh>(&entry.content);
-        if (!mesh || mesh->indices.empty()) {
+        const std::size_t e = entry_runs_.size();
+        const auto outside = [&] {
+            if (!boxes) return false;
+            const std::vector<PixelBox>& entry_boxes = damage_.entry_boxes();
+            if (e >= entry_boxes.size()) return false;
+            return std::none_of(boxes->begin(), boxes->end(),
+                                [&](const PixelBox& b) { return entry_boxes[e].intersects(b); });
+        };
+        if (!mesh || mesh->indices.empty() || outside()) {
             entry_runs_.push_back({first_run, first_run});
             continue;
         }
@@ -718,7 +726,8 @@ void Painter::paint_frame_retained(ScreenSize size, float p, std::span<const Cli
         f.glGetIntegerv(kReadFramebufferBinding, &read_target);
         f.glBindFramebuffer(kFramebuffer, retained_framebuffer_);
     }
-    gather_frame(meshes);
+    // Of a partial frame, only the entries that reach into its boxes.
+    gather_frame(meshes, boxes ? &*boxes : nullptr);
     const bool covered = covers_screen(size, p, meshes);
     const std::vector<PixelBox> whole{screen};
     const std::vector<PixelBox>& areas = boxes ? *boxes : whole;

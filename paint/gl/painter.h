@@ -147,7 +147,8 @@ private:
     void upload_frame_buffers(const std::vector<std::uint32_t>* indices = nullptr);
     // Every mesh's vertices and indices into the frame's lists, and each mesh cut into runs of
     // triangles drawn with blending or, where they hide what is under them, without.
-    void gather_frame(std::span<const ClippedMesh> meshes);
+    // With `boxes`, an entry that reaches into none of them is left out.
+    void gather_frame(std::span<const ClippedMesh> meshes, const std::vector<PixelBox>* boxes = nullptr);
     // The gathered frame's entries, within `area` when given (an entry outside it is skipped).
     void draw_entries(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes,
                       const PixelBox* area, std::span<const PixelBox> entry_boxes);
