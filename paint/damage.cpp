@@ -86,11 +86,25 @@ void merge_boxes(std::vector<PixelBox>& boxes, std::size_t limit) {
     }
 }
 
-void DamageTracker::summarise(std::span<const ClippedMesh> meshes, std::vector<Entry>& entries,
-                              std::vector<Triangle>& triangles) const {
+bool DamageTracker::same_mesh(const Entry& old, const ClippedMesh& m) const {
+    const auto* mesh = std::get_if<Mesh>(&m.content);
+    if (old.callback || !mesh || !(old.clip == m.clip) || old.texture != mesh->texture ||
+        old.vertex_count != mesh->vertices.size() || old.index_count != mesh->indices.size())
+        return false;
+    return std::memcmp(vertices_.data() + old.vertex, mesh->vertices.data(), old.vertex_count * sizeof(Vertex)) == 0 &&
+           std::memcmp(indices_.data() + old.index, mesh->indices.data(), old.index_count * sizeof(std::uint32_t)) == 0;
+}
+
+void DamageTracker::summarise(std::span<const ClippedMesh> meshes) {
+    std::vector<Entry>& entries = next_entries_;
+    std::vector<Triangle>& triangles = next_triangles_;
     entries.clear();
     triangles.clear();
-    for (const ClippedMesh& m : meshes) {
+    next_vertices_.clear();
+    next_indices_.clear();
+    const std::size_t old_n = entries_.size(), new_n = meshes.size();
+    for (std::size_t i = 0; i < new_n; ++i) {
+        const ClippedMesh& m = meshes[i];
         Entry entry;
         entry.clip = m.clip;
         entry.first = triangles.size();
@@ -98,13 +112,29 @@ void DamageTracker::summarise(std::span<const ClippedMesh> meshes, std::vector<E
             entry.texture = mesh->texture;
             const auto& v = mesh->vertices;
             const auto& ix = mesh->indices;
-            for (std::size_t i = 0; i + 2 < ix.size(); i += 3) {
-                const Vertex& a = v[ix[i]];
-                const Vertex& b = v[ix[i + 1]];
-                const Vertex& c = v[ix[i + 2]];
-                Rect bounds{{std::min({a.pos.x, b.pos.x, c.pos.x}), std::min({a.pos.y, b.pos.y, c.pos.y})},
-                            {std::max({a.pos.x, b.pos.x, c.pos.x}), std::max({a.pos.y, b.pos.y, c.pos.y})}};
-                triangles.push_back({triangle_digest(a, b, c), bounds});
+            entry.vertex = next_vertices_.size();
+            entry.vertex_count = v.size();
+            entry.index = next_indices_.size();
+            entry.index_count = ix.size();
+            next_vertices_.insert(next_vertices_.end(), v.begin(), v.end());
+            next_indices_.insert(next_indices_.end(), ix.begin(), ix.end());
+            const Entry* same = nullptr;
+            if (i < old_n && same_mesh(entries_[i], m))
+                same = &entries_[i];
+            else if (old_n >= new_n - i && same_mesh(entries_[old_n - (new_n - i)], m))
+                same = &entries_[old_n - (new_n - i)];
+            if (same) {
+                triangles.insert(triangles.end(), triangles_.begin() + static_cast<std::ptrdiff_t>(same->first),
+                                 triangles_.begin() + static_cast<std::ptrdiff_t>(same->end));
+            } else {
+                for (std::size_t k = 0; k + 2 < ix.size(); k += 3) {
+                    const Vertex& a = v[ix[k]];
+                    const Vertex& b = v[ix[k + 1]];
+                    const Vertex& c = v[ix[k + 2]];
+                    Rect bounds{{std::min({a.pos.x, b.pos.x, c.pos.x}), std::min({a.pos.y, b.pos.y, c.pos.y})},
+                                {std::max({a.pos.x, b.pos.x, c.pos.x}), std::max({a.pos.y, b.pos.y, c.pos.y})}};
+                    triangles.push_back({triangle_digest(a, b, c), bounds});
+                }
             }
         } else {
             entry.callback = true;
@@ -117,7 +147,7 @@ void DamageTracker::summarise(std::span<const ClippedMesh> meshes, std::vector<E
 std::optional<std::vector<PixelBox>> DamageTracker::update(std::span<const ClippedMesh> meshes,
                                                            std::array<std::uint32_t, 2> screen, float p,
                                                            bool textures_changed) {
-    summarise(meshes, next_entries_, next_triangles_);
+    summarise(meshes);
     const PixelBox screen_box{0, 0, static_cast<std::int32_t>(screen[0]), static_cast<std::int32_t>(screen[1])};
 
     // Each entry's pixels: its triangles' bounds within its clip.
@@ -180,6 +210,8 @@ std::optional<std::vector<PixelBox>> DamageTracker::update(std::span<const Clipp
     }
     entries_.swap(next_entries_);
     triangles_.swap(next_triangles_);
+    vertices_.swap(next_vertices_);
+    indices_.swap(next_indices_);
     screen_ = screen;
     pixels_per_point_ = p;
     known_ = !any_callback;

@@ -45,25 +45,39 @@ public:
     // After update: each entry's triangles within its clip, in pixels (empty for a callback).
     const std::vector<PixelBox>& entry_boxes() const { return entry_boxes_; }
 
+    struct Triangle {
+        std::uint64_t digest = 0;
+        Rect bounds{};  // of its corners, points
+    };
+    // After update: the triangles of the frame's entry `entry`, in their order.
+    std::span<const Triangle> triangles_of(std::size_t entry) const {
+        if (entry >= entries_.size()) return {};
+        return std::span<const Triangle>(triangles_).subspan(entries_[entry].first,
+                                                            entries_[entry].end - entries_[entry].first);
+    }
+    std::size_t entry_count() const { return entries_.size(); }
+
 private:
     struct Entry {
         Rect clip{};
         TextureId texture{};
         bool callback = false;
         std::size_t first = 0, end = 0;  // its triangles in triangles_
+        std::size_t vertex = 0, vertex_count = 0, index = 0, index_count = 0;  // its mesh in vertices_, indices_
     };
-    struct Triangle {
-        std::uint64_t digest = 0;
-        Rect bounds{};
-    };
-    void summarise(std::span<const ClippedMesh> meshes, std::vector<Entry>& entries,
-                   std::vector<Triangle>& triangles) const;
+    // Each entry's triangles into next_entries_ and next_triangles_; those of a mesh the same to
+    // the byte as one of the last frame's at the same place, from the front or the back, are
+    // copied from it.
+    void summarise(std::span<const ClippedMesh> meshes);
+    bool same_mesh(const Entry& old, const ClippedMesh& m) const;
 
     bool known_ = false;
     std::array<std::uint32_t, 2> screen_{};
     float pixels_per_point_ = 0;
     std::vector<Entry> entries_, next_entries_;
     std::vector<Triangle> triangles_, next_triangles_;
+    std::vector<Vertex> vertices_, next_vertices_;  // each frame's meshes, kept to compare
+    std::vector<std::uint32_t> indices_, next_indices_;
     std::vector<PixelBox> entry_boxes_;
 };
 

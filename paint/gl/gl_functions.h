@@ -80,6 +80,9 @@ inline constexpr GLenum kReadFramebuffer = 0x8CA8;
 inline constexpr GLenum kDrawFramebuffer = 0x8CA9;
 inline constexpr GLenum kDrawFramebufferBinding = 0x8CA6;
 inline constexpr GLenum kReadFramebufferBinding = 0x8CAA;
+inline constexpr GLenum kRedBits = 0x0D52;
+inline constexpr GLenum kGreenBits = 0x0D53;
+inline constexpr GLenum kBlueBits = 0x0D54;
 
 // X(name, return type, parameter list): entry points every context must give.
 #define QUORVANE_GL_REQUIRED(X)                                                                   \

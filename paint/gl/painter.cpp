@@ -78,6 +78,7 @@ std::variant<std::unique_ptr<Painter>, std::string> Painter::create(std::shared_
     p->max_texture_side_ = static_cast<std::size_t>(std::max(max_side, 0));
     const std::string renderer = gl_string(*gl, kRenderer);
     p->software_renderer_ = renderer.starts_with("llvmpipe") || renderer.starts_with("softpipe");
+    p->dithering_ = dithering;
 
     p->shader_version_ = shader_version ? *shader_version : detect_shader_version(*gl);
     p->es100_dialect_ = p->shader_version_ == ShaderVersion::Es100;
@@ -262,24 +263,67 @@ namespace {
 // points: a smaller run saves less than the extra draw call costs.
 constexpr float kOpaqueRunArea = 400.0f;
 
+// The two triangles of six indices are one rectangle, which holds every pixel of `box`: each has
+// three of its corners and leaves out the corner opposite the other's.
+bool fills_box(const std::vector<Vertex>& vertices, const std::uint32_t* indices, float p, const PixelBox& box) {
+    const Vertex* corners[6];
+    for (int i = 0; i < 6; ++i) corners[i] = &vertices[indices[i]];
+    Rect bounds{corners[0]->pos, corners[0]->pos};
+    for (const Vertex* c : corners) {
+        bounds.min = {std::min(bounds.min.x, c->pos.x), std::min(bounds.min.y, c->pos.y)};
+        bounds.max = {std::max(bounds.max.x, c->pos.x), std::max(bounds.max.y, c->pos.y)};
+    }
+    if (bounds.min.x * p > static_cast<float>(box.x0) || bounds.min.y * p > static_cast<float>(box.y0) ||
+        bounds.max.x * p < static_cast<float>(box.x1) || bounds.max.y * p < static_cast<float>(box.y1))
+        return false;
+    const auto corner_of = [&](const Vertex* c) {
+        const bool right = c->pos.x == bounds.max.x, bottom = c->pos.y == bounds.max.y;
+        if (!right && c->pos.x != bounds.min.x) return -1;
+        if (!bottom && c->pos.y != bounds.min.y) return -1;
+        return (bottom ? 2 : 0) + (right ? 1 : 0);
+    };
+    int missing[2];
+    for (int t = 0; t < 2; ++t) {
+        int seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int c = corner_of(corners[3 * t + k]);
+            if (c < 0 || (seen & (1 << c))) return false;
+            seen |= 1 << c;
+        }
+        missing[t] = 0;
+        while (seen & (1 << missing[t])) ++missing[t];
+    }
+    return missing[0] == 3 - missing[1];
+}
+
 float triangle_area(const Vertex& a, const Vertex& b, const Vertex& c) {
     return 0.5f * std::abs((b.pos.x - a.pos.x) * (c.pos.y - a.pos.y) - (c.pos.x - a.pos.x) * (b.pos.y - a.pos.y));
 }
 
 }  // namespace
 
-void Painter::gather_frame(std::span<const ClippedMesh> meshes) {
+void Painter::gather_frame(std::span<const ClippedMesh> meshes, const std::vector<PixelBox>* boxes) {
     frame_vertices_.clear();
     frame_indices_.clear();
     runs_.clear();
     entry_runs_.clear();
+    entry_offsets_.clear();
     // Texel coordinates within the white texel's first half sample it alone.
     const float white_u = atlas_size_[0] ? 0.5f / static_cast<float>(atlas_size_[0]) : -1.0f;
     const float white_v = atlas_size_[1] ? 0.5f / static_cast<float>(atlas_size_[1]) : -1.0f;
     for (const ClippedMesh& entry : meshes) {
         const std::size_t first_run = runs_.size();
+        entry_offsets_.push_back(frame_indices_.size());
         const auto* mesh = std::get_if<Mesh>(&entry.content);
-        if (!mesh || mesh->indices.empty()) {
+        const std::size_t e = entry_runs_.size();
+        const auto outside = [&] {
+            if (!boxes) return false;
+            const std::vector<PixelBox>& entry_boxes = damage_.entry_boxes();
+            if (e >= entry_boxes.size()) return false;
+            return std::none_of(boxes->begin(), boxes->end(),
+                                [&](const PixelBox& b) { return entry_boxes[e].intersects(b); });
+        };
+        if (!mesh || mesh->indices.empty() || outside()) {
             entry_runs_.push_back({first_run, first_run});
             continue;
         }
@@ -389,6 +433,7 @@ void Painter::draw_entries(ScreenSize size, float p, std::span<const ClippedMesh
                 f.glDrawElements(kTriangles, static_cast<GLsizei>(run.count), kUnsignedInt,
                                  reinterpret_cast<const void*>(run.offset * sizeof(std::uint32_t)));
                 ++stats_.draw_calls;
+                stats_.triangles += run.count / 3;
                 if (opaque) ++stats_.opaque_draw_calls;
                 if (white) ++stats_.white_draw_calls;
             }
@@ -415,6 +460,199 @@ void Painter::draw_entries(ScreenSize size, float p, std::span<const ClippedMesh
     }
 }
 
+bool Painter::clears_for_rectangles() {
+    if (!clears_for_rectangles_) {
+        bool eight = retain_in_ == RetainIn::OwnFramebuffer;  // its texture is RGBA8
+        if (!eight && dithering_) {
+            // Known in compatibility contexts only; a core context reports an error and leaves 0.
+            GLint bits[3] = {0, 0, 0};
+            gl_->fn.glGetIntegerv(kRedBits, &bits[0]);
+            gl_->fn.glGetIntegerv(kGreenBits, &bits[1]);
+            gl_->fn.glGetIntegerv(kBlueBits, &bits[2]);
+            for (int i = 0; i < 4 && gl_->fn.glGetError() != kNoError; ++i) {
+            }
+            eight = bits[0] == 8 && bits[1] == 8 && bits[2] == 8;
+        }
+        clears_for_rectangles_ = eight || !dithering_;
+    }
+    return *clears_for_rectangles_;
+}
+
+std::optional<PixelBox> Painter::find_cover(float p, std::span<const ClippedMesh> meshes, const PixelBox& box) const {
+    const std::vector<PixelBox>& entry_boxes = damage_.entry_boxes();
+    std::optional<PixelBox> best;
+    const std::int64_t least = box.area() / 2;
+    for (std::size_t e = 0; e < meshes.size(); ++e) {
+        if (!entry_boxes[e].intersects(box)) continue;
+        const PixelBox cut = clip_pixel_box(meshes[e].clip, p).intersection(box);
+        if (cut.area() < least) continue;
+        const std::span<const DamageTracker::Triangle> triangles = damage_.triangles_of(e);
+        for (std::size_t r = entry_runs_[e][0]; r < entry_runs_[e][1]; ++r) {
+            const Run& run = runs_[r];
+            if (run.kind != RunKind::Opaque) continue;
+            const std::size_t first = (run.offset - entry_offsets_[e]) / 3, end = first + run.count / 3;
+            for (std::size_t t = first; t + 1 < end; ++t) {
+                const Rect& b = triangles[t].bounds;
+                // The pixels wholly inside its bounds, within the clip and the box.
+                const PixelBox inside = PixelBox{static_cast<std::int32_t>(std::ceil(b.min.x * p)),
+                                                 static_cast<std::int32_t>(std::ceil(b.min.y * p)),
+                                                 static_cast<std::int32_t>(std::floor(b.max.x * p)),
+                                                 static_cast<std::int32_t>(std::floor(b.max.y * p))}
+                                            .intersection(cut);
+                if (inside.area() < least) continue;
+                if (!fills_box(frame_vertices_, frame_indices_.data() + run.offset + 3 * (t - first), p, inside))
+                    continue;
+                best = inside;
+            }
+        }
+    }
+    return best;
+}
+
+bool Painter::cull_to_boxes(float p, std::span<const ClippedMesh> meshes, std::span<const PixelBox> boxes) {
+    culled_indices_.clear();
+    draws_.clear();
+    parts_.clear();
+    const std::vector<PixelBox>& entry_boxes = damage_.entry_boxes();
+    if (damage_.entry_count() != meshes.size() || entry_boxes.size() != meshes.size() ||
+        entry_offsets_.size() != meshes.size() || entry_runs_.size() != meshes.size())
+        return false;
+    for (std::size_t e = 0; e < meshes.size(); ++e) {
+        const auto* mesh = std::get_if<Mesh>(&meshes[e].content);
+        if (!mesh) return false;
+        if (mesh->indices.size() % 3 != 0 || damage_.triangles_of(e).size() != mesh->indices.size() / 3)
+            return false;
+    }
+    // A box mostly under one opaque rectangle is cut in two: the part under it, where what was
+    // painted before it cannot show, and the strips around that part.
+    part_boxes_.clear();
+    for (const PixelBox& box : boxes) {
+        const std::optional<PixelBox> under = find_cover(p, meshes, box);
+        if (!under) {
+            part_boxes_.push_back(box);
+            continue;
+        }
+        const PixelBox& c = *under;
+        for (const PixelBox& part : {c, PixelBox{box.x0, box.y0, box.x1, c.y0}, PixelBox{box.x0, c.y1, box.x1, box.y1},
+                                     PixelBox{box.x0, c.y0, c.x0, c.y1}, PixelBox{c.x1, c.y0, box.x1, c.y1}})
+            if (!part.is_empty()) part_boxes_.push_back(part);
+    }
+    for (const PixelBox& box : part_boxes_) {
+        Part part;
+        part.box = box;
+        part.first_draw = draws_.size();
+        const std::size_t box_indices = culled_indices_.size();
+        for (std::size_t e = 0; e < meshes.size(); ++e) {
+            if (!entry_boxes[e].intersects(box)) continue;
+            // What the scissor lets through: the entry's clip within the box.
+            const PixelBox cut = clip_pixel_box(meshes[e].clip, p).intersection(box);
+            if (cut.is_empty()) continue;
+            const float x0 = static_cast<float>(cut.x0), x1 = static_cast<float>(cut.x1);
+            const float y0 = static_cast<float>(cut.y0), y1 = static_cast<float>(cut.y1);
+            const std::span<const DamageTracker::Triangle> triangles = damage_.triangles_of(e);
+            const bool whole_box = cut == box;
+            const TextureId mesh_texture = std::get<Mesh>(meshes[e].content).texture;
+            for (std::size_t r = entry_runs_[e][0]; r < entry_runs_[e][1]; ++r) {
+                const Run& run = runs_[r];
+                std::size_t offset = culled_indices_.size();
+                const std::size_t first = (run.offset - entry_offsets_[e]) / 3, end = first + run.count / 3;
+                for (std::size_t t = first; t < end; ++t) {
+                    // Its pixels lie within the floor and ceiling of its corners' bounds.
+                    const Rect& b = triangles[t].bounds;
+                    if (!(b.min.x * p < x1 && b.max.x * p > x0 && b.min.y * p < y1 && b.max.y * p > y0)) continue;
+                    const std::uint32_t* at = frame_indices_.data() + run.offset + 3 * (t - first);
+                    // An opaque rectangle over all of the box hides what came before it there. Of
+                    // one colour, it is a clear of the box: its pixels leave the shader as that
+                    // colour whatever the dithering, which moves a value by less than half of an
+                    // eight-bit step.
+                    if (run.kind == RunKind::Opaque && whole_box && t + 1 < end && b.min.x * p <= x0 &&
+                        b.max.x * p >= x1 && b.min.y * p <= y0 && b.max.y * p >= y1 &&
+                        fills_box(frame_vertices_, at, p, box)) {
+                        draws_.resize(part.first_draw);
+                        culled_indices_.resize(box_indices);
+                        offset = box_indices;
+                        part.covered = true;
+                        part.clear.reset();
+                        const Srgba8 colour = frame_vertices_[at[0]].colour;
+                        bool flat = true;
+                        for (int k = 1; k < 6; ++k) flat = flat && frame_vertices_[at[k]].colour == colour;
+                        if (flat && clears_for_rectangles()) {
+                            part.clear = colour;
+                            ++t;
+                            continue;
+                        }
+                    }
+                    culled_indices_.insert(culled_indices_.end(), at, at + 3);
+                }
+                if (culled_indices_.size() == offset) continue;
+                // Entries cut by the scissor to the same pixels and drawn from the same texture
+                // go in one call.
+                if (draws_.size() > part.first_draw && draws_.back().kind == run.kind &&
+                    draws_.back().offset + draws_.back().count == offset &&
+                    (draws_.back().entry == e || (draws_.back().cut == cut && draws_.back().texture == mesh_texture))) {
+                    draws_.back().count += culled_indices_.size() - offset;
+                } else {
+                    draws_.push_back({e, offset, culled_indices_.size() - offset, run.kind, cut, mesh_texture});
+                }
+            }
+        }
+        part.end_draw = draws_.size();
+        parts_.push_back(part);
+    }
+    return true;
+}
+
+void Painter::draw_culled(ScreenSize size, std::span<const ClippedMesh> meshes) {
+    const GlFunctions& f = gl_->fn;
+    const auto height = static_cast<std::int32_t>(size[1]);
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        const Part& part = parts_[i];
+        if (part.clear) {
+            const Srgba8 c = *part.clear;
+            f.glScissor(part.box.x0, height - part.box.y1, part.box.x1 - part.box.x0, part.box.y1 - part.box.y0);
+            f.glClearColor(static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
+                           static_cast<float>(c.b) / 255.0f, static_cast<float>(c.a) / 255.0f);
+            f.glClear(kColorBufferBit);
+            ++stats_.clears;
+        }
+        std::size_t entry = meshes.size();
+        bool bound = false;
+        for (std::size_t d = part.first_draw; d < part.end_draw; ++d) {
+            const Draw& draw = draws_[d];
+            if (draw.entry != entry) {
+                entry = draw.entry;
+                const PixelBox& cut = draw.cut;
+                f.glScissor(cut.x0, height - cut.y1, cut.x1 - cut.x0, cut.y1 - cut.y0);
+                if (white_current_) {
+                    f.glUseProgram(program_);
+                    white_current_ = false;
+                }
+                bound = bind_mesh_texture(draw.texture);
+            }
+            if (!bound) continue;
+            const bool opaque = draw.kind == RunKind::Opaque;
+            if (opaque == blending_) {
+                blending_ = !opaque;
+                if (blending_)
+                    f.glEnable(kBlend);
+                else
+                    f.glDisable(kBlend);
+            }
+            const bool white = draw.kind != RunKind::Textured && white_program_ != 0;
+            if (white != white_current_) {
+                f.glUseProgram(white ? white_program_ : program_);
+                white_current_ = white;
+            }
+            f.glDrawElements(kTriangles, static_cast<GLsizei>(draw.count), kUnsignedInt,
+                             reinterpret_cast<const void*>(draw.offset * sizeof(std::uint32_t)));
+            ++stats_.draw_calls;
+            stats_.triangles += draw.count / 3;
+            if (opaque) ++stats_.opaque_draw_calls;
+            if (white) ++stats_.white_draw_calls;
+        }
+    }
+}
+
 bool Painter::covers_screen(ScreenSize size, float p, std::span<const ClippedMesh> meshes) const {
     if (meshes.empty() || runs_.empty() || entry_runs_.empty()) return false;
     const auto* mesh = std::get_if<Mesh>(&meshes[0].content);
@@ -423,36 +661,7 @@ bool Painter::covers_screen(ScreenSize size, float p, std::span<const ClippedMes
         return false;
     const PixelBox screen{0, 0, static_cast<std::int32_t>(size[0]), static_cast<std::int32_t>(size[1])};
     if (clip_pixel_box(meshes[0].clip, p).intersection(screen) != screen) return false;
-    // Two triangles on the corners of one rectangle, each leaving out the corner opposite the
-    // other's: they fill it.
-    const Vertex* corners[6];
-    for (int i = 0; i < 6; ++i) corners[i] = &mesh->vertices[mesh->indices[static_cast<std::size_t>(i)]];
-    Rect bounds{corners[0]->pos, corners[0]->pos};
-    for (const Vertex* c : corners) {
-        bounds.min = {std::min(bounds.min.x, c->pos.x), std::min(bounds.min.y, c->pos.y)};
-        bounds.max = {std::max(bounds.max.x, c->pos.x), std::max(bounds.max.y, c->pos.y)};
-    }
-    if (bounds.min.x * p > 0 || bounds.min.y * p > 0 || bounds.max.x * p < static_cast<float>(size[0]) ||
-        bounds.max.y * p < static_cast<float>(size[1]))
-        return false;
-    const auto corner_of = [&](const Vertex* c) {
-        const bool right = c->pos.x == bounds.max.x, bottom = c->pos.y == bounds.max.y;
-        if (!right && c->pos.x != bounds.min.x) return -1;
-        if (!bottom && c->pos.y != bounds.min.y) return -1;
-        return (bottom ? 2 : 0) + (right ? 1 : 0);
-    };
-    int missing[2];
-    for (int t = 0; t < 2; ++t) {
-        int seen = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int c = corner_of(corners[3 * t + k]);
-            if (c < 0 || (seen & (1 << c))) return false;
-            seen |= 1 << c;
-        }
-        missing[t] = 0;
-        while (seen & (1 << missing[t])) ++missing[t];
-    }
-    return missing[0] == 3 - missing[1];
+    return fills_box(mesh->vertices, mesh->indices.data(), p, screen);
 }
 
 bool Painter::make_retained_target(ScreenSize size) {
@@ -517,28 +726,35 @@ void Painter::paint_frame_retained(ScreenSize size, float p, std::span<const Cli
         f.glGetIntegerv(kReadFramebufferBinding, &read_target);
         f.glBindFramebuffer(kFramebuffer, retained_framebuffer_);
     }
-    gather_frame(meshes);
+    // Of a partial frame, only the entries that reach into its boxes.
+    gather_frame(meshes, boxes ? &*boxes : nullptr);
     const bool covered = covers_screen(size, p, meshes);
     const std::vector<PixelBox> whole{screen};
     const std::vector<PixelBox>& areas = boxes ? *boxes : whole;
     stats_.whole = !boxes;
     if (!areas.empty()) {
         const auto height = static_cast<std::int32_t>(size[1]);
-        stats_.cleared = !covered;
-        if (!covered) {
-            f.glEnable(kScissorTest);
-            f.glClearColor(background[0], background[1], background[2], background[3]);
-            for (const PixelBox& b : areas) {
-                f.glScissor(b.x0, height - b.y1, b.x1 - b.x0, b.y1 - b.y0);
-                f.glClear(kColorBufferBit);
-            }
+        const bool culled = boxes && cull_to_boxes(p, meshes, *boxes);
+        f.glEnable(kScissorTest);
+        f.glClearColor(background[0], background[1], background[2], background[3]);
+        const std::size_t clears = culled ? parts_.size() : areas.size();
+        for (std::size_t i = 0; i < clears && !covered; ++i) {
+            if (culled && parts_[i].covered) continue;
+            const PixelBox& b = culled ? parts_[i].box : areas[i];
+            f.glScissor(b.x0, height - b.y1, b.x1 - b.x0, b.y1 - b.y0);
+            f.glClear(kColorBufferBit);
+            ++stats_.clears;
         }
+        stats_.cleared = stats_.clears > 0;
         prepare_painting(size, p);
-        upload_frame_buffers();
-        for (const PixelBox& b : areas) {
-            draw_entries(size, p, meshes, boxes ? &b : nullptr, damage_.entry_boxes());
-            stats_.painted_pixels += static_cast<std::uint64_t>(b.area());
+        if (culled) {
+            upload_frame_buffers(&culled_indices_);
+            draw_culled(size, meshes);
+        } else {
+            upload_frame_buffers();
+            for (const PixelBox& b : areas) draw_entries(size, p, meshes, boxes ? &b : nullptr, damage_.entry_boxes());
         }
+        for (const PixelBox& b : areas) stats_.painted_pixels += static_cast<std::uint64_t>(b.area());
         stats_.painted_boxes = areas.size();
         vertex_array_.unbind(*gl_);
         f.glBindBuffer(kElementArrayBuffer, 0);
@@ -555,17 +771,18 @@ void Painter::paint_frame_retained(ScreenSize size, float p, std::span<const Cli
     }
 }
 
-void Painter::upload_frame_buffers() {
+void Painter::upload_frame_buffers(const std::vector<std::uint32_t>* indices) {
     frame_buffers_current_ = true;
-    if (frame_indices_.empty()) return;
+    const std::vector<std::uint32_t>& ix = indices ? *indices : frame_indices_;
+    if (ix.empty()) return;
     const GlFunctions& f = gl_->fn;
     f.glBindBuffer(kArrayBuffer, vertex_buffer_);
     f.glBufferData(kArrayBuffer, static_cast<std::ptrdiff_t>(frame_vertices_.size() * sizeof(Vertex)),
                    frame_vertices_.data(), kStreamDraw);
-    f.glBufferData(kElementArrayBuffer, static_cast<std::ptrdiff_t>(frame_indices_.size() * sizeof(std::uint32_t)),
-                   frame_indices_.data(), kStreamDraw);
+    f.glBufferData(kElementArrayBuffer, static_cast<std::ptrdiff_t>(ix.size() * sizeof(std::uint32_t)), ix.data(),
+                   kStreamDraw);
     stats_.buffer_uploads += 2;
-    stats_.buffer_bytes += frame_vertices_.size() * sizeof(Vertex) + frame_indices_.size() * 4;
+    stats_.buffer_bytes += frame_vertices_.size() * sizeof(Vertex) + ix.size() * 4;
 }
 
 void Painter::paint_mesh(const Mesh& mesh) {

@@ -56,10 +56,12 @@ struct FrameStats {
     std::size_t texture_uploads = 0;
     std::size_t texture_bytes = 0;
     std::size_t draw_calls = 0;
+    std::size_t triangles = 0;          // given to the draw calls
     std::size_t opaque_draw_calls = 0;  // of them, drawn without blending
     std::size_t white_draw_calls = 0;   // drawn without sampling, over the white texel only
     bool whole = true;                  // the whole picture was painted, not only boxes of it
     bool cleared = false;               // cleared first (no opaque rectangle covered the screen)
+    std::size_t clears = 0;             // scissored clears, of the background or in place of a rectangle
     std::size_t painted_boxes = 0;
     std::uint64_t painted_pixels = 0;
 };
@@ -102,6 +104,7 @@ public:
     bool software_renderer() const { return software_renderer_; }
     void set_retain_in(RetainIn where) {
         retain_in_ = where;
+        clears_for_rectangles_.reset();
         damage_.forget();
     }
 
@@ -139,14 +142,25 @@ public:
 private:
     Painter() = default;
     bool bind_mesh_texture(TextureId id);
-    // The frame's vertices and indices, gathered by paint_clipped_meshes, into the two buffers.
-    void upload_frame_buffers();
+    // The frame's vertices and indices, gathered by paint_clipped_meshes, into the two buffers;
+    // `indices` in place of the gathered ones when given.
+    void upload_frame_buffers(const std::vector<std::uint32_t>* indices = nullptr);
     // Every mesh's vertices and indices into the frame's lists, and each mesh cut into runs of
     // triangles drawn with blending or, where they hide what is under them, without.
-    void gather_frame(std::span<const ClippedMesh> meshes);
+    // With `boxes`, an entry that reaches into none of them is left out.
+    void gather_frame(std::span<const ClippedMesh> meshes, const std::vector<PixelBox>* boxes = nullptr);
     // The gathered frame's entries, within `area` when given (an entry outside it is skipped).
     void draw_entries(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes,
                       const PixelBox* area, std::span<const PixelBox> entry_boxes);
+    // For each box, the gathered runs cut down to the triangles that reach into it (within their
+    // entry's clip), as draws over culled_indices_; false when the damage tracker's triangles do
+    // not match the gathered ones.
+    bool cull_to_boxes(float pixels_per_point, std::span<const ClippedMesh> meshes,
+                       std::span<const PixelBox> boxes);
+    void draw_culled(ScreenSize size, std::span<const ClippedMesh> meshes);
+    // The pixels of `box` under the last opaque rectangle that covers at least half of it.
+    std::optional<PixelBox> find_cover(float pixels_per_point, std::span<const ClippedMesh> meshes,
+                                       const PixelBox& box) const;
     // The first entry's first triangles are one opaque rectangle over the whole screen.
     bool covers_screen(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes) const;
     bool make_retained_target(ScreenSize size);
@@ -183,6 +197,27 @@ private:
     };
     std::vector<Run> runs_;
     std::vector<std::array<std::size_t, 2>> entry_runs_;  // each entry's runs in runs_
+    std::vector<std::size_t> entry_offsets_;              // each entry's first index in frame_indices_
+    // A partial frame's draws: triangles of one run of one entry that reach into one box.
+    struct Draw {
+        std::size_t entry = 0;
+        std::size_t offset = 0;  // in culled_indices_
+        std::size_t count = 0;
+        RunKind kind = RunKind::Textured;
+        PixelBox cut{};  // the scissor: its entry's clip within the box
+        TextureId texture{};
+    };
+    // A partial frame's boxes, cut where an opaque rectangle covers most of one, each with its draws.
+    struct Part {
+        PixelBox box{};
+        std::size_t first_draw = 0, end_draw = 0;  // in draws_
+        bool covered = false;                      // an opaque rectangle over all of it: no clear
+        std::optional<Srgba8> clear;               // that rectangle's one colour, cleared to
+    };
+    std::vector<std::uint32_t> culled_indices_;
+    std::vector<Draw> draws_;
+    std::vector<Part> parts_;
+    std::vector<PixelBox> part_boxes_;
     std::array<std::size_t, 2> atlas_size_{};  // of Managed(0), whose texel (0, 0) is white
     bool blending_ = true;
     // A second program for triangles over the white texel only: it samples no texture.
@@ -197,6 +232,11 @@ private:
     bool retained_unavailable_ = false;
     RetainIn retain_in_ = RetainIn::OwnFramebuffer;
     bool software_renderer_ = false;
+    bool dithering_ = false;
+    // An opaque rectangle of one colour may be painted as a clear of the kept picture: without
+    // dithering, or with it on a target of eight bits a channel (known once asked).
+    std::optional<bool> clears_for_rectangles_;
+    bool clears_for_rectangles();
     DamageTracker damage_;
     FrameStats stats_;
 };

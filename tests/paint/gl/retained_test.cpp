@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "gl_fixture.h"
 #include "paint/gl/painter.h"
@@ -17,7 +18,8 @@ constexpr int kWidth = 320, kHeight = 240;
 constexpr std::array<float, 4> kBackground{0.9f, 0.9f, 0.9f, 1.0f};
 
 // What changes between the frames of a list view: its scroll, the row under the pointer, a popup
-// over it, the colour of a status bar, a ring that moves.
+// over it, the colour of a status bar, a ring that moves (from under a shaded opaque panel). The
+// list's pane has a white background on half pixels.
 struct Scene {
     float scroll = 0;
     int hovered = -1;
@@ -49,6 +51,7 @@ std::vector<ClippedShape> scene_shapes(Fonts& fonts, const Scene& s) {
     shapes.push_back({Rect::everything(), text({6, 8}, "Ramos", Srgba8::white())});
     // The list, clipped to its pane.
     const Rect pane{{70, 20}, {250, 220}};
+    shapes.push_back({Rect::everything(), rect({{70.5f, 19.5f}, {249.5f, 219.5f}}, Srgba8::white())});
     for (int row = 0; row < 20; ++row) {
         const float y = pane.min.y + row * 18.0f - s.scroll;
         if (row % 2) shapes.push_back({pane, rect({{70, y}, {250, y + 18}}, {232, 236, 240, 255})});
@@ -63,6 +66,13 @@ std::vector<ClippedShape> scene_shapes(Fonts& fonts, const Scene& s) {
         shapes.push_back({Rect{{110, 60}, {240, 140}}, text({128, 90}, "Copiar hash", Srgba8::black())});
     }
     shapes.push_back({Rect::everything(), Shape::Circle{s.ring, 12, {}, {2, {200, 40, 40, 255}}}});
+    // An opaque panel shaded from top to bottom, over where the ring starts.
+    auto panel = std::make_shared<Mesh>();
+    for (const auto& [x, y, level] : {std::tuple{255.0f, 25.0f, 250}, {315.0f, 25.0f, 250}, {315.0f, 100.0f, 150},
+                                      {255.0f, 100.0f, 150}})
+        panel->vertices.push_back({{x, y}, {0, 0}, {static_cast<std::uint8_t>(level), 200, 120, 255}});
+    panel->indices = {0, 1, 2, 0, 2, 3};
+    shapes.push_back({Rect::everything(), Shape::Mesh{panel}});
     shapes.push_back({Rect::everything(), rect({{0, 220}, {kWidth, kHeight}}, s.status)});
     shapes.push_back({Rect::everything(), text({76, 223}, "Pronto", Srgba8::white())});
     return shapes;
@@ -90,6 +100,7 @@ struct Step {
     const char* what;
     Scene scene;
     bool partial;  // painted in boxes, not whole
+    bool small;    // the boxes hold few of the frame's triangles
 };
 
 std::vector<Step> steps() {
@@ -110,15 +121,15 @@ std::vector<Step> steps() {
     Scene background_back = no_background;
     background_back.full_background = true;
     return {
-        {"first frame", start, false},
-        {"a row under the pointer", hovered, true},
-        {"a popup over the list", with_popup, true},
-        {"the popup gone, the status bar recoloured", popup_gone, true},
-        {"the list scrolled by half pixels", scrolled, true},
-        {"the ring moved", ring_moved, true},
-        {"the full background dropped", no_background, false},
-        {"the full background back", background_back, false},
-        {"the same frame again", background_back, true},
+        {"first frame", start, false, false},
+        {"a row under the pointer", hovered, true, true},
+        {"a popup over the list", with_popup, true, false},
+        {"the popup gone, the status bar recoloured", popup_gone, true, false},
+        {"the list scrolled by half pixels", scrolled, true, false},
+        {"the ring moved", ring_moved, true, false},
+        {"the full background dropped", no_background, false, false},
+        {"the full background back", background_back, false, false},
+        {"the same frame again", background_back, true, true},
     };
 }
 
@@ -166,6 +177,13 @@ TEST_P(RetainedPicture, EachFrameReadsBackAsTheSameFramePaintedWhole) {
         EXPECT_EQ(!stats.whole, sequence[i].partial);
         if (sequence[i].partial) {
             EXPECT_LT(stats.painted_pixels, std::uint64_t{kWidth} * kHeight / 2) << stats.painted_boxes << " boxes";
+        }
+        if (sequence[i].small) {
+            // Only the triangles that reach into the boxes are drawn.
+            std::size_t triangles = 0;
+            for (const ClippedMesh& m : frames[i])
+                if (const auto* mesh = std::get_if<Mesh>(&m.content)) triangles += mesh->indices.size() / 3;
+            EXPECT_LT(stats.triangles, triangles / 4);
         }
     }
     // A changed texture may change any triangle that samples it: all of it is painted again.
