@@ -156,6 +156,7 @@ std::optional<fs::path> write_start_config(const fs::path& repo, int tabs, std::
 int run_child(std::size_t page) {
     shell::WindowOptions options;
     options.fonts = [] { return ui::interface_font_definitions(); };  // as the program starts
+    shell::prepare_window_environment(options);
     auto start = std::make_shared<StartLoads>(start_loads(CommandLine{}));
     auto failure = shell::run_shell(options, [page, start](shell::CreationContext& context) -> std::unique_ptr<shell::ShellApp> {
         const auto made = Clock::now();

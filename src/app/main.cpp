@@ -22,12 +22,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto line = std::get<CommandLine>(std::move(parsed));
-    // The configuration and the first loads run while the window opens.
-    auto start = std::make_shared<StartLoads>(start_loads(line));
-
     shell::WindowOptions options;
     options.title = "Quorvane";
     options.app_id = "quorvane";
+    // The environment is set before any thread starts; the configuration and the first loads then
+    // run while the window opens.
+    shell::prepare_window_environment(options);
+    auto start = std::make_shared<StartLoads>(start_loads(line));
+
     options.inner_width = 1366;
     options.inner_height = 740;
     options.min_width = 900;

@@ -189,10 +189,7 @@ std::optional<std::string> Shell::open() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
-    if (!options_.app_id.empty()) {
-        SDL_setenv("SDL_VIDEO_X11_WMCLASS", options_.app_id.c_str(), 0);
-        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.app_id.c_str(), 0);
-    }
+    prepare_window_environment(options_);
     if (options_.active == false) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return std::string("não foi possível iniciar o SDL: ") + SDL_GetError();
@@ -653,6 +650,14 @@ void Shell::teardown() {
 }
 
 }  // namespace
+
+void prepare_window_environment(const WindowOptions& options) {
+    // Names already there are left as they are: the environment does not change.
+    if (!options.app_id.empty()) {
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
+    }
+}
 
 std::optional<std::string> run_shell(const WindowOptions& options, const AppCreator& creator) {
     Shell shell(options);

@@ -112,6 +112,12 @@ struct CreationContext {
 
 using AppCreator = std::function<std::unique_ptr<ShellApp>(CreationContext& context)>;
 
+// Sets what the window system reads from the process environment (the window's class name).
+// Changing the environment while another thread reads it (a child process being started) is not
+// safe: a program that starts threads before its window calls this first; run_shell then leaves
+// the environment as it is.
+void prepare_window_environment(const WindowOptions& options);
+
 // Opens the window, calls the creator once, runs the event loop until the window closes, calls
 // on_exit and drops the App. Returns an error description when the window, its GL context or the
 // loop fails.

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <unistd.h>
+
 #include "shell/bridge.h"
 
 namespace quorvane::shell {
@@ -215,6 +217,34 @@ TEST(Shell, AnotherThreadsRepaintRequestWakesTheIdleLoop) {
     EXPECT_FALSE(watchdog.fired);
     EXPECT_GE(frames, 3);
     kept();  // harmless once the window is gone
+}
+
+// Other threads (loads starting git) read the environment while the window opens: once it is
+// prepared, opening the window changes none of it.
+TEST(Shell, AWindowWithItsEnvironmentPreparedLeavesTheEnvironmentAlone) {
+    if (!has_display()) GTEST_SKIP() << "no display";
+    Watchdog watchdog;
+    WindowOptions options = small_window();
+    options.app_id = "quorvane-teste-ambiente";
+    unsetenv("SDL_VIDEO_X11_WMCLASS");
+    unsetenv("SDL_VIDEO_WAYLAND_WMCLASS");
+    prepare_window_environment(options);
+    ASSERT_STREQ(std::getenv("SDL_VIDEO_X11_WMCLASS"), "quorvane-teste-ambiente");
+    char** const before = environ;
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) entries.emplace_back(*e);
+    bool same = false;
+    auto error = run_shell(options, [&](CreationContext& context) -> std::unique_ptr<ShellApp> {
+        std::vector<std::string> now;
+        for (char** e = environ; *e; ++e) now.emplace_back(*e);
+        same = environ == before && now == entries;
+        return std::make_unique<IdleApp>(context.request_repaint);
+    });
+    ASSERT_FALSE(error) << *error;
+    EXPECT_FALSE(watchdog.fired);
+    EXPECT_TRUE(same);
+    unsetenv("SDL_VIDEO_X11_WMCLASS");
+    unsetenv("SDL_VIDEO_WAYLAND_WMCLASS");
 }
 
 TEST(Shell, ReportsAWindowThatCannotBeMade) {
