@@ -415,28 +415,8 @@ void Painter::draw_entries(ScreenSize size, float p, std::span<const ClippedMesh
                 white_current_ = false;
             }
             if (!bind_mesh_texture(mesh->texture)) continue;
-            for (std::size_t r = entry_runs_[e][0]; r < entry_runs_[e][1]; ++r) {
-                const Run& run = runs_[r];
-                const bool opaque = run.kind == RunKind::Opaque;
-                if (opaque == blending_) {
-                    blending_ = !opaque;
-                    if (blending_)
-                        f.glEnable(kBlend);
-                    else
-                        f.glDisable(kBlend);
-                }
-                const bool white = run.kind != RunKind::Textured && white_program_ != 0;
-                if (white != white_current_) {
-                    f.glUseProgram(white ? white_program_ : program_);
-                    white_current_ = white;
-                }
-                f.glDrawElements(kTriangles, static_cast<GLsizei>(run.count), kUnsignedInt,
-                                 reinterpret_cast<const void*>(run.offset * sizeof(std::uint32_t)));
-                ++stats_.draw_calls;
-                stats_.triangles += run.count / 3;
-                if (opaque) ++stats_.opaque_draw_calls;
-                if (white) ++stats_.white_draw_calls;
-            }
+            for (std::size_t r = entry_runs_[e][0]; r < entry_runs_[e][1]; ++r)
+                draw_run(runs_[r].kind, runs_[r].offset, runs_[r].count);
             continue;
         }
         const auto& callback = std::get<RenderCallback>(entry.content);
@@ -629,28 +609,32 @@ void Painter::draw_culled(ScreenSize size, std::span<const ClippedMesh> meshes) 
                 }
                 bound = bind_mesh_texture(draw.texture);
             }
-            if (!bound) continue;
-            const bool opaque = draw.kind == RunKind::Opaque;
-            if (opaque == blending_) {
-                blending_ = !opaque;
-                if (blending_)
-                    f.glEnable(kBlend);
-                else
-                    f.glDisable(kBlend);
-            }
-            const bool white = draw.kind != RunKind::Textured && white_program_ != 0;
-            if (white != white_current_) {
-                f.glUseProgram(white ? white_program_ : program_);
-                white_current_ = white;
-            }
-            f.glDrawElements(kTriangles, static_cast<GLsizei>(draw.count), kUnsignedInt,
-                             reinterpret_cast<const void*>(draw.offset * sizeof(std::uint32_t)));
-            ++stats_.draw_calls;
-            stats_.triangles += draw.count / 3;
-            if (opaque) ++stats_.opaque_draw_calls;
-            if (white) ++stats_.white_draw_calls;
+            if (bound) draw_run(draw.kind, draw.offset, draw.count);
         }
     }
+}
+
+void Painter::draw_run(RunKind kind, std::size_t offset, std::size_t count) {
+    const GlFunctions& f = gl_->fn;
+    const bool opaque = kind == RunKind::Opaque;
+    if (opaque == blending_) {
+        blending_ = !opaque;
+        if (blending_)
+            f.glEnable(kBlend);
+        else
+            f.glDisable(kBlend);
+    }
+    const bool white = kind != RunKind::Textured && white_program_ != 0;
+    if (white != white_current_) {
+        f.glUseProgram(white ? white_program_ : program_);
+        white_current_ = white;
+    }
+    f.glDrawElements(kTriangles, static_cast<GLsizei>(count), kUnsignedInt,
+                     reinterpret_cast<const void*>(offset * sizeof(std::uint32_t)));
+    ++stats_.draw_calls;
+    stats_.triangles += count / 3;
+    if (opaque) ++stats_.opaque_draw_calls;
+    if (white) ++stats_.white_draw_calls;
 }
 
 bool Painter::covers_screen(ScreenSize size, float p, std::span<const ClippedMesh> meshes) const {

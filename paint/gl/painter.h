@@ -190,6 +190,8 @@ private:
     std::vector<std::uint8_t> texture_bytes_;
     bool frame_buffers_current_ = false;  // the buffers hold the frame's meshes, not paint_mesh's
     enum class RunKind : std::uint8_t { Textured, White, Opaque };
+    // One run of the frame's indices with the blending and program its kind needs.
+    void draw_run(RunKind kind, std::size_t offset, std::size_t count);
     struct Run {
         std::size_t offset = 0;  // in frame_indices_
         std::size_t count = 0;
