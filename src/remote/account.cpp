@@ -194,16 +194,20 @@ bool is_plain_name(std::string_view text) {
     return true;
 }
 
-// A path without blanks or control characters that does not begin with "-".
-bool is_plain_path(std::string_view path) {
-    if (path.empty() || path.front() == '-') return false;
-    for (std::size_t i = 0; i < path.size();) {
+// Any Unicode white space or control character.
+bool has_blank_or_control(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
         std::size_t length = 0;
-        const char32_t c = decode_code_point(path, i, length);
-        if (c <= 32 || (c >= 127 && c <= 160)) return false;
+        const char32_t c = decode_code_point(text, i, length);
+        if (is_unicode_whitespace(c) || is_control_character(c)) return true;
         i += length;
     }
-    return true;
+    return false;
+}
+
+// A path without blanks or control characters that does not begin with "-".
+bool is_plain_path(std::string_view path) {
+    return !path.empty() && path.front() != '-' && !has_blank_or_control(path);
 }
 
 // The host name without its port, lower-cased.
@@ -268,8 +272,10 @@ Result<std::string> checked_clone_url(const RemoteRepo& repo, const Account& acc
     constexpr std::string_view ssh = "ssh://";
     if (rest.substr(0, https.size()) == https) {
         // The host compared is the one git will contact, as its URL reader (curl) finds it.
+        // Nowhere a blank or a control character, the user part before the host included.
         const auto address = parse_https_address(url);
-        if (!address || address->query_or_fragment || address->path.empty() || !is_plain_path(address->path.substr(1)))
+        if (!address || address->query_or_fragment || address->path.empty() || !is_plain_path(address->path.substr(1)) ||
+            has_blank_or_control(url))
             return make_error(malformed);
         const auto own = parse_https_address("https://" + account_host + "/");
         if (!own || address->host != own->host || address->port != own->port) return make_error(foreign);
