@@ -112,10 +112,6 @@ StartedLoad start_command_line_load(const std::filesystem::path& path, const Req
                        })};
 }
 
-}  // namespace
-
-namespace {
-
 bool git_starts() {
     std::error_code ec;
     auto temp = std::filesystem::temp_directory_path(ec);
