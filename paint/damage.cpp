@@ -36,6 +36,52 @@ std::uint64_t triangle_digest(const Vertex& a, const Vertex& b, const Vertex& c)
     return h;
 }
 
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+    return h ^ (h >> 32);
+}
+
+std::uint64_t mix_box(std::uint64_t h, const PixelBox& b) {
+    return mix(mix(h, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(b.x0)) << 32) |
+                          static_cast<std::uint32_t>(b.y0)),
+               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(b.x1)) << 32) | static_cast<std::uint32_t>(b.y1));
+}
+
+// Moved down by dy rows, edges at the ends of the range staying there.
+PixelBox shifted(const PixelBox& b, std::int32_t dy) {
+    const auto move = [dy](std::int32_t y) {
+        constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+        constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{y} + dy, kLow, kHigh));
+    };
+    return {b.x0, move(b.y0), b.x1, move(b.y1)};
+}
+
+// The pieces of `b` outside `hole`.
+void subtract(const PixelBox& b, const PixelBox& hole, std::vector<PixelBox>& out) {
+    const PixelBox h = b.intersection(hole);
+    if (h.is_empty()) {
+        if (!b.is_empty()) out.push_back(b);
+        return;
+    }
+    for (const PixelBox& piece : {PixelBox{b.x0, b.y0, b.x1, h.y0}, PixelBox{b.x0, h.y1, b.x1, b.y1},
+                                  PixelBox{b.x0, h.y0, h.x0, h.y1}, PixelBox{h.x1, h.y0, b.x1, h.y1}})
+        if (!piece.is_empty()) out.push_back(piece);
+}
+
+// A scroll by whole pixels, within the screen.
+std::optional<PixelMove> plan_move(const ScrollHint& s, float p, const PixelBox& screen) {
+    const float moved = s.dy * p;
+    if (!std::isfinite(moved) || std::abs(moved) > 1.0e6f) return std::nullopt;
+    const float rows = std::round(moved);
+    if (rows == 0 || std::abs(moved - rows) > 1.0e-3f) return std::nullopt;
+    PixelMove m{clip_pixel_box(s.area, p).intersection(screen), static_cast<std::int32_t>(rows), s.dy};
+    const PixelBox to = m.to();
+    if (to.is_empty() || m.copies() > PixelMove::kMostCopies) return std::nullopt;
+    return m;
+}
+
 }  // namespace
 
 PixelBox PixelBox::intersection(const PixelBox& o) const {
@@ -63,27 +109,112 @@ PixelBox clip_pixel_box(const Rect& clip, float p) {
 
 void merge_boxes(std::vector<PixelBox>& boxes, std::size_t limit) {
     std::erase_if(boxes, [](const PixelBox& b) { return b.is_empty(); });
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (std::size_t i = 0; i < boxes.size() && !merged; ++i) {
+    // Many boxes: the tiles of a coarse grid that they reach, joined into rows and the rows into
+    // blocks.
+    constexpr std::size_t kMany = 16;
+    if (boxes.size() > kMany) {
+        // Those inside another first (a frame's and the last frame's are often the same).
+        std::sort(boxes.begin(), boxes.end(), [](const PixelBox& a, const PixelBox& b) { return a.area() > b.area(); });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const PixelBox& b = boxes[i];
+            bool inside = false;
+            for (std::size_t k = 0; k < kept && !inside; ++k) inside = boxes[k].intersection(b) == b;
+            if (!inside) boxes[kept++] = b;
+        }
+        boxes.resize(kept);
+    }
+    if (boxes.size() > kMany) {
+        PixelBox all;
+        for (const PixelBox& b : boxes) all = all.united(b);
+        constexpr std::int32_t kCells = 160;
+        const std::int32_t side =
+            std::max<std::int32_t>(4, (std::max(all.x1 - all.x0, all.y1 - all.y0) + kCells - 1) / kCells);
+        const std::int32_t columns = (all.x1 - all.x0 + side - 1) / side, rows = (all.y1 - all.y0 + side - 1) / side;
+        std::vector<bool> reached(static_cast<std::size_t>(columns * rows), false);
+        for (const PixelBox& b : boxes)
+            for (std::int32_t r = (b.y0 - all.y0) / side; r <= (b.y1 - 1 - all.y0) / side; ++r)
+                for (std::int32_t c = (b.x0 - all.x0) / side; c <= (b.x1 - 1 - all.x0) / side; ++c)
+                    reached[static_cast<std::size_t>(r * columns + c)] = true;
+        boxes.clear();
+        std::vector<PixelBox> open, still_open;  // blocks that the last row's runs continue
+        for (std::int32_t r = 0; r <= rows; ++r) {
+            still_open.clear();
+            for (std::int32_t c = 0; r < rows && c < columns;) {
+                if (!reached[static_cast<std::size_t>(r * columns + c)]) {
+                    ++c;
+                    continue;
+                }
+                std::int32_t end = c;
+                while (end < columns && reached[static_cast<std::size_t>(r * columns + end)]) ++end;
+                const PixelBox run{all.x0 + c * side, all.y0 + r * side, std::min(all.x1, all.x0 + end * side),
+                                   std::min(all.y1, all.y0 + (r + 1) * side)};
+                const auto same = std::find_if(open.begin(), open.end(), [&](const PixelBox& o) {
+                    return o.x0 == run.x0 && o.x1 == run.x1 && o.y1 == run.y0;
+                });
+                if (same != open.end()) {
+                    still_open.push_back({same->x0, same->y0, same->x1, run.y1});
+                    *same = {};
+                } else {
+                    still_open.push_back(run);
+                }
+                c = end;
+            }
+            for (const PixelBox& o : open)
+                if (!o.is_empty()) boxes.push_back(o);
+            open.swap(still_open);
+        }
+    }
+    while (boxes.size() > 1) {
+        std::size_t best_i = 0, best_j = 1;
+        std::int64_t best_waste = std::numeric_limits<std::int64_t>::max();
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
             for (std::size_t j = i + 1; j < boxes.size(); ++j) {
                 const PixelBox& a = boxes[i];
                 const PixelBox& b = boxes[j];
-                if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) {
-                    boxes[i] = a.united(b);
-                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
-                    merged = true;
-                    break;
+                const std::int64_t covered = a.area() + b.area() - a.intersection(b).area();
+                const std::int64_t waste = a.united(b).area() - covered;
+                if (waste < best_waste) {
+                    best_waste = waste;
+                    best_i = i;
+                    best_j = j;
                 }
             }
         }
+        // Joined when the one box paints few pixels more than the two; a box of its own costs
+        // about as much as painting this many.
+        constexpr std::int64_t kBoxCost = 2048;
+        if (best_waste > kBoxCost && boxes.size() <= limit) break;
+        boxes[best_i] = boxes[best_i].united(boxes[best_j]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(best_j));
     }
-    if (boxes.size() > limit) {
-        PixelBox all;
-        for (const PixelBox& b : boxes) all = all.united(b);
-        boxes.assign(1, all);
+}
+
+std::optional<Rect> quad_rectangle(const std::array<const Vertex*, 6>& corners) {
+    Rect bounds{corners[0]->pos, corners[0]->pos};
+    for (const Vertex* c : corners) {
+        bounds.min = {std::min(bounds.min.x, c->pos.x), std::min(bounds.min.y, c->pos.y)};
+        bounds.max = {std::max(bounds.max.x, c->pos.x), std::max(bounds.max.y, c->pos.y)};
     }
+    const auto corner_of = [&](const Vertex* c) {
+        const bool right = c->pos.x == bounds.max.x, bottom = c->pos.y == bounds.max.y;
+        if (!right && c->pos.x != bounds.min.x) return -1;
+        if (!bottom && c->pos.y != bounds.min.y) return -1;
+        return (bottom ? 2 : 0) + (right ? 1 : 0);
+    };
+    int missing[2];
+    for (int t = 0; t < 2; ++t) {
+        int seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int c = corner_of(corners[3 * t + k]);
+            if (c < 0 || (seen & (1 << c))) return std::nullopt;
+            seen |= 1 << c;
+        }
+        missing[t] = 0;
+        while (seen & (1 << missing[t])) ++missing[t];
+    }
+    if (missing[0] != 3 - missing[1]) return std::nullopt;
+    return bounds;
 }
 
 bool DamageTracker::same_mesh(const Entry& old, const ClippedMesh& m) const {
@@ -144,9 +275,143 @@ void DamageTracker::summarise(std::span<const ClippedMesh> meshes) {
     }
 }
 
+void DamageTracker::key_triangles(const PixelMove& m, float p, bool last, std::vector<Keyed>& out) const {
+    out.clear();
+    const std::vector<Entry>& entries = last ? entries_ : next_entries_;
+    const std::vector<Triangle>& triangles = last ? triangles_ : next_triangles_;
+    const std::vector<Vertex>& vertices = last ? vertices_ : next_vertices_;
+    const std::vector<std::uint32_t>& indices = last ? indices_ : next_indices_;
+    const PixelBox to = m.to();
+    // The last frame's pixels, and its triangles, as the move leaves them.
+    const std::int32_t shift = last ? m.dy : 0;
+    const float shift_points = last ? m.dy_points : 0.0f;
+    const float area_height = static_cast<float>(m.area.y1 - m.area.y0);
+    for (const Entry& e : entries) {
+        if (e.callback) continue;
+        const PixelBox cut = shifted(clip_pixel_box(e.clip, p), shift).intersection(to);
+        if (cut.is_empty()) continue;
+        const std::uint64_t entry_key =
+            mix_box(mix(mix(0, static_cast<std::uint64_t>(e.texture.kind)), e.texture.id), cut);
+        const std::size_t n = e.end - e.first;
+        const auto corner = [&](std::size_t triangle, std::size_t k) -> const Vertex& {
+            return vertices[e.vertex + indices[e.index + 3 * triangle + k]];
+        };
+        for (std::size_t t = 0; t < n; ++t) {
+            const Rect& b = triangles[e.first + t].bounds;
+            const PixelBox box = shifted(pixel_box_around(b, p), shift).intersection(cut);
+            // A rectangle alike in every row that stays where it is while what is in it scrolls
+            // (a pane's background, a column's rule, their soft edges), keyed without its rows.
+            if (t + 1 < n && (b.max.y - b.min.y) * p * 2 >= area_height) {
+                std::array<const Vertex*, 6> corners;
+                for (std::size_t k = 0; k < 6; ++k) corners[k] = &corner(t + k / 3, k % 3);
+                // Corners at the same x alike: the same pixels in every row.
+                bool flat = true;
+                for (const Vertex* c : corners)
+                    for (const Vertex* d : corners)
+                        flat = flat && (c->pos.x != d->pos.x || (c->colour == d->colour && c->uv == d->uv));
+                if (const std::optional<Rect> rect = flat ? quad_rectangle(corners) : std::nullopt) {
+                    Vertex flattened[6];
+                    for (std::size_t k = 0; k < 6; ++k) {
+                        flattened[k] = *corners[k];
+                        flattened[k].pos.y = 0;
+                    }
+                    const PixelBox second = shifted(pixel_box_around(triangles[e.first + t + 1].bounds, p), shift);
+                    const PixelBox both = box.united(second.intersection(cut));
+                    if (!both.is_empty()) {
+                        const std::uint64_t digest = mix(triangle_digest(flattened[0], flattened[1], flattened[2]),
+                                                         triangle_digest(flattened[3], flattened[4], flattened[5]));
+                        const float moved = static_cast<float>(shift);
+                        out.push_back(
+                            {mix(entry_key, digest), both, cut, rect->min.y * p + moved, rect->max.y * p + moved});
+                    }
+                    ++t;
+                    continue;
+                }
+            }
+            if (box.is_empty()) continue;
+            std::uint64_t digest = triangles[e.first + t].digest;
+            if (last) {
+                Vertex moved[3] = {corner(t, 0), corner(t, 1), corner(t, 2)};
+                for (Vertex& v : moved) v.pos.y += shift_points;
+                digest = triangle_digest(moved[0], moved[1], moved[2]);
+            }
+            out.push_back({mix(entry_key, digest), box});
+        }
+    }
+}
+
+bool DamageTracker::moved_damage(const PixelMove& m, float p, std::vector<PixelBox>& boxes) {
+    key_triangles(m, p, true, keyed_last_);
+    key_triangles(m, p, false, keyed_next_);
+    // Paired in drawing order, each of this frame's triangles with the first one of the last
+    // frame's after the one paired before; a pixel that only paired triangles reach is the same.
+    // Most follow the one paired before; the others are looked up in the keys sorted.
+    order_.clear();
+    const auto find = [&](std::uint64_t key, std::size_t after) -> std::size_t {
+        if (after < keyed_last_.size() && keyed_last_[after].key == key) return after;
+        if (order_.empty()) {
+            order_.resize(keyed_last_.size());
+            for (std::size_t i = 0; i < keyed_last_.size(); ++i) order_[i] = {keyed_last_[i].key, i};
+            std::sort(order_.begin(), order_.end());
+        }
+        const auto at = std::lower_bound(order_.begin(), order_.end(), std::pair{key, after});
+        return at == order_.end() || at->first != key ? keyed_last_.size() : at->second;
+    };
+    paired_last_.assign(keyed_last_.size(), false);
+    paired_next_.assign(keyed_next_.size(), false);
+    std::vector<bool>& paired_last = paired_last_;
+    std::vector<bool>& paired_next = paired_next_;
+    std::size_t after = 0;  // of the last frame's, the first that may still be paired
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < keyed_next_.size(); ++i) {
+        const std::size_t at = find(keyed_next_[i].key, after);
+        if (at == keyed_last_.size()) continue;
+        paired_last[at] = true;
+        paired_next[i] = true;
+        after = at + 1;
+        ++pairs;
+    // Paired rectangles differ in the rows between their tops and between their bottoms.
+        const Keyed& now = keyed_next_[i];
+        const Keyed& then = keyed_last_[at];
+        if (now.cut.is_empty()) continue;
+        for (const auto& [y, z] : {std::pair{now.top, then.top}, std::pair{now.bottom, then.bottom}}) {
+            if (y == z) continue;
+            const auto low = static_cast<std::int32_t>(std::floor(std::min(y, z))) - 1;
+            const auto high = static_cast<std::int32_t>(std::ceil(std::max(y, z))) + 1;
+            boxes.push_back(PixelBox{now.box.x0, low, now.box.x1, high}.intersection(now.cut));
+        }
+    }
+    // The unpaired, neighbours in drawing order joined while that stays tight.
+    const auto add = [&](const std::vector<Keyed>& list, const std::vector<bool>& paired) {
+        PixelBox run;
+        std::size_t previous = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (paired[i]) continue;
+            const PixelBox& box = list[i].box;
+            if (!run.is_empty() && previous + 1 == i) {
+                const PixelBox joined = run.united(box);
+                if (joined.area() <= 2 * (run.area() + box.area()) + 256) {
+                    run = joined;
+                    previous = i;
+                    continue;
+                }
+            }
+            if (!run.is_empty()) boxes.push_back(run);
+            run = box;
+            previous = i;
+        }
+        if (!run.is_empty()) boxes.push_back(run);
+    };
+    add(keyed_last_, paired_last);
+    add(keyed_next_, paired_next);
+    return pairs * 2 >= keyed_next_.size();
+}
+
 std::optional<std::vector<PixelBox>> DamageTracker::update(std::span<const ClippedMesh> meshes,
                                                            std::array<std::uint32_t, 2> screen, float p,
-                                                           bool textures_changed) {
+                                                           bool textures_changed,
+                                                           const std::optional<ScrollHint>& scroll) {
+    move_.reset();
     summarise(meshes);
     const PixelBox screen_box{0, 0, static_cast<std::int32_t>(screen[0]), static_cast<std::int32_t>(screen[1])};
 
@@ -199,12 +464,40 @@ std::optional<std::vector<PixelBox>> DamageTracker::update(std::span<const Clipp
         };
         for (std::size_t i = 0; i < front; ++i) compare_pair(entries_[i], next_entries_[i]);
         for (std::size_t i = 0; i < back; ++i) compare_pair(entries_[old_n - 1 - i], next_entries_[new_n - 1 - i]);
-        // Entries of one frame only: all of their triangles.
-        for (std::size_t i = front; i < old_n - back; ++i)
-            damage(entries_[i], triangles_, entries_[i].first, entries_[i].end);
-        for (std::size_t i = front; i < new_n - back; ++i)
-            damage(next_entries_[i], next_triangles_, next_entries_[i].first, next_entries_[i].end);
+        // Between them, each entry paired in order with the next of the last frame's with its
+        // clip and texture not far on (a popup over them changes only its own); entries of
+        // one frame only: all of their triangles.
+        constexpr std::size_t kLookAhead = 64;
+        std::size_t old_at = front;
+        for (std::size_t i = front; i < new_n - back; ++i) {
+            const Entry& e = next_entries_[i];
+            std::size_t found = old_at;
+            while (found < old_n - back && found < old_at + kLookAhead && !same_key(entries_[found], e)) ++found;
+            if (found < old_n - back && same_key(entries_[found], e)) {
+                for (; old_at < found; ++old_at)
+                    damage(entries_[old_at], triangles_, entries_[old_at].first, entries_[old_at].end);
+                compare_pair(entries_[found], e);
+                old_at = found + 1;
+            } else {
+                damage(e, next_triangles_, e.first, e.end);
+            }
+        }
+        for (; old_at < old_n - back; ++old_at)
+            damage(entries_[old_at], triangles_, entries_[old_at].first, entries_[old_at].end);
         for (PixelBox& b : boxes) b = b.intersection(screen_box);
+        const std::optional<PixelMove> move = scroll ? plan_move(*scroll, p, screen_box) : std::nullopt;
+        std::vector<PixelBox> moved;
+        if (move) {
+            // Outside the area as compared above; in it, the strip the move uncovers and where
+            // this frame differs from the last one moved. Made when at least half of what is
+            // in it now was there before.
+            for (const PixelBox& b : boxes) subtract(b, move->area, moved);
+            subtract(move->area, move->to(), moved);
+            if (moved_damage(*move, p, moved)) {
+                boxes.swap(moved);
+                move_ = move;
+            }
+        }
         merge_boxes(boxes, kMaxBoxes);
         result = std::move(boxes);
     }

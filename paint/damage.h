@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "paint/shape.h"
@@ -24,6 +25,35 @@ struct PixelBox {
     PixelBox united(const PixelBox& o) const;
 };
 
+// A part of the screen whose content may have moved down by `dy` points since the last frame (up
+// when negative), as a scrolled area's does: the tracker checks it against the meshes.
+struct ScrollHint {
+    Rect area{};  // points, the scrolled area's clip
+    float dy = 0;
+};
+
+// Pixels of the last frame that this frame shows again `dy` rows lower (higher when negative),
+// within `area`: those of `from()` are copied to `to()` before the damaged boxes are painted.
+struct PixelMove {
+    PixelBox area{};
+    std::int32_t dy = 0;
+    float dy_points = 0;
+
+    PixelBox to() const { return area.intersection({area.x0, area.y0 + dy, area.x1, area.y1 + dy}); }
+    PixelBox from() const {
+        const PixelBox t = to();
+        return {t.x0, t.y0 - dy, t.x1, t.y1 - dy};
+    }
+    // Copied in strips as tall as the move, so that no copy overlaps itself; a move that would
+    // take more copies than kMostCopies is not made (painting the rows costs less).
+    static constexpr std::int32_t kMostCopies = 24;
+    std::int32_t copies() const {
+        const std::int32_t step = dy < 0 ? -dy : dy;
+        const PixelBox t = to();
+        return step == 0 || t.is_empty() ? 0 : (t.y1 - t.y0 + step - 1) / step;
+    }
+};
+
 // The pixels a rect in points may touch: its edges rounded outwards.
 PixelBox pixel_box_around(const Rect& rect, float pixels_per_point);
 // The pixels of a clip rect, as the scissor takes them (edges rounded to the nearest pixel).
@@ -36,10 +66,15 @@ public:
 
     // The boxes where this frame differs from the last one given, cut to the screen; none when the
     // picture is the same. Nothing known (the first frame, another size or scale, a paint
-    // callback, changed textures) gives std::nullopt: all of it may differ.
+    // callback, changed textures) gives std::nullopt: all of it may differ. With a scroll whose
+    // rows moved by whole pixels, the boxes are where this frame differs from the last one with
+    // that move made (see move()).
     std::optional<std::vector<PixelBox>> update(std::span<const ClippedMesh> meshes,
                                                 std::array<std::uint32_t, 2> screen, float pixels_per_point,
-                                                bool textures_changed);
+                                                bool textures_changed,
+                                                const std::optional<ScrollHint>& scroll = std::nullopt);
+    // After an update that gave boxes: the move they were found with, to be made first.
+    const std::optional<PixelMove>& move() const { return move_; }
     // The next update reports everything.
     void forget() { known_ = false; }
     // After update: each entry's triangles within its clip, in pixels (empty for a callback).
@@ -70,6 +105,21 @@ private:
     // copied from it.
     void summarise(std::span<const ClippedMesh> meshes);
     bool same_mesh(const Entry& old, const ClippedMesh& m) const;
+    // Within the move's destination, the boxes where this frame differs from the last one moved;
+    // whether at least half of this frame's triangles there were in the last one.
+    bool moved_damage(const PixelMove& move, float pixels_per_point, std::vector<PixelBox>& boxes);
+    // The triangles of one frame that reach into the move's destination, each with what decides
+    // its pixels there (the last frame's moved); a rectangle alike in every row and at least half
+    // as tall as the area paints the same there moved or not but for its edges, and is keyed
+    // without its rows.
+    struct Keyed {
+        std::uint64_t key = 0;
+        PixelBox box{};
+        // A rectangle keyed without its rows: its clip there and its top and bottom, pixels.
+        PixelBox cut{};
+        float top = 0, bottom = 0;
+    };
+    void key_triangles(const PixelMove& move, float pixels_per_point, bool last, std::vector<Keyed>& out) const;
 
     bool known_ = false;
     std::array<std::uint32_t, 2> screen_{};
@@ -79,9 +129,18 @@ private:
     std::vector<Vertex> vertices_, next_vertices_;  // each frame's meshes, kept to compare
     std::vector<std::uint32_t> indices_, next_indices_;
     std::vector<PixelBox> entry_boxes_;
+    std::optional<PixelMove> move_;
+    std::vector<Keyed> keyed_last_, keyed_next_;
+    std::vector<std::pair<std::uint64_t, std::size_t>> order_;
+    std::vector<bool> paired_last_, paired_next_;
 };
 
-// Joins boxes that overlap or touch until none do; more than `limit` left become one.
+// Joins boxes where one box costs few more pixels than the two, then, while more than `limit` are
+// left, the pairs that cost fewest. The boxes left may overlap.
 void merge_boxes(std::vector<PixelBox>& boxes, std::size_t limit);
+
+// The rectangle that two triangles (their six corners) make, each with three of its corners and
+// leaving out the corner opposite the other's; none when they make no such rectangle.
+std::optional<Rect> quad_rectangle(const std::array<const Vertex*, 6>& corners);
 
 }  // namespace quorvane::paint

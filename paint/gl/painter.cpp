@@ -266,34 +266,12 @@ constexpr float kOpaqueRunArea = 400.0f;
 // The two triangles of six indices are one rectangle, which holds every pixel of `box`: each has
 // three of its corners and leaves out the corner opposite the other's.
 bool fills_box(const std::vector<Vertex>& vertices, const std::uint32_t* indices, float p, const PixelBox& box) {
-    const Vertex* corners[6];
+    std::array<const Vertex*, 6> corners;
     for (int i = 0; i < 6; ++i) corners[i] = &vertices[indices[i]];
-    Rect bounds{corners[0]->pos, corners[0]->pos};
-    for (const Vertex* c : corners) {
-        bounds.min = {std::min(bounds.min.x, c->pos.x), std::min(bounds.min.y, c->pos.y)};
-        bounds.max = {std::max(bounds.max.x, c->pos.x), std::max(bounds.max.y, c->pos.y)};
-    }
-    if (bounds.min.x * p > static_cast<float>(box.x0) || bounds.min.y * p > static_cast<float>(box.y0) ||
-        bounds.max.x * p < static_cast<float>(box.x1) || bounds.max.y * p < static_cast<float>(box.y1))
-        return false;
-    const auto corner_of = [&](const Vertex* c) {
-        const bool right = c->pos.x == bounds.max.x, bottom = c->pos.y == bounds.max.y;
-        if (!right && c->pos.x != bounds.min.x) return -1;
-        if (!bottom && c->pos.y != bounds.min.y) return -1;
-        return (bottom ? 2 : 0) + (right ? 1 : 0);
-    };
-    int missing[2];
-    for (int t = 0; t < 2; ++t) {
-        int seen = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int c = corner_of(corners[3 * t + k]);
-            if (c < 0 || (seen & (1 << c))) return false;
-            seen |= 1 << c;
-        }
-        missing[t] = 0;
-        while (seen & (1 << missing[t])) ++missing[t];
-    }
-    return missing[0] == 3 - missing[1];
+    const std::optional<Rect> bounds = quad_rectangle(corners);
+    return bounds && bounds->min.x * p <= static_cast<float>(box.x0) &&
+           bounds->min.y * p <= static_cast<float>(box.y0) && bounds->max.x * p >= static_cast<float>(box.x1) &&
+           bounds->max.y * p >= static_cast<float>(box.y1);
 }
 
 float triangle_area(const Vertex& a, const Vertex& b, const Vertex& c) {
@@ -582,18 +560,19 @@ bool Painter::cull_to_boxes(float p, std::span<const ClippedMesh> meshes, std::s
     return true;
 }
 
-void Painter::draw_culled(ScreenSize size, std::span<const ClippedMesh> meshes) {
+void Painter::draw_culled(ScreenSize size, std::span<const ClippedMesh> meshes,
+                          const std::optional<std::array<float, 4>>& background) {
     const GlFunctions& f = gl_->fn;
     const auto height = static_cast<std::int32_t>(size[1]);
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         const Part& part = parts_[i];
         if (part.clear) {
             const Srgba8 c = *part.clear;
-            f.glScissor(part.box.x0, height - part.box.y1, part.box.x1 - part.box.x0, part.box.y1 - part.box.y0);
-            f.glClearColor(static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
-                           static_cast<float>(c.b) / 255.0f, static_cast<float>(c.a) / 255.0f);
-            f.glClear(kColorBufferBit);
-            ++stats_.clears;
+            clear_box(size, part.box,
+                      {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
+                       static_cast<float>(c.b) / 255.0f, static_cast<float>(c.a) / 255.0f});
+        } else if (background && !part.covered) {
+            clear_box(size, part.box, *background);
         }
         std::size_t entry = meshes.size();
         bool bound = false;
@@ -686,8 +665,37 @@ bool Painter::make_retained_target(ScreenSize size) {
     return true;
 }
 
+bool Painter::can_move_pixels() const {
+    const GlFunctions& f = gl_->fn;
+    return f.glBindFramebuffer && f.glBlitFramebuffer;
+}
+
+bool Painter::move_pixels(ScreenSize size, const PixelMove& move, GLuint target) {
+    const GlFunctions& f = gl_->fn;
+    const PixelBox to = move.to();
+    const std::int32_t step = std::abs(move.dy);
+    const std::int32_t strips = move.copies();
+    if (strips == 0 || strips > PixelMove::kMostCopies) return false;
+    // In strips as tall as the move, each copied before a later one overwrites its source: a copy
+    // within one framebuffer must not overlap itself, and one of the same format is a plain copy.
+    const auto height = static_cast<GLint>(size[1]);
+    f.glDisable(kScissorTest);
+    f.glBindFramebuffer(kReadFramebuffer, target);
+    f.glBindFramebuffer(kDrawFramebuffer, target);
+    for (std::int32_t i = 0; i < strips; ++i) {
+        // Rows moving up are copied from the top down, rows moving down from the bottom up.
+        const std::int32_t k = move.dy < 0 ? i : strips - 1 - i;
+        const std::int32_t y0 = to.y0 + k * step, y1 = std::min(to.y1, y0 + step);
+        f.glBlitFramebuffer(to.x0, height - (y1 - move.dy), to.x1, height - (y0 - move.dy), to.x0, height - y1, to.x1,
+                            height - y0, kColorBufferBit, kNearest);
+    }
+    stats_.moved_pixels = static_cast<std::uint64_t>(to.area());
+    return true;
+}
+
 void Painter::paint_frame_retained(ScreenSize size, float p, std::span<const ClippedMesh> meshes,
-                                   const TextureChanges& changes, std::array<float, 4> background) {
+                                   const TextureChanges& changes, std::array<float, 4> background,
+                                   const std::optional<ScrollHint>& scroll) {
     assert_live("paint_frame_retained");
     stats_ = {};
     const GlFunctions& f = gl_->fn;
@@ -695,8 +703,10 @@ void Painter::paint_frame_retained(ScreenSize size, float p, std::span<const Cli
     const bool retained = size[0] > 0 && size[1] > 0 && (!own || make_retained_target(size));
     for (const auto& [id, update] : changes.updates) apply_texture_update(id, update);
     std::optional<std::vector<PixelBox>> boxes;
-    if (retained) boxes = damage_.update(meshes, size, p, !changes.is_empty());
-    else damage_.forget();
+    if (retained)
+        boxes = damage_.update(meshes, size, p, !changes.is_empty(), can_move_pixels() ? scroll : std::nullopt);
+    else
+        damage_.forget();
     const PixelBox screen{0, 0, static_cast<std::int32_t>(size[0]), static_cast<std::int32_t>(size[1])};
     if (boxes) {
         std::int64_t area = 0;
@@ -705,11 +715,16 @@ void Painter::paint_frame_retained(ScreenSize size, float p, std::span<const Cli
         if (area * 10 > screen.area() * 7) boxes.reset();
     }
     GLint draw_target = 0, read_target = 0;
-    if (retained && own) {
+    if (retained) {
         f.glGetIntegerv(kDrawFramebufferBinding, &draw_target);
         f.glGetIntegerv(kReadFramebufferBinding, &read_target);
-        f.glBindFramebuffer(kFramebuffer, retained_framebuffer_);
     }
+    if (retained && own) f.glBindFramebuffer(kFramebuffer, retained_framebuffer_);
+    // The rows a scroll kept, where they now are; should that fail, the whole frame is painted.
+    if (boxes && damage_.move() &&
+        !move_pixels(size, *damage_.move(), own ? retained_framebuffer_ : static_cast<GLuint>(draw_target)))
+        boxes.reset();
+    if (boxes && damage_.move() && !own) f.glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(read_target));
     // Of a partial frame, only the entries that reach into its boxes.
     gather_frame(meshes, boxes ? &*boxes : nullptr);
     const bool covered = covers_screen(size, p, meshes);
@@ -717,27 +732,22 @@ void Painter::paint_frame_retained(ScreenSize size, float p, std::span<const Cli
     const std::vector<PixelBox>& areas = boxes ? *boxes : whole;
     stats_.whole = !boxes;
     if (!areas.empty()) {
-        const auto height = static_cast<std::int32_t>(size[1]);
         const bool culled = boxes && cull_to_boxes(p, meshes, *boxes);
-        f.glEnable(kScissorTest);
-        f.glClearColor(background[0], background[1], background[2], background[3]);
-        const std::size_t clears = culled ? parts_.size() : areas.size();
-        for (std::size_t i = 0; i < clears && !covered; ++i) {
-            if (culled && parts_[i].covered) continue;
-            const PixelBox& b = culled ? parts_[i].box : areas[i];
-            f.glScissor(b.x0, height - b.y1, b.x1 - b.x0, b.y1 - b.y0);
-            f.glClear(kColorBufferBit);
-            ++stats_.clears;
-        }
-        stats_.cleared = stats_.clears > 0;
         prepare_painting(size, p);
+        const std::optional<std::array<float, 4>> clear_to =
+            covered ? std::nullopt : std::optional<std::array<float, 4>>(background);
+        // Each box cleared right before it is painted: boxes may overlap.
         if (culled) {
             upload_frame_buffers(&culled_indices_);
-            draw_culled(size, meshes);
+            draw_culled(size, meshes, clear_to);
         } else {
             upload_frame_buffers();
-            for (const PixelBox& b : areas) draw_entries(size, p, meshes, boxes ? &b : nullptr, damage_.entry_boxes());
+            for (const PixelBox& b : areas) {
+                if (clear_to) clear_box(size, b, *clear_to);
+                draw_entries(size, p, meshes, boxes ? &b : nullptr, damage_.entry_boxes());
+            }
         }
+        stats_.cleared = stats_.clears > 0;
         for (const PixelBox& b : areas) stats_.painted_pixels += static_cast<std::uint64_t>(b.area());
         stats_.painted_boxes = areas.size();
         vertex_array_.unbind(*gl_);
@@ -753,6 +763,14 @@ void Painter::paint_frame_retained(ScreenSize size, float p, std::span<const Cli
         f.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, kColorBufferBit, kNearest);
         f.glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(read_target));
     }
+}
+
+void Painter::clear_box(ScreenSize size, const PixelBox& b, std::array<float, 4> colour) {
+    const GlFunctions& f = gl_->fn;
+    f.glScissor(b.x0, static_cast<std::int32_t>(size[1]) - b.y1, b.x1 - b.x0, b.y1 - b.y0);
+    f.glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    f.glClear(kColorBufferBit);
+    ++stats_.clears;
 }
 
 void Painter::upload_frame_buffers(const std::vector<std::uint32_t>* indices) {

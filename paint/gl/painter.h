@@ -64,6 +64,7 @@ struct FrameStats {
     std::size_t clears = 0;             // scissored clears, of the background or in place of a rectangle
     std::size_t painted_boxes = 0;
     std::uint64_t painted_pixels = 0;
+    std::uint64_t moved_pixels = 0;  // kept from the last frame, moved by a scroll
 };
 
 void clear_screen(const GlContext& gl, ScreenSize size, std::array<float, 4> colour);
@@ -116,9 +117,12 @@ public:
     void paint_clipped_meshes(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes);
     // The same as clearing to `background` and paint_frame, but only the boxes where the meshes
     // differ from the last retained frame's are painted again, into the picture kept as
-    // set_retain_in says. Without framebuffer objects every frame is painted whole.
+    // set_retain_in says. Without framebuffer objects every frame is painted whole. With a
+    // scroll, the kept rows it moved are copied to where they now are when that leaves less to
+    // paint; their pixels keep the dithering of where they were painted.
     void paint_frame_retained(ScreenSize size, float pixels_per_point, std::span<const ClippedMesh> meshes,
-                              const TextureChanges& changes, std::array<float, 4> background);
+                              const TextureChanges& changes, std::array<float, 4> background,
+                              const std::optional<ScrollHint>& scroll = std::nullopt);
     // The next retained frame is painted whole.
     void forget_retained_picture() { damage_.forget(); }
     // Draws one mesh with the state prepare_painting set.
@@ -157,7 +161,14 @@ private:
     // not match the gathered ones.
     bool cull_to_boxes(float pixels_per_point, std::span<const ClippedMesh> meshes,
                        std::span<const PixelBox> boxes);
-    void draw_culled(ScreenSize size, std::span<const ClippedMesh> meshes);
+    // Each part cleared (to `background` when given) and painted.
+    void draw_culled(ScreenSize size, std::span<const ClippedMesh> meshes,
+                     const std::optional<std::array<float, 4>>& background);
+    void clear_box(ScreenSize size, const PixelBox& box, std::array<float, 4> colour);
+    bool can_move_pixels() const;
+    // Copies the move's pixels within the framebuffer `target` (bound afterwards); false when
+    // that would take too many copies.
+    bool move_pixels(ScreenSize size, const PixelMove& move, GLuint target);
     // The pixels of `box` under the last opaque rectangle that covers at least half of it.
     std::optional<PixelBox> find_cover(float pixels_per_point, std::span<const ClippedMesh> meshes,
                                        const PixelBox& box) const;

@@ -407,6 +407,30 @@ bool Bridge::settling() {
     return settling;
 }
 
+std::optional<paint::ScrollHint> Bridge::find_scroll() {
+    ImGuiContext& g = *GImGui;
+    const ImDrawData* data = ImGui::GetDrawData();
+    const ImVec2 origin = data ? data->DisplayPos : ImVec2(0, 0);
+    std::optional<paint::ScrollHint> found;
+    float found_area = 0;
+    next_scrolls_.clear();
+    for (const ImGuiWindow* w : g.Windows) {
+        if (!w->Active || w->Hidden) continue;
+        next_scrolls_[w->ID] = {w->Pos.y, w->Scroll.y};
+        const auto last = scrolls_.find(w->ID);
+        if (last == scrolls_.end() || last->second.top != w->Pos.y || last->second.scroll == w->Scroll.y) continue;
+        const ImRect& clip = w->InnerClipRect;
+        const float area = std::max(clip.GetWidth(), 0.0f) * std::max(clip.GetHeight(), 0.0f);
+        if (area <= found_area) continue;
+        found_area = area;
+        const paint::Rect rect{{clip.Min.x - origin.x, clip.Min.y - origin.y},
+                               {clip.Max.x - origin.x, clip.Max.y - origin.y}};
+        found = paint::ScrollHint{rect, last->second.scroll - w->Scroll.y};
+    }
+    scrolls_.swap(next_scrolls_);
+    return found;
+}
+
 FrameOutput Bridge::end_frame() {
     collect_shapes();
     // Made again only when the scale or the atlas changed, so that a steady frame allocates nothing.
@@ -422,7 +446,7 @@ FrameOutput Bridge::end_frame() {
     }
     paint::tessellate_frame(tessellator_, shapes_, frame_meshes_);
     shapes_.clear();
-    FrameOutput out{frame_meshes_.meshes, {}, digest_of(frame_meshes_.meshes)};
+    FrameOutput out{frame_meshes_.meshes, {}, digest_of(frame_meshes_.meshes), find_scroll()};
     std::unique_lock lock(textures_->lock);
     if (std::optional<paint::TextureUpdate> delta = fonts_->font_image_delta())
         textures_->manager.queue_update(paint::TextureId::managed(0), std::move(*delta));

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "paint/damage.h"
 #include "paint/shape.h"
 #include "paint/tessellator.h"
 #include "paint/text/fonts.h"
@@ -60,6 +61,7 @@ struct FrameOutput {
     std::span<const paint::ClippedMesh> meshes;
     paint::TextureChanges changes;
     std::uint64_t digest = 0;  // of the meshes: equal digests, equal pictures
+    std::optional<paint::ScrollHint> scroll;  // the largest area scrolled since the last frame
 };
 
 // Fonts made ahead, away from the window's thread: a store for `definitions` whose atlas already
@@ -135,6 +137,12 @@ private:
     paint::Tessellator tessellator_;
     std::optional<paint::AtlasState> tessellator_atlas_;  // what tessellator_ was made for
     std::vector<ImGuiID> open_popups_;  // at the end of the last frame
+    // Each window's place and scroll at the end of the last frame.
+    struct WindowScroll {
+        float top = 0, scroll = 0;
+    };
+    std::unordered_map<ImGuiID, WindowScroll> scrolls_, next_scrolls_;
+    std::optional<paint::ScrollHint> find_scroll();
     // Groups of 16 characters that toolkit text drew without glyphs this frame.
     std::vector<bool> missing_groups_ = std::vector<bool>(0x10000 / 16);
     bool any_missing_ = false;

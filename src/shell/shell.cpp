@@ -528,7 +528,7 @@ void Shell::frame(ShellApp& app) {
         const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
         if (back_buffer_->usable() && !back_buffer_->holds_last_frame()) painter_->forget_retained_picture();
         painter_->paint_frame_retained(pixels, pixels_per_point_, out.meshes, out.changes,
-                                       {background.x, background.y, background.z, 1.0f});
+                                       {background.x, background.y, background.z, 1.0f}, out.scroll);
         painted_digest_ = out.digest;
         painted_size_ = pixels;
     }

@@ -2,8 +2,12 @@
 // back exactly as the same frame painted whole.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "gl_fixture.h"
 #include "paint/gl/painter.h"
@@ -19,7 +23,8 @@ constexpr std::array<float, 4> kBackground{0.9f, 0.9f, 0.9f, 1.0f};
 
 // What changes between the frames of a list view: its scroll, the row under the pointer, a popup
 // over it, the colour of a status bar, a ring that moves (from under a shaded opaque panel). The
-// list's pane has a white background on half pixels.
+// list's pane has a white background on half pixels and a column rule; one of its columns shows
+// only in its upper half.
 struct Scene {
     float scroll = 0;
     int hovered = -1;
@@ -57,7 +62,15 @@ std::vector<ClippedShape> scene_shapes(Fonts& fonts, const Scene& s) {
         if (row % 2) shapes.push_back({pane, rect({{70, y}, {250, y + 18}}, {232, 236, 240, 255})});
         if (row == s.hovered) shapes.push_back({pane, rect({{70, y}, {250, y + 18}}, {80, 140, 220, 90})});
         shapes.push_back({pane, text({74, y + 2}, "Commit número " + std::to_string(row), Srgba8::black())});
+        // A column shown only in the pane's upper half.
+        shapes.push_back({Rect{{200, 20}, {250, 120}}, text({205, y + 2}, "#" + std::to_string(row), Srgba8::black())});
     }
+    // A column's rule, a mesh of its own that ends on half pixels.
+    auto rule = std::make_shared<Mesh>();
+    for (const auto& [x, y] : {std::pair{196.0f, 24.5f}, {197.0f, 24.5f}, {197.0f, 215.5f}, {196.0f, 215.5f}})
+        rule->vertices.push_back({{x, y}, {0, 0}, {150, 150, 160, 255}});
+    rule->indices = {0, 1, 2, 0, 2, 3};
+    shapes.push_back({pane, Shape::Mesh{rule}});
     if (s.popup) {
         Shape::Rectangle box = rect({{120, 70}, {230, 130}}, Srgba8::white());
         box.corner_radii = Shape::CornerRadii::same(6);
@@ -78,13 +91,16 @@ std::vector<ClippedShape> scene_shapes(Fonts& fonts, const Scene& s) {
     return shapes;
 }
 
-bool same_pixels(const RgbaImage& a, const RgbaImage& b, std::string& where) {
+// Every channel of every pixel within `levels` of the other image's.
+bool same_pixels(const RgbaImage& a, const RgbaImage& b, std::string& where, int levels = 0) {
     if (a.size != b.size) {
         where = "sizes differ";
         return false;
     }
+    const auto near = [levels](std::uint8_t x, std::uint8_t y) { return std::abs(int{x} - int{y}) <= levels; };
     for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        if (a.pixels[i] != b.pixels[i]) {
+        const Srgba8 x = a.pixels[i], y = b.pixels[i];
+        if (!near(x.r, y.r) || !near(x.g, y.g) || !near(x.b, y.b) || !near(x.a, y.a)) {
             const Srgba8 p = a.pixels[i], q = b.pixels[i];
             where = "pixel (" + std::to_string(i % a.width()) + ", " + std::to_string(i / a.width()) + "): " +
                     std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
@@ -135,45 +151,69 @@ std::vector<Step> steps() {
 
 class RetainedPicture : public ::testing::TestWithParam<RetainIn> {};
 
-// All frames are first painted whole and read back; then the same frames are painted retained,
-// each read back and compared, so that the kept picture never holds a whole repaint.
-TEST_P(RetainedPicture, EachFrameReadsBackAsTheSameFramePaintedWhole) {
-    testing::GlWindow window;
-    QUORVANE_OPEN_GL(window, kWidth, kHeight);
-    auto made = Painter::create(window.gl(), "", std::nullopt, true);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Painter>>(made)) << std::get<std::string>(made);
-    auto painter = std::move(std::get<std::unique_ptr<Painter>>(made));
-    Fonts fonts(1.0f, painter->max_texture_side(), ui::interface_font_definitions());
-    fonts.begin_pass(1.0f, painter->max_texture_side());
+// A painter and the scenes' fonts; every scene tessellated, painted whole (the first frame
+// uploading the atlas) and read back; then the painter set to keep its picture in `where`.
+struct Painted {
+    std::unique_ptr<Painter> painter;
+    std::unique_ptr<Fonts> fonts;
+    TextureChanges atlas;
+    std::vector<std::vector<ClippedMesh>> frames;
+    std::vector<RgbaImage> whole;
+};
+
+Painted paint_whole(testing::GlWindow& window, const std::vector<Scene>& scenes, bool dithering, RetainIn where) {
+    Painted out;
+    auto made = Painter::create(window.gl(), "", std::nullopt, dithering);
+    if (!std::holds_alternative<std::unique_ptr<Painter>>(made)) {
+        ADD_FAILURE() << std::get<std::string>(made);
+        return out;
+    }
+    out.painter = std::move(std::get<std::unique_ptr<Painter>>(made));
+    Painter& painter = *out.painter;
+    out.fonts = std::make_unique<Fonts>(1.0f, painter.max_texture_side(), ui::interface_font_definitions());
+    Fonts& fonts = *out.fonts;
+    fonts.begin_pass(1.0f, painter.max_texture_side());
     // Every text laid out before the first frame, so that only that frame changes the atlas.
     Scene every_text;
     every_text.popup = true;
     scene_shapes(fonts, every_text);
     Tessellator tessellator(1.0f, TessellationSettings{}, fonts.atlas_state().size, fonts.prepared_discs());
-    TextureChanges atlas;
     std::optional<TextureUpdate> image = fonts.font_image_delta();
-    ASSERT_TRUE(image);
-    atlas.updates.push_back({TextureId::managed(0), std::move(*image)});
-
-    const std::vector<Step> sequence = steps();
-    std::vector<std::vector<ClippedMesh>> frames;
-    std::vector<RgbaImage> whole;
-    for (const Step& step : sequence) {
-        frames.push_back(tessellate_frame(tessellator, scene_shapes(fonts, step.scene)));
-        painter->clear_screen(window.size(), kBackground);
-        painter->paint_frame(window.size(), 1.0f, frames.back(), frames.size() == 1 ? atlas : TextureChanges{});
-        whole.push_back(painter->read_screen_image(window.size()));
+    if (!image) {
+        ADD_FAILURE() << "no atlas image";
+        out.painter.reset();
+        return out;
+    }
+    out.atlas.updates.push_back({TextureId::managed(0), std::move(*image)});
+    for (const Scene& scene : scenes) {
+        out.frames.push_back(tessellate_frame(tessellator, scene_shapes(fonts, scene)));
+        painter.clear_screen(window.size(), kBackground);
+        painter.paint_frame(window.size(), 1.0f, out.frames.back(),
+                            out.frames.size() == 1 ? out.atlas : TextureChanges{});
+        out.whole.push_back(painter.read_screen_image(window.size()));
     }
     // Something else on the screen first: the first retained frame must paint over all of it.
-    painter->clear_screen(window.size(), {0, 0, 0, 1});
+    painter.clear_screen(window.size(), {0, 0, 0, 1});
+    painter.set_retain_in(where);
+    return out;
+}
 
-    painter->set_retain_in(GetParam());
+// All frames are first painted whole and read back; then the same frames are painted retained,
+// each read back and compared, so that the kept picture never holds a whole repaint.
+TEST_P(RetainedPicture, EachFrameReadsBackAsTheSameFramePaintedWhole) {
+    testing::GlWindow window;
+    QUORVANE_OPEN_GL(window, kWidth, kHeight);
+    const std::vector<Step> sequence = steps();
+    std::vector<Scene> scenes;
+    for (const Step& step : sequence) scenes.push_back(step.scene);
+    Painted painted = paint_whole(window, scenes, true, GetParam());
+    ASSERT_TRUE(painted.painter);
     for (std::size_t i = 0; i < sequence.size(); ++i) {
         SCOPED_TRACE(sequence[i].what);
-        painter->paint_frame_retained(window.size(), 1.0f, frames[i], {}, kBackground);
-        const FrameStats stats = painter->last_frame_stats();
+        painted.painter->paint_frame_retained(window.size(), 1.0f, painted.frames[i], {}, kBackground);
+        const FrameStats stats = painted.painter->last_frame_stats();
         std::string where;
-        EXPECT_TRUE(same_pixels(painter->read_screen_image(window.size()), whole[i], where)) << where;
+        EXPECT_TRUE(same_pixels(painted.painter->read_screen_image(window.size()), painted.whole[i], where)) << where;
         EXPECT_EQ(!stats.whole, sequence[i].partial);
         if (sequence[i].partial) {
             EXPECT_LT(stats.painted_pixels, std::uint64_t{kWidth} * kHeight / 2) << stats.painted_boxes << " boxes";
@@ -181,15 +221,75 @@ TEST_P(RetainedPicture, EachFrameReadsBackAsTheSameFramePaintedWhole) {
         if (sequence[i].small) {
             // Only the triangles that reach into the boxes are drawn.
             std::size_t triangles = 0;
-            for (const ClippedMesh& m : frames[i])
+            for (const ClippedMesh& m : painted.frames[i])
                 if (const auto* mesh = std::get_if<Mesh>(&m.content)) triangles += mesh->indices.size() / 3;
             EXPECT_LT(stats.triangles, triangles / 4);
         }
     }
     // A changed texture may change any triangle that samples it: all of it is painted again.
-    painter->paint_frame_retained(window.size(), 1.0f, frames.back(), atlas, kBackground);
-    EXPECT_TRUE(painter->last_frame_stats().whole);
-    painter->destroy();
+    painted.painter->paint_frame_retained(window.size(), 1.0f, painted.frames.back(), painted.atlas, kBackground);
+    EXPECT_TRUE(painted.painter->last_frame_stats().whole);
+    painted.painter->destroy();
+}
+
+// A scroll by whole pixels copies the rows it kept and paints the rest; with a hint that does not
+// match what moved, or a move by part of a pixel, the frame is still right. Without dithering the
+// frames equal those painted whole; with it, the moved pixels keep the dithering of where they
+// were painted, within one level.
+TEST_P(RetainedPicture, ScrolledRowsMovedReadBackAsTheFramePaintedWhole) {
+    testing::GlWindow window;
+    QUORVANE_OPEN_GL(window, kWidth, kHeight);
+    const Rect pane{{70, 20}, {250, 220}};
+    struct ScrollStep {
+        const char* what;
+        Scene scene;
+        std::optional<float> hinted_dy;  // the hint's move, when one is given
+        bool moves;                      // the kept rows are moved
+    };
+    Scene start;
+    Scene down = start;
+    down.scroll = 18;
+    Scene further = down;
+    further.scroll = 45;
+    further.hovered = 5;
+    Scene up = further;
+    up.scroll = 31;
+    Scene with_popup = up;
+    with_popup.scroll = 51;
+    with_popup.popup = true;
+    Scene half = with_popup;
+    half.scroll = 52.5f;
+    const std::vector<ScrollStep> sequence = {
+        {"first frame", start, std::nullopt, false},
+        {"down by one row", down, -18.0f, true},
+        {"down by a row and a half, a row under the pointer", further, -27.0f, true},
+        {"up by part of a row", up, 14.0f, true},
+        {"down under a popup that stays", with_popup, -20.0f, true},
+        {"a hint that does not match", with_popup, -10.0f, false},
+        {"down by a pixel and a half", half, -1.5f, false},
+    };
+    for (const bool dithering : {false, true}) {
+        SCOPED_TRACE(dithering ? "dithered" : "not dithered");
+        std::vector<Scene> scenes;
+        for (const ScrollStep& step : sequence) scenes.push_back(step.scene);
+        Painted painted = paint_whole(window, scenes, dithering, GetParam());
+        ASSERT_TRUE(painted.painter);
+                    for (std::size_t i = 0; i < sequence.size(); ++i) {
+            SCOPED_TRACE(sequence[i].what);
+            std::optional<ScrollHint> hint;
+            if (sequence[i].hinted_dy) hint = ScrollHint{pane, *sequence[i].hinted_dy};
+            painted.painter->paint_frame_retained(window.size(), 1.0f, painted.frames[i], {}, kBackground, hint);
+            const FrameStats stats = painted.painter->last_frame_stats();
+            std::string where;
+            const RgbaImage read = painted.painter->read_screen_image(window.size());
+            EXPECT_TRUE(same_pixels(read, painted.whole[i], where, dithering ? 1 : 0)) << where;
+            EXPECT_EQ(stats.moved_pixels > 0, sequence[i].moves) << stats.moved_pixels;
+            if (sequence[i].moves) {
+                EXPECT_LT(stats.painted_pixels, std::uint64_t{180 * 200} * 3 / 4) << stats.painted_boxes << " boxes";
+            }
+        }
+        painted.painter->destroy();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, RetainedPicture,
