@@ -2,6 +2,9 @@
 #include "shell/font_registry.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <optional>
 
 #include "../paint/gl/gl_fixture.h"
 #include "paint/gl/painter.h"
@@ -61,6 +64,45 @@ TEST(Bridge, ToolkitTextWithoutGlyphsHasThemInTheNextFrame) {
         EXPECT_TRUE(has_glyph(large, static_cast<ImWchar>(c)));
     }
     EXPECT_NE(widths[0], widths[1]);
+    ImGui::NewFrame();
+    ImGui::EndFrame();
+}
+
+// A frame tells the largest area whose scroll changed since the last frame, and by how much its
+// content moved; a frame after which nothing scrolled tells none.
+TEST(Bridge, TellsTheLargestAreaScrolledSinceTheLastFrame) {
+    Bridge bridge(4096, 1.0f);
+    const std::optional<float> scrolls[] = {std::nullopt, 40.0f, std::nullopt, 25.0f};
+    std::optional<paint::ScrollHint> told[4];
+    for (int frame = 0; frame < 4; ++frame) {
+        bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
+        open_window("janela", {0, 0}, {400, 300});
+        ImGui::SetCursorScreenPos({20, 30});
+        if (scrolls[frame]) ImGui::SetNextWindowScroll({0.0f, *scrolls[frame]});
+        if (ImGui::BeginChild("linhas", {200, 150}, false)) {
+            for (int row = 0; row < 40; ++row) ImGui::Text("linha %d", row);
+        }
+        ImGui::EndChild();
+        // A smaller area that scrolls in the same frame is not the one told.
+        ImGui::SetCursorScreenPos({240, 30});
+        if (scrolls[frame]) ImGui::SetNextWindowScroll({0.0f, *scrolls[frame] / 5});
+        if (ImGui::BeginChild("outras", {100, 60}, false)) {
+            for (int row = 0; row < 20; ++row) ImGui::Text("outra %d", row);
+        }
+        ImGui::EndChild();
+        ImGui::End();
+        told[frame] = bridge.end_frame().scroll;
+    }
+    EXPECT_FALSE(told[0]);
+    ASSERT_TRUE(told[1]);
+    EXPECT_EQ(told[1]->dy, -40.0f);
+    EXPECT_EQ(told[1]->area.min.x, 20.0f);
+    EXPECT_EQ(told[1]->area.min.y, 30.0f);
+    EXPECT_LE(told[1]->area.max.y, 180.0f);
+    EXPECT_GT(told[1]->area.max.y, 150.0f);
+    EXPECT_FALSE(told[2]);
+    ASSERT_TRUE(told[3]);
+    EXPECT_EQ(told[3]->dy, 15.0f);
     ImGui::NewFrame();
     ImGui::EndFrame();
 }
