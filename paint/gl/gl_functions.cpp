@@ -68,9 +68,14 @@ std::shared_ptr<GlContext> load_gl_context(const GlLoader& loader, std::string& 
             at = end + 1;
         }
     }
-    while (gl->fn.glGetError() != kNoError) {
-    }
+    take_gl_errors(gl->fn);
     return gl;
+}
+
+bool take_gl_errors(const GlFunctions& fn) {
+    bool any = false;
+    for (int i = 0; i < 8 && fn.glGetError() != kNoError; ++i) any = true;
+    return any;
 }
 
 }  // namespace quorvane::paint::gl

@@ -180,4 +180,8 @@ void parse_gl_version(std::string_view text, int& major, int& minor);
 // returns null and sets `error` to a text naming it.
 std::shared_ptr<GlContext> load_gl_context(const GlLoader& loader, std::string& error);
 
+// Takes the errors GL holds (a few at most: a lost context may report one for ever); whether
+// there was one.
+bool take_gl_errors(const GlFunctions& fn);
+
 }  // namespace quorvane::paint::gl

@@ -427,8 +427,7 @@ bool Painter::clears_for_rectangles() {
             gl_->fn.glGetIntegerv(kRedBits, &bits[0]);
             gl_->fn.glGetIntegerv(kGreenBits, &bits[1]);
             gl_->fn.glGetIntegerv(kBlueBits, &bits[2]);
-            for (int i = 0; i < 4 && gl_->fn.glGetError() != kNoError; ++i) {
-            }
+            take_gl_errors(gl_->fn);
             eight = bits[0] == 8 && bits[1] == 8 && bits[2] == 8;
         }
         clears_for_rectangles_ = eight || !dithering_;
@@ -679,6 +678,7 @@ bool Painter::move_pixels(ScreenSize size, const PixelMove& move, GLuint target)
     // In strips as tall as the move, each copied before a later one overwrites its source: a copy
     // within one framebuffer must not overlap itself, and one of the same format is a plain copy.
     const auto height = static_cast<GLint>(size[1]);
+    take_gl_errors(f);
     f.glDisable(kScissorTest);
     f.glBindFramebuffer(kReadFramebuffer, target);
     f.glBindFramebuffer(kDrawFramebuffer, target);
@@ -689,6 +689,9 @@ bool Painter::move_pixels(ScreenSize size, const PixelMove& move, GLuint target)
         f.glBlitFramebuffer(to.x0, height - (y1 - move.dy), to.x1, height - (y0 - move.dy), to.x0, height - y1, to.x1,
                             height - y0, kColorBufferBit, kNearest);
     }
+    // A copy GL refused (a framebuffer of several samples a pixel moves none) leaves the rows
+    // where they were.
+    if (take_gl_errors(f)) return false;
     stats_.moved_pixels = static_cast<std::uint64_t>(to.area());
     return true;
 }

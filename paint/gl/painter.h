@@ -167,7 +167,7 @@ private:
     void clear_box(ScreenSize size, const PixelBox& box, std::array<float, 4> colour);
     bool can_move_pixels() const;
     // Copies the move's pixels within the framebuffer `target` (bound afterwards); false when
-    // that would take too many copies.
+    // that would take too many copies or GL refused one.
     bool move_pixels(ScreenSize size, const PixelMove& move, GLuint target);
     // The pixels of `box` under the last opaque rectangle that covers at least half of it.
     std::optional<PixelBox> find_cover(float pixels_per_point, std::span<const ClippedMesh> meshes,
