@@ -345,17 +345,31 @@ bool DamageTracker::moved_damage(const PixelMove& m, float p, std::vector<PixelB
     key_triangles(m, p, false, keyed_next_);
     // Paired in drawing order, each of this frame's triangles with the first one of the last
     // frame's after the one paired before; a pixel that only paired triangles reach is the same.
-    // Most follow the one paired before; the others are looked up in the keys sorted.
-    order_.clear();
+    // Most follow the one paired before; the others are looked up by key, each key's places in
+    // order along a chain.
+    const std::size_t none = keyed_last_.size();
+    slots_.clear();
+    std::size_t mask = 1;
+    while (mask < 2 * none + 1) mask <<= 1;
+    --mask;
     const auto find = [&](std::uint64_t key, std::size_t after) -> std::size_t {
-        if (after < keyed_last_.size() && keyed_last_[after].key == key) return after;
-        if (order_.empty()) {
-            order_.resize(keyed_last_.size());
-            for (std::size_t i = 0; i < keyed_last_.size(); ++i) order_[i] = {keyed_last_[i].key, i};
-            std::sort(order_.begin(), order_.end());
+        if (after < none && keyed_last_[after].key == key) return after;
+        if (slots_.empty()) {
+            slots_.assign(mask + 1, none);
+            chain_.assign(none, none);
+            for (std::size_t i = none; i-- > 0;) {
+                const std::uint64_t k = keyed_last_[i].key;
+                std::size_t slot = k & mask;
+                while (slots_[slot] != none && keyed_last_[slots_[slot]].key != k) slot = (slot + 1) & mask;
+                chain_[i] = slots_[slot];
+                slots_[slot] = i;
+            }
         }
-        const auto at = std::lower_bound(order_.begin(), order_.end(), std::pair{key, after});
-        return at == order_.end() || at->first != key ? keyed_last_.size() : at->second;
+        std::size_t slot = key & mask;
+        while (slots_[slot] != none && keyed_last_[slots_[slot]].key != key) slot = (slot + 1) & mask;
+        std::size_t at = slots_[slot];
+        while (at != none && at < after) at = chain_[at];
+        return at;
     };
     paired_last_.assign(keyed_last_.size(), false);
     paired_next_.assign(keyed_next_.size(), false);
@@ -365,7 +379,7 @@ bool DamageTracker::moved_damage(const PixelMove& m, float p, std::vector<PixelB
     std::size_t pairs = 0;
     for (std::size_t i = 0; i < keyed_next_.size(); ++i) {
         const std::size_t at = find(keyed_next_[i].key, after);
-        if (at == keyed_last_.size()) continue;
+        if (at == none) continue;
         paired_last[at] = true;
         paired_next[i] = true;
         after = at + 1;

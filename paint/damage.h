@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "paint/shape.h"
@@ -131,7 +130,7 @@ private:
     std::vector<PixelBox> entry_boxes_;
     std::optional<PixelMove> move_;
     std::vector<Keyed> keyed_last_, keyed_next_;
-    std::vector<std::pair<std::uint64_t, std::size_t>> order_;
+    std::vector<std::size_t> slots_, chain_;  // the last frame's keys, looked up
     std::vector<bool> paired_last_, paired_next_;
 };
 
