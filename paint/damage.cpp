@@ -11,10 +11,21 @@ namespace quorvane::paint {
 
 namespace {
 
-std::int32_t to_pixel(float v) {
+// The whole pixel at or below v, and at or above it (without a call to the library's floor).
+std::int32_t floor_pixel(float v) {
     if (std::isnan(v)) return 0;
     constexpr float kLimit = 1.0e9f;
-    return static_cast<std::int32_t>(std::clamp(v, -kLimit, kLimit));
+    v = std::clamp(v, -kLimit, kLimit);
+    const auto i = static_cast<std::int32_t>(v);
+    return static_cast<float>(i) > v ? i - 1 : i;
+}
+
+std::int32_t ceil_pixel(float v) {
+    if (std::isnan(v)) return 0;
+    constexpr float kLimit = 1.0e9f;
+    v = std::clamp(v, -kLimit, kLimit);
+    const auto i = static_cast<std::int32_t>(v);
+    return static_cast<float>(i) < v ? i + 1 : i;
 }
 
 Rect bounds_union(const Rect& a, const Rect& b) {
@@ -98,8 +109,8 @@ PixelBox PixelBox::united(const PixelBox& o) const {
 
 PixelBox pixel_box_around(const Rect& rect, float p) {
     if (!(rect.max.x > rect.min.x && rect.max.y > rect.min.y)) return {};
-    return {to_pixel(std::floor(rect.min.x * p)), to_pixel(std::floor(rect.min.y * p)),
-            to_pixel(std::ceil(rect.max.x * p)), to_pixel(std::ceil(rect.max.y * p))};
+    return {floor_pixel(rect.min.x * p), floor_pixel(rect.min.y * p), ceil_pixel(rect.max.x * p),
+            ceil_pixel(rect.max.y * p)};
 }
 
 PixelBox clip_pixel_box(const Rect& clip, float p) {
@@ -254,6 +265,7 @@ void DamageTracker::summarise(std::span<const ClippedMesh> meshes) {
                 same = &entries_[i];
             else if (old_n >= new_n - i && same_mesh(entries_[old_n - (new_n - i)], m))
                 same = &entries_[old_n - (new_n - i)];
+            entry.same = same;
             if (same) {
                 triangles.insert(triangles.end(), triangles_.begin() + static_cast<std::ptrdiff_t>(same->first),
                                  triangles_.begin() + static_cast<std::ptrdiff_t>(same->end));
@@ -264,7 +276,7 @@ void DamageTracker::summarise(std::span<const ClippedMesh> meshes) {
                     const Vertex& c = v[ix[k + 2]];
                     Rect bounds{{std::min({a.pos.x, b.pos.x, c.pos.x}), std::min({a.pos.y, b.pos.y, c.pos.y})},
                                 {std::max({a.pos.x, b.pos.x, c.pos.x}), std::max({a.pos.y, b.pos.y, c.pos.y})}};
-                    triangles.push_back({triangle_digest(a, b, c), bounds});
+                    triangles.push_back({0, bounds, false});
                 }
             }
         } else {
@@ -273,6 +285,17 @@ void DamageTracker::summarise(std::span<const ClippedMesh> meshes) {
         entry.end = triangles.size();
         entries.push_back(entry);
     }
+}
+
+std::uint64_t DamageTracker::digest_of(bool last, const Entry& e, std::size_t k) const {
+    Triangle& t = (last ? triangles_ : next_triangles_)[e.first + k];
+    if (!t.digested) {
+        const std::vector<Vertex>& v = last ? vertices_ : next_vertices_;
+        const std::uint32_t* ix = (last ? indices_ : next_indices_).data() + e.index + 3 * k;
+        t.digest = triangle_digest(v[e.vertex + ix[0]], v[e.vertex + ix[1]], v[e.vertex + ix[2]]);
+        t.digested = true;
+    }
+    return t.digest;
 }
 
 void DamageTracker::key_triangles(const PixelMove& m, float p, bool last, std::vector<Keyed>& out) const {
@@ -329,8 +352,10 @@ void DamageTracker::key_triangles(const PixelMove& m, float p, bool last, std::v
                 }
             }
             if (box.is_empty()) continue;
-            std::uint64_t digest = triangles[e.first + t].digest;
-            if (last) {
+            std::uint64_t digest = 0;
+            if (!last) {
+                digest = digest_of(false, e, t);
+            } else {
                 Vertex moved[3] = {corner(t, 0), corner(t, 1), corner(t, 2)};
                 for (Vertex& v : moved) v.pos.y += shift_points;
                 digest = triangle_digest(moved[0], moved[1], moved[2]);
@@ -463,15 +488,16 @@ std::optional<std::vector<PixelBox>> DamageTracker::update(std::span<const Clipp
                same_key(entries_[old_n - 1 - back], next_entries_[new_n - 1 - back]))
             ++back;
         const auto compare_pair = [&](const Entry& a, const Entry& b) {
+            if (b.same == &a) return;
             const std::size_t na = a.end - a.first, nb = b.end - b.first;
             std::size_t head = 0;
             while (head < na && head < nb &&
-                   triangles_[a.first + head].digest == next_triangles_[b.first + head].digest)
+                   digest_of(true, a, head) == digest_of(false, b, head))
                 ++head;
             if (head == na && head == nb) return;
             std::size_t tail = 0;
             while (tail < na - head && tail < nb - head &&
-                   triangles_[a.end - 1 - tail].digest == next_triangles_[b.end - 1 - tail].digest)
+                   digest_of(true, a, na - 1 - tail) == digest_of(false, b, nb - 1 - tail))
                 ++tail;
             damage(a, triangles_, a.first + head, a.end - tail);
             damage(b, next_triangles_, b.first + head, b.end - tail);

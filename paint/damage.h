@@ -80,8 +80,9 @@ public:
     const std::vector<PixelBox>& entry_boxes() const { return entry_boxes_; }
 
     struct Triangle {
-        std::uint64_t digest = 0;
-        Rect bounds{};  // of its corners, points
+        std::uint64_t digest = 0;  // of its corners, once asked for
+        Rect bounds{};             // of its corners, points
+        bool digested = false;
     };
     // After update: the triangles of the frame's entry `entry`, in their order.
     std::span<const Triangle> triangles_of(std::size_t entry) const {
@@ -98,12 +99,16 @@ private:
         bool callback = false;
         std::size_t first = 0, end = 0;  // its triangles in triangles_
         std::size_t vertex = 0, vertex_count = 0, index = 0, index_count = 0;  // its mesh in vertices_, indices_
+        const Entry* same = nullptr;  // the last frame's entry with the same mesh, while that frame is the last
     };
     // Each entry's triangles into next_entries_ and next_triangles_; those of a mesh the same to
     // the byte as one of the last frame's at the same place, from the front or the back, are
     // copied from it.
     void summarise(std::span<const ClippedMesh> meshes);
     bool same_mesh(const Entry& old, const ClippedMesh& m) const;
+    // The digest of triangle `k` of an entry of the last frame or of this one, made when first
+    // asked for (most triangles of a changed mesh are never compared one by one).
+    std::uint64_t digest_of(bool last, const Entry& entry, std::size_t k) const;
     // Within the move's destination, the boxes where this frame differs from the last one moved;
     // whether at least half of this frame's triangles there were in the last one.
     bool moved_damage(const PixelMove& move, float pixels_per_point, std::vector<PixelBox>& boxes);
@@ -124,7 +129,7 @@ private:
     std::array<std::uint32_t, 2> screen_{};
     float pixels_per_point_ = 0;
     std::vector<Entry> entries_, next_entries_;
-    std::vector<Triangle> triangles_, next_triangles_;
+    mutable std::vector<Triangle> triangles_, next_triangles_;
     std::vector<Vertex> vertices_, next_vertices_;  // each frame's meshes, kept to compare
     std::vector<std::uint32_t> indices_, next_indices_;
     std::vector<PixelBox> entry_boxes_;

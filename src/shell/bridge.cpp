@@ -118,6 +118,8 @@ std::u32string decode_utf8(std::string_view s) {
 paint::Srgba8 premultiplied(ImU32 colour) {
     auto channel = [](ImU32 c, ImU32 a) { return static_cast<std::uint8_t>((c * a + 127) / 255); };
     ImU32 r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF, a = colour >> 24;
+    if (a == 0xFF)
+        return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b), 0xFF};
     return {channel(r, a), channel(g, a), channel(b, a), static_cast<std::uint8_t>(a)};
 }
 
@@ -346,24 +348,25 @@ void Bridge::convert_draw_data(ImDrawData* data) {
             mesh->texture = painting_texture(cmd.TextureId);
             bool on_atlas = cmd.TextureId == atlas_id;
             const ImDrawVert* vertices = list->VtxBuffer.Data + cmd.VtxOffset;
-            mesh->vertices.reserve(static_cast<std::size_t>(high - low) + 1);
-            for (unsigned v = low; v <= high; ++v) {
+            mesh->vertices.resize(static_cast<std::size_t>(high - low) + 1);
+            paint::Vertex* out = mesh->vertices.data();
+            for (unsigned v = low; v <= high; ++v, ++out) {
                 const ImDrawVert& in = vertices[v];
                 if (on_atlas && in.uv.x < 0) {
                     // A placeholder: nothing shows, its group comes in for the next frame.
                     const auto group = static_cast<std::size_t>(-in.uv.x) - 1;
                     if (group < missing_groups_.size()) missing_groups_[group] = true;
                     any_missing_ = true;
-                    mesh->vertices.push_back({{in.pos.x - origin.x, in.pos.y - origin.y}, {}, {}});
+                    *out = {{in.pos.x - origin.x, in.pos.y - origin.y}, {}, {}};
                     continue;
                 }
-                paint::Point2 uv = on_atlas ? paint::Point2{in.uv.x * inv_w, in.uv.y * inv_h}
-                                            : paint::Point2{in.uv.x, in.uv.y};
-                mesh->vertices.push_back({{in.pos.x - origin.x, in.pos.y - origin.y}, uv, premultiplied(in.col)});
+                const paint::Point2 uv = on_atlas ? paint::Point2{in.uv.x * inv_w, in.uv.y * inv_h}
+                                                  : paint::Point2{in.uv.x, in.uv.y};
+                *out = {{in.pos.x - origin.x, in.pos.y - origin.y}, uv, premultiplied(in.col)};
             }
-            mesh->indices.reserve(cmd.ElemCount);
-            for (unsigned i = 0; i < cmd.ElemCount; ++i)
-                mesh->indices.push_back(static_cast<std::uint32_t>(indices[i] - low));
+            mesh->indices.resize(cmd.ElemCount);
+            std::uint32_t* rebased = mesh->indices.data();
+            for (unsigned i = 0; i < cmd.ElemCount; ++i) rebased[i] = static_cast<std::uint32_t>(indices[i] - low);
             shapes_.push_back({clip, paint::Shape::Mesh{mesh}});
         }
     }
