@@ -417,19 +417,22 @@ std::optional<paint::ScrollHint> Bridge::find_scroll() {
     std::optional<paint::ScrollHint> found;
     float found_area = 0;
     next_scrolls_.clear();
+    const auto by_id = [](const WindowScroll& a, const WindowScroll& b) { return a.id < b.id; };
     for (const ImGuiWindow* w : g.Windows) {
         if (!w->Active || w->Hidden) continue;
-        next_scrolls_[w->ID] = {w->Pos.y, w->Scroll.y};
-        const auto last = scrolls_.find(w->ID);
-        if (last == scrolls_.end() || last->second.top != w->Pos.y || last->second.scroll == w->Scroll.y) continue;
+        next_scrolls_.push_back({w->ID, w->Pos.y, w->Scroll.y});
+        const auto last = std::lower_bound(scrolls_.begin(), scrolls_.end(), WindowScroll{w->ID}, by_id);
+        if (last == scrolls_.end() || last->id != w->ID || last->top != w->Pos.y || last->scroll == w->Scroll.y)
+            continue;
         const ImRect& clip = w->InnerClipRect;
         const float area = std::max(clip.GetWidth(), 0.0f) * std::max(clip.GetHeight(), 0.0f);
         if (area <= found_area) continue;
         found_area = area;
         const paint::Rect rect{{clip.Min.x - origin.x, clip.Min.y - origin.y},
                                {clip.Max.x - origin.x, clip.Max.y - origin.y}};
-        found = paint::ScrollHint{rect, last->second.scroll - w->Scroll.y};
+        found = paint::ScrollHint{rect, last->scroll - w->Scroll.y};
     }
+    std::sort(next_scrolls_.begin(), next_scrolls_.end(), by_id);
     scrolls_.swap(next_scrolls_);
     return found;
 }

@@ -14,7 +14,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "paint/damage.h"
@@ -137,11 +136,13 @@ private:
     paint::Tessellator tessellator_;
     std::optional<paint::AtlasState> tessellator_atlas_;  // what tessellator_ was made for
     std::vector<ImGuiID> open_popups_;  // at the end of the last frame
-    // Each window's place and scroll at the end of the last frame.
+    // Each window's place and scroll at the end of the last frame, by id (kept between frames so
+    // that a steady frame allocates nothing).
     struct WindowScroll {
+        ImGuiID id = 0;
         float top = 0, scroll = 0;
     };
-    std::unordered_map<ImGuiID, WindowScroll> scrolls_, next_scrolls_;
+    std::vector<WindowScroll> scrolls_, next_scrolls_;
     std::optional<paint::ScrollHint> find_scroll();
     // Groups of 16 characters that toolkit text drew without glyphs this frame.
     std::vector<bool> missing_groups_ = std::vector<bool>(0x10000 / 16);
