@@ -673,8 +673,8 @@ bool Painter::move_pixels(ScreenSize size, const PixelMove& move, GLuint target)
     const GlFunctions& f = gl_->fn;
     const PixelBox to = move.to();
     const std::int32_t step = std::abs(move.dy);
+    // The tracker makes no move of more than PixelMove::kMostCopies strips.
     const std::int32_t strips = move.copies();
-    if (strips == 0 || strips > PixelMove::kMostCopies) return false;
     // In strips as tall as the move, each copied before a later one overwrites its source: a copy
     // within one framebuffer must not overlap itself, and one of the same format is a plain copy.
     const auto height = static_cast<GLint>(size[1]);

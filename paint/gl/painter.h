@@ -166,8 +166,8 @@ private:
                      const std::optional<std::array<float, 4>>& background);
     void clear_box(ScreenSize size, const PixelBox& box, std::array<float, 4> colour);
     bool can_move_pixels() const;
-    // Copies the move's pixels within the framebuffer `target` (bound afterwards); false when
-    // that would take too many copies or GL refused one.
+    // Copies the move's pixels within the framebuffer `target` (bound afterwards); false when GL
+    // refused a copy.
     bool move_pixels(ScreenSize size, const PixelMove& move, GLuint target);
     // The pixels of `box` under the last opaque rectangle that covers at least half of it.
     std::optional<PixelBox> find_cover(float pixels_per_point, std::span<const ClippedMesh> meshes,
