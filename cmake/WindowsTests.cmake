@@ -14,7 +14,7 @@ foreach(link fmt nlohmann x86_64-linux-gnu/curl)
   endif()
 endforeach()
 include_directories(SYSTEM ${windows_headers})
-add_compile_definitions(FMT_HEADER_ONLY CURL_STATICLIB)
+add_compile_definitions(FMT_HEADER_ONLY)
 # GCC 12 warns of overlapping copies inside std::string's operator+ where there are none.
 add_compile_options(-Wno-restrict)
 find_package(Threads REQUIRED)

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include "base/text.h"
+#include "platform/library.h"
 #include "remote/token_store.h"
 
 namespace quorvane {
@@ -233,15 +234,45 @@ struct HttpsAddress {
     bool query_or_fragment = false;
 };
 
+// libcurl's URL reader, loaded when an address is first read: the program starts without libcurl
+// and the libraries it brings. None when the system has no libcurl.
+struct UrlReader {
+    std::unique_ptr<platform::Library> library;
+    CURLU* (*make)();
+    void (*cleanup)(CURLU*);
+    CURLUcode (*set)(CURLU*, CURLUPart, const char*, unsigned int);
+    CURLUcode (*get)(CURLU*, CURLUPart, char**, unsigned int);
+    void (*free)(void*);
+};
+
+const UrlReader* url_reader() {
+    static const std::optional<UrlReader> reader = []() -> std::optional<UrlReader> {
+        auto library = platform::Library::load({"libcurl.so.4", "libcurl-x64.dll", "libcurl.dll"});
+        if (!library) return std::nullopt;
+        UrlReader r{nullptr,
+                    library->function<CURLU*()>("curl_url"),
+                    library->function<void(CURLU*)>("curl_url_cleanup"),
+                    library->function<CURLUcode(CURLU*, CURLUPart, const char*, unsigned int)>("curl_url_set"),
+                    library->function<CURLUcode(CURLU*, CURLUPart, char**, unsigned int)>("curl_url_get"),
+                    library->function<void(void*)>("curl_free")};
+        if (!r.make || !r.cleanup || !r.set || !r.get || !r.free) return std::nullopt;
+        r.library = std::move(library);
+        return r;
+    }();
+    return reader ? &*reader : nullptr;
+}
+
 std::optional<HttpsAddress> parse_https_address(const std::string& text) {
     if (text.find('\0') != std::string::npos) return std::nullopt;
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    const UrlReader* reader = url_reader();
+    if (!reader) return std::nullopt;
+    std::unique_ptr<CURLU, void (*)(CURLU*)> url(reader->make(), reader->cleanup);
+    if (!url || reader->set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
     const auto part = [&](CURLUPart which, unsigned flags = 0) -> std::optional<std::string> {
         char* value = nullptr;
-        if (curl_url_get(url.get(), which, &value, flags) != CURLUE_OK || !value) return std::nullopt;
+        if (reader->get(url.get(), which, &value, flags) != CURLUE_OK || !value) return std::nullopt;
         std::string out(value);
-        curl_free(value);
+        reader->free(value);
         return out;
     };
     const auto scheme = part(CURLUPART_SCHEME);
