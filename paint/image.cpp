@@ -45,6 +45,10 @@ void font_image_to_srgba(std::span<const float> texels, float exponent, std::vec
             dst[1] = static_cast<std::uint8_t>(g);
             dst[2] = static_cast<std::uint8_t>(b);
             dst[3] = static_cast<std::uint8_t>((r + g + b + 1) / 3);
+        } else if (v == 0.0f || v >= 1.0f) {
+            // Most of an atlas is empty or fully covered: no power for those.
+            const std::uint8_t a = v == 0.0f ? 0 : 255;
+            dst[0] = dst[1] = dst[2] = dst[3] = a;
         } else {
             const float scaled = std::pow(v, exponent) * 255.0f + 0.5f;
             const float c = std::isnan(scaled) ? 0.0f : std::clamp(scaled, 0.0f, 255.0f);
