@@ -166,7 +166,7 @@ PreparedFonts prepare_fonts(paint::FontDefinitions definitions, float pixels_per
     return prepared;
 }
 
-Bridge::Bridge(std::size_t max_texture_side, float pixels_per_point)
+Bridge::Bridge(std::size_t max_texture_side, float pixels_per_point, std::optional<PreparedFonts> prepared)
     : max_texture_side_(max_texture_side), pixels_per_point_(pixels_per_point), default_font_(default_toolkit_font()) {
     previous_context_ = ImGui::GetCurrentContext();
     context_ = ImGui::CreateContext();
@@ -187,7 +187,13 @@ Bridge::Bridge(std::size_t max_texture_side, float pixels_per_point)
     atlas.TexReady = true;
 
     textures_ = std::make_shared<paint::SharedTextureManager>();
-    fonts_ = std::make_unique<paint::Fonts>(pixels_per_point, max_texture_side, paint::default_font_definitions());
+    if (prepared && prepared->fonts && prepared->pixels_per_point == pixels_per_point &&
+        prepared->max_texture_side == max_texture_side) {
+        fonts_ = std::move(prepared->fonts);
+        prepared_definitions_ = std::move(prepared->definitions);
+    } else {
+        fonts_ = std::make_unique<paint::Fonts>(pixels_per_point, max_texture_side, paint::default_font_definitions());
+    }
     std::optional<paint::TextureUpdate> first = fonts_->font_image_delta();
     paint::TextureUpdate image = first ? std::move(*first) : paint::TextureUpdate{};
     textures_->manager.allocate("font_texture", std::move(image.image), image.options);
@@ -201,15 +207,11 @@ Bridge::~Bridge() {
 }
 
 void Bridge::set_font_definitions(paint::FontDefinitions definitions) {
-    std::optional<PreparedFonts> offered = std::move(offered_fonts_);
-    offered_fonts_.reset();
+    std::optional<paint::FontDefinitions> prepared = std::move(prepared_definitions_);
+    prepared_definitions_.reset();
     // The same definitions: the same font files (by address) under the same family names.
-    if (offered && offered->fonts && offered->pixels_per_point == pixels_per_point_ &&
-        offered->max_texture_side == max_texture_side_ && offered->definitions.font_data == definitions.font_data &&
-        offered->definitions.families == definitions.families)
-        fonts_ = std::move(offered->fonts);
-    else
-        fonts_ = std::make_unique<paint::Fonts>(pixels_per_point_, max_texture_side_, std::move(definitions));
+    if (prepared && prepared->font_data == definitions.font_data && prepared->families == definitions.families) return;
+    fonts_ = std::make_unique<paint::Fonts>(pixels_per_point_, max_texture_side_, std::move(definitions));
     refresh_font_views();  // the new store's whole atlas goes up with the frame's changes
 }
 

@@ -76,8 +76,9 @@ PreparedFonts prepare_fonts(paint::FontDefinitions definitions, float pixels_per
 
 class Bridge {
 public:
-    // Makes the toolkit context (current from now on) with the built-in fonts.
-    Bridge(std::size_t max_texture_side, float pixels_per_point);
+    // Makes the toolkit context (current from now on) with the fonts prepared ahead when they were
+    // prepared for this scale and texture side, else with the built-in fonts.
+    Bridge(std::size_t max_texture_side, float pixels_per_point, std::optional<PreparedFonts> prepared = std::nullopt);
     ~Bridge();
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
@@ -98,8 +99,6 @@ public:
     // Internals the free functions above reach.
     paint::Fonts& fonts() { return *fonts_; }
     void set_font_definitions(paint::FontDefinitions definitions);
-    // Kept until the next set_font_definitions, which takes it when it fits.
-    void offer_fonts(PreparedFonts prepared) { offered_fonts_ = std::move(prepared); }
     ImFont* font_view(const paint::FontSpec& spec);
     void set_default_font(const paint::FontSpec& spec);
     void ensure_glyphs(std::u32string_view text);
@@ -125,7 +124,8 @@ private:
     std::shared_ptr<paint::SharedTextureManager> textures_;
     std::vector<std::unique_ptr<FontView>> views_;
     paint::FontSpec default_font_;
-    std::optional<PreparedFonts> offered_fonts_;
+    // Those of a store prepared ahead, until fonts are first installed: the same definitions keep it.
+    std::optional<paint::FontDefinitions> prepared_definitions_;
 
     // Per frame; kept to reuse their memory.
     std::vector<paint::Shape> recorded_;

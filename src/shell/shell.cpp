@@ -132,6 +132,7 @@ private:
     std::unique_ptr<BackBuffer> back_buffer_;
     std::unique_ptr<Bridge> bridge_;
     std::future<PreparedFonts> fonts_ready_;
+    std::optional<paint::FontDefinitions> font_definitions_;  // those prepared, for the App
     std::shared_ptr<RepaintSignal> signal_ = std::make_shared<RepaintSignal>();
     SDL_Cursor* cursors_[ImGuiMouseCursor_COUNT] = {};
 
@@ -267,7 +268,16 @@ std::optional<std::string> Shell::open() {
 
     signal_->event_type = SDL_RegisterEvents(1);
     update_scale();
-    bridge_ = std::make_unique<Bridge>(painter_->max_texture_side(), pixels_per_point_);
+    std::optional<PreparedFonts> prepared;
+    if (fonts_ready_.valid()) {
+        try {
+            prepared = fonts_ready_.get();
+            font_definitions_ = prepared->definitions;
+        } catch (...) {
+            // Not prepared: the App reads its fonts itself.
+        }
+    }
+    bridge_ = std::make_unique<Bridge>(painter_->max_texture_side(), pixels_per_point_, std::move(prepared));
     ImGuiIO& io = ImGui::GetIO();
     io.BackendPlatformName = "quorvane-sdl";
     io.BackendPlatformUserData = this;
@@ -591,15 +601,7 @@ std::optional<std::string> Shell::run(const AppCreator& creator) {
     context.request_repaint = [weak] {
         if (auto signal = weak.lock()) signal->raise();
     };
-    if (fonts_ready_.valid()) {
-        try {
-            PreparedFonts prepared = fonts_ready_.get();
-            context.fonts = prepared.definitions;
-            bridge_->offer_fonts(std::move(prepared));
-        } catch (...) {
-            // Not prepared: the App reads its fonts itself.
-        }
-    }
+    context.fonts = std::move(font_definitions_);
     std::unique_ptr<ShellApp> app = creator(context);
     if (!app) return std::string("o aplicativo não pôde ser criado");
     while (running_) {

@@ -265,8 +265,7 @@ TEST(Bridge, TakesFontsPreparedAheadOnlyForTheSameDefinitionsScaleAndSide) {
         PreparedFonts prepared =
             prepare_fonts(c.read_again ? ui::interface_font_definitions() : definitions, c.scale, c.side);
         const paint::Fonts* made = prepared.fonts.get();
-        Bridge bridge(4096, 1.0f);
-        bridge.offer_fonts(std::move(prepared));
+        Bridge bridge(4096, 1.0f, std::move(prepared));
         ui::setup_fonts(bridge.context(), definitions);
         EXPECT_EQ(text_frames_digest(bridge), reference) << c.name;
         EXPECT_EQ(&bridge.fonts() == made, c.taken) << c.name;
