@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "platform/known_folders.h"
 #include "platform/workers.h"
 #include "shell/shell.h"
 #include "ui/kit/marks.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     shell::WindowOptions options;
     options.title = "Quorvane";
     options.app_id = "quorvane";
+    if (auto cache = platform::user_cache_folder()) options.compose_cache = *cache / "quorvane" / "compose";
     // The environment is set before any thread starts; the configuration and the first loads then
     // run while the window opens.
     shell::prepare_window_environment(options);

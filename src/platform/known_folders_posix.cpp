@@ -43,6 +43,12 @@ std::optional<std::filesystem::path> local_app_data_folder() {
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> user_cache_folder() {
+    if (auto folder = absolute_from_env("XDG_CACHE_HOME")) return folder;
+    if (auto home = home_folder()) return *home / ".cache";
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> user_profile_folder() { return home_folder(); }
 
 std::optional<std::filesystem::path> environment_path(const char* name) {

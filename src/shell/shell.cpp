@@ -659,6 +659,15 @@ void prepare_window_environment(const WindowOptions& options) {
         SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
         SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
     }
+    // The X library parses its whole compose table at every start (about 10 ms) unless it may
+    // keep it in a folder of the user's alone; as root it never does.
+    if (!options.compose_cache.empty() && !SDL_getenv("XCOMPOSECACHE") && SDL_getenv("DISPLAY")) {
+        std::error_code error;
+        std::filesystem::create_directories(options.compose_cache, error);
+        std::filesystem::permissions(options.compose_cache, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
+        if (!error) SDL_setenv("XCOMPOSECACHE", options.compose_cache.string().c_str(), 0);
+    }
 }
 
 std::optional<std::string> run_shell(const WindowOptions& options, const AppCreator& creator) {

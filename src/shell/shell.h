@@ -3,6 +3,7 @@
 // application object once per frame. This header is the contract between the shell and the App.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,9 @@ struct WindowOptions {
     // The App's fonts: read, and their store made, on a thread of their own while the window
     // opens; CreationContext::fonts hands the definitions to the App, which installs them.
     std::function<paint::FontDefinitions()> fonts;
+    // A folder of the program's own where the X library keeps the compose sequences it parsed, so
+    // that a later start reads them instead of the system's table; empty for none.
+    std::filesystem::path compose_cache;
 };
 
 // Pointer events that arrived since the last frame, in points. The App's raw-input hook may append
@@ -112,7 +116,8 @@ struct CreationContext {
 
 using AppCreator = std::function<std::unique_ptr<ShellApp>(CreationContext& context)>;
 
-// Sets what the window system reads from the process environment (the window's class name).
+// Sets what the window system reads from the process environment (the window's class name, the
+// compose cache's folder, made here when missing).
 // Changing the environment while another thread reads it (a child process being started) is not
 // safe: a program that starts threads before its window calls this first; run_shell then leaves
 // the environment as it is.

@@ -13,15 +13,19 @@ TEST(KnownFolders, XdgFoldersWithTheHomeFolderBehind) {
     {
         ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
         ScopedEnv data("XDG_DATA_HOME", "/data");
+        ScopedEnv cache("XDG_CACHE_HOME", "/cache");
         EXPECT_EQ(user_config_folder(), fs::path("/cfg"));
         EXPECT_EQ(local_app_data_folder(), fs::path("/data"));
+        EXPECT_EQ(user_cache_folder(), fs::path("/cache"));
     }
     // Relative or empty values are not XDG folders.
     for (const char* value : {"relative/cfg", "", static_cast<const char*>(nullptr)}) {
         ScopedEnv config("XDG_CONFIG_HOME", value);
         ScopedEnv data("XDG_DATA_HOME", value);
+        ScopedEnv cache("XDG_CACHE_HOME", value);
         EXPECT_EQ(user_config_folder(), fs::path("/home/ana/.config"));
         EXPECT_EQ(local_app_data_folder(), fs::path("/home/ana/.local/share"));
+        EXPECT_EQ(user_cache_folder(), fs::path("/home/ana/.cache"));
     }
     EXPECT_EQ(user_profile_folder(), fs::path("/home/ana"));
     EXPECT_TRUE(temporary_folder().has_value());

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "fixtures/scoped_env.h"
+#include "fixtures/temp_dir.h"
 #include "shell/bridge.h"
 
 namespace quorvane::shell {
@@ -245,6 +247,34 @@ TEST(Shell, AWindowWithItsEnvironmentPreparedLeavesTheEnvironmentAlone) {
     EXPECT_TRUE(same);
     unsetenv("SDL_VIDEO_X11_WMCLASS");
     unsetenv("SDL_VIDEO_WAYLAND_WMCLASS");
+}
+
+// The compose cache's folder is the user's alone, or the X library does not use it; a folder the
+// user named is kept.
+TEST(Shell, PreparedEnvironmentNamesAComposeCacheOfTheUsersAlone) {
+    testing::TempDir temp;
+    testing::ScopedEnv display("DISPLAY", ":0");
+    WindowOptions options = small_window();
+    options.compose_cache = temp.path() / "cache" / "compose";
+    {
+        testing::ScopedEnv unset("XCOMPOSECACHE", nullptr);
+        prepare_window_environment(options);
+        ASSERT_NE(std::getenv("XCOMPOSECACHE"), nullptr);
+        EXPECT_EQ(std::filesystem::path(std::getenv("XCOMPOSECACHE")), options.compose_cache);
+        EXPECT_EQ(std::filesystem::status(options.compose_cache).permissions(), std::filesystem::perms::owner_all);
+        // A folder left open to others is closed again.
+        std::filesystem::permissions(options.compose_cache, std::filesystem::perms::all);
+        unsetenv("XCOMPOSECACHE");
+        prepare_window_environment(options);
+        EXPECT_EQ(std::filesystem::status(options.compose_cache).permissions(), std::filesystem::perms::owner_all);
+    }
+    {
+        testing::ScopedEnv named("XCOMPOSECACHE", "/elsewhere");
+        options.compose_cache = temp.path() / "other";
+        prepare_window_environment(options);
+        EXPECT_STREQ(std::getenv("XCOMPOSECACHE"), "/elsewhere");
+        EXPECT_FALSE(std::filesystem::exists(options.compose_cache));
+    }
 }
 
 TEST(Shell, ReportsAWindowThatCannotBeMade) {
