@@ -15,6 +15,7 @@
 #include "paint/gl/painter.h"
 #include "shell/back_buffer.h"
 #include "shell/bridge.h"
+#include "shell/driver_preload.h"
 #include "shell/input.h"
 #include "shell/window_frame.h"
 #include "shell/window_level.h"
@@ -192,9 +193,12 @@ std::optional<std::string> Shell::open() {
     SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
     prepare_window_environment(options_);
     if (options_.active == false) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return std::string("não foi possível iniciar o SDL: ") + SDL_GetError();
+    // SDL's events start first: they load a library, which would wait for the driver's loading.
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) return std::string("não foi possível iniciar o SDL: ") + SDL_GetError();
     sdl_started_ = true;
+    DriverPreload preload;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return std::string("não foi possível iniciar o SDL: ") + SDL_GetError();
     // Without a display SDL falls back to a driver that shows nothing; that is only wanted when
     // asked for by name.
     // SDL also picks it when an earlier start in the same process left a real driver unpicked,
@@ -230,6 +234,7 @@ std::optional<std::string> Shell::open() {
             // No thread: the App reads its fonts itself.
         }
     }
+    preload.wait();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (!options_.decorated) flags |= SDL_WINDOW_BORDERLESS;
