@@ -47,6 +47,7 @@ DriverPreload::DriverPreload() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (!display || !*display || (driver && std::strcmp(driver, "x11") != 0)) return;
     auto loading = std::make_unique<Loading>();
+    loading->opened.reserve(3);  // the thread never allocates
     Loading* state = loading.get();
     try {
         loading->thread = std::thread([state] {
