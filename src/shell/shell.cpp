@@ -123,6 +123,7 @@ private:
     void update_scale();
     paint::gl::ScreenSize drawable_size() const;
     void teardown();
+    SDL_Cursor* cursor(ImGuiMouseCursor which);
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -136,6 +137,7 @@ private:
     std::optional<paint::FontDefinitions> font_definitions_;  // those prepared, for the App
     std::shared_ptr<RepaintSignal> signal_ = std::make_shared<RepaintSignal>();
     SDL_Cursor* cursors_[ImGuiMouseCursor_COUNT] = {};
+    bool cursor_tried_[ImGuiMouseCursor_COUNT] = {};
 
     float dpi_scale_ = 1.0f;        // window units per point
     float pixels_per_point_ = 1.0f;  // framebuffer pixels per point
@@ -296,12 +298,22 @@ std::optional<std::string> Shell::open() {
         ensure_glyphs(shell->clipboard_);
         return shell->clipboard_.c_str();
     };
-    const SDL_SystemCursor system[ImGuiMouseCursor_COUNT] = {
+    return std::nullopt;
+}
+
+// Each cursor is read from the cursor theme the first time it is shown, after the first frame.
+SDL_Cursor* Shell::cursor(ImGuiMouseCursor which) {
+    static constexpr SDL_SystemCursor kSystem[ImGuiMouseCursor_COUNT] = {
         SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_SIZEALL,
         SDL_SYSTEM_CURSOR_SIZENS,   SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_SIZENESW,
         SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_HAND,     SDL_SYSTEM_CURSOR_NO};
-    for (int i = 0; i < ImGuiMouseCursor_COUNT; ++i) cursors_[i] = SDL_CreateSystemCursor(system[i]);
-    return std::nullopt;
+    if (which < 0 || which >= ImGuiMouseCursor_COUNT) which = ImGuiMouseCursor_Arrow;
+    if (!cursor_tried_[which]) {
+        cursor_tried_[which] = true;
+        cursors_[which] = SDL_CreateSystemCursor(kSystem[which]);
+    }
+    if (cursors_[which] || which == ImGuiMouseCursor_Arrow) return cursors_[which];
+    return cursor(ImGuiMouseCursor_Arrow);
 }
 
 void Shell::update_scale() {
@@ -568,11 +580,11 @@ void Shell::frame(ShellApp& app) {
     if (!same_picture) SDL_GL_SwapWindow(window_);
     app.frame_shown();
 
-    ImGuiMouseCursor cursor = ImGui::GetMouseCursor();
-    if (cursor == ImGuiMouseCursor_None || io.MouseDrawCursor) {
+    const ImGuiMouseCursor shape = ImGui::GetMouseCursor();
+    if (shape == ImGuiMouseCursor_None || io.MouseDrawCursor) {
         SDL_ShowCursor(SDL_FALSE);
     } else {
-        SDL_SetCursor(cursors_[cursor] ? cursors_[cursor] : cursors_[ImGuiMouseCursor_Arrow]);
+        SDL_SetCursor(cursor(shape));
         SDL_ShowCursor(SDL_TRUE);
     }
     if (io.WantTextInput)
@@ -648,6 +660,7 @@ void Shell::teardown() {
         if (cursor) SDL_FreeCursor(cursor);
         cursor = nullptr;
     }
+    for (bool& tried : cursor_tried_) tried = false;
     if (gl_context_) SDL_GL_DeleteContext(gl_context_);
     gl_context_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
