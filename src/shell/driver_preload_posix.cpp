@@ -47,7 +47,7 @@ DriverPreload::DriverPreload() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (!display || !*display || (driver && std::strcmp(driver, "x11") != 0)) return;
     auto loading = std::make_unique<Loading>();
-    loading->opened.reserve(3);  // the thread never allocates
+    loading->opened.reserve(3);  // what was opened is always kept to be closed
     Loading* state = loading.get();
     try {
         loading->thread = std::thread([state] {
@@ -56,11 +56,15 @@ DriverPreload::DriverPreload() {
             void* glx = ::dlopen("libGLX_mesa.so.0", RTLD_NOW);
             if (!glx) return;
             state->opened.push_back(glx);
-            for (const auto& path : driver_candidates(glx)) {
-                if (void* found = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
-                    state->opened.push_back(found);
-                    break;
+            try {
+                for (const auto& path : driver_candidates(glx)) {
+                    if (void* found = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+                        state->opened.push_back(found);
+                        break;
+                    }
                 }
+            } catch (...) {
+                // No memory for the driver's name: the window loads it itself.
             }
         });
     } catch (...) {
