@@ -11,21 +11,14 @@ namespace quorvane::paint {
 
 namespace {
 
-// The whole pixel at or below v, and at or above it (without a call to the library's floor).
-std::int32_t floor_pixel(float v) {
+// The whole pixel at or below v, or at or above it when `up` (without a call to the library's floor).
+std::int32_t whole_pixel(float v, bool up) {
     if (std::isnan(v)) return 0;
     constexpr float kLimit = 1.0e9f;
     v = std::clamp(v, -kLimit, kLimit);
     const auto i = static_cast<std::int32_t>(v);
+    if (up) return static_cast<float>(i) < v ? i + 1 : i;
     return static_cast<float>(i) > v ? i - 1 : i;
-}
-
-std::int32_t ceil_pixel(float v) {
-    if (std::isnan(v)) return 0;
-    constexpr float kLimit = 1.0e9f;
-    v = std::clamp(v, -kLimit, kLimit);
-    const auto i = static_cast<std::int32_t>(v);
-    return static_cast<float>(i) < v ? i + 1 : i;
 }
 
 Rect bounds_union(const Rect& a, const Rect& b) {
@@ -109,8 +102,8 @@ PixelBox PixelBox::united(const PixelBox& o) const {
 
 PixelBox pixel_box_around(const Rect& rect, float p) {
     if (!(rect.max.x > rect.min.x && rect.max.y > rect.min.y)) return {};
-    return {floor_pixel(rect.min.x * p), floor_pixel(rect.min.y * p), ceil_pixel(rect.max.x * p),
-            ceil_pixel(rect.max.y * p)};
+    return {whole_pixel(rect.min.x * p, false), whole_pixel(rect.min.y * p, false), whole_pixel(rect.max.x * p, true),
+            whole_pixel(rect.max.y * p, true)};
 }
 
 PixelBox clip_pixel_box(const Rect& clip, float p) {
@@ -398,18 +391,16 @@ bool DamageTracker::moved_damage(const PixelMove& m, float p, std::vector<PixelB
     };
     paired_last_.assign(keyed_last_.size(), false);
     paired_next_.assign(keyed_next_.size(), false);
-    std::vector<bool>& paired_last = paired_last_;
-    std::vector<bool>& paired_next = paired_next_;
     std::size_t after = 0;  // of the last frame's, the first that may still be paired
     std::size_t pairs = 0;
     for (std::size_t i = 0; i < keyed_next_.size(); ++i) {
         const std::size_t at = find(keyed_next_[i].key, after);
         if (at == none) continue;
-        paired_last[at] = true;
-        paired_next[i] = true;
+        paired_last_[at] = true;
+        paired_next_[i] = true;
         after = at + 1;
         ++pairs;
-    // Paired rectangles differ in the rows between their tops and between their bottoms.
+        // Paired rectangles differ in the rows between their tops and between their bottoms.
         const Keyed& now = keyed_next_[i];
         const Keyed& then = keyed_last_[at];
         if (now.cut.is_empty()) continue;
@@ -441,8 +432,8 @@ bool DamageTracker::moved_damage(const PixelMove& m, float p, std::vector<PixelB
         }
         if (!run.is_empty()) boxes.push_back(run);
     };
-    add(keyed_last_, paired_last);
-    add(keyed_next_, paired_next);
+    add(keyed_last_, paired_last_);
+    add(keyed_next_, paired_next_);
     return pairs * 2 >= keyed_next_.size();
 }
 

@@ -3,7 +3,6 @@
 // starts without it and whatever it depends on.
 #include <initializer_list>
 #include <memory>
-#include <string_view>
 
 namespace quorvane::platform {
 
