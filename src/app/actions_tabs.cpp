@@ -49,7 +49,7 @@ bool open_repository_path(App& app, const std::filesystem::path& path, std::opti
     }
     auto tab = std::make_unique<RepoTab>(new_repo_tab(folder));
     for (const auto& bookmark : app.config.bookmarks) {
-        if (paths_equal(bookmark.path, folder)) {
+        if (paths_equal(bookmark.path.native(), folder)) {
             tab->name = bookmark.name;
             break;
         }

@@ -179,7 +179,7 @@ std::unique_ptr<App> app_new(shell::CreationContext& context, CommandLine line, 
         if (!has_entry(path / ".git")) continue;
         auto tab = std::make_unique<RepoTab>(new_repo_tab(path));
         for (const auto& bookmark : app->config.bookmarks) {
-            if (paths_equal(bookmark.path, path)) {
+            if (paths_equal(bookmark.path.native(), path)) {
                 tab->name = bookmark.name;
                 break;
             }

@@ -67,16 +67,13 @@ void run_fetch_timer(App& app) {
     if (app.control) app.control->request_repaint_after(std::max<std::chrono::milliseconds>(remaining, 1s));
     if (since < interval || app.job || app.fetch_rx) return;
     app.last_fetch = now;
-    std::vector<std::filesystem::path> folders;
-    const auto add = [&](const std::filesystem::path& path) {
-        if (!has_entry(path / ".git")) return;
-        for (const auto& known : folders)
-            if (paths_equal(known, path)) return;
-        folders.push_back(path);
-    };
+    // Which of them are repositories, and once each, the worker finds: a long bookmark list costs
+    // the frame no disk access.
+    std::vector<PathText> folders;
+    folders.reserve(app.tabs.size() + app.config.bookmarks.size());
     for (auto& entry : app.tabs)
-        if (auto* tab = as_repo_tab(entry)) add(tab->path);
-    for (const auto& bookmark : app.config.bookmarks) add(bookmark.path);
+        if (auto* tab = as_repo_tab(entry)) folders.push_back(tab->path.native());
+    for (const auto& bookmark : app.config.bookmarks) folders.push_back(bookmark.path.native());
     if (!folders.empty())
         app.fetch_rx = start_auto_fetch(app.request_repaint, std::move(folders), app.config.fetch_prune, app.config.fetch_tags);
 }

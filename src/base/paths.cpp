@@ -134,6 +134,14 @@ fs::path path_from_utf8(std::string_view text) {
 #endif
 }
 
+PathText path_text_from_utf8(std::string text) {
+#ifndef _WIN32
+    return text;  // the native bytes
+#else
+    return path_from_utf8(text).native();
+#endif
+}
+
 namespace {
 
 enum class PrefixKind { None, Verbatim, VerbatimUnc, VerbatimDisk, DeviceNs, Unc, Disk };
@@ -256,6 +264,22 @@ bool paths_equal(const fs::path& a, const fs::path& b) {
     auto text_b = path_bytes(b);
     if (!text_a || !text_b) return a == b;
     return text_paths_equal(*text_a, *text_b);
+#endif
+}
+
+bool paths_equal(const PathText& a, const fs::path& b) {
+#ifndef _WIN32
+    return text_paths_equal(a, b.native());
+#else
+    return paths_equal(fs::path(a), b);
+#endif
+}
+
+bool paths_equal(const PathText& a, const PathText& b) {
+#ifndef _WIN32
+    return text_paths_equal(a, b);
+#else
+    return paths_equal(fs::path(a), fs::path(b));
 #endif
 }
 

@@ -276,10 +276,24 @@ bool run_git_noninteractive(const fs::path& repo, const std::vector<std::string>
 
 namespace {
 
-void run_auto_fetch_thread(Sender<FetchedRepo> sender, std::vector<fs::path> paths, std::function<void()> request_redraw,
-                           bool prune, bool tags) {
+// The folders that hold a .git entry, each once; a folder inside a repository without one of its own
+// would fetch that repository.
+std::vector<fs::path> work_tree_folders(const std::vector<PathText>& folders) {
+    std::vector<fs::path> out;
+    for (const PathText& text : folders) {
+        fs::path folder(text);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(folder / ".git", ec))) continue;
+        if (std::none_of(out.begin(), out.end(), [&](const fs::path& known) { return paths_equal(known, folder); }))
+            out.push_back(std::move(folder));
+    }
+    return out;
+}
+
+void run_auto_fetch_thread(Sender<FetchedRepo> sender, const std::vector<PathText>& folders,
+                           std::function<void()> request_redraw, bool prune, bool tags) {
     bool first = true;
-    for (const auto& path : paths) {
+    for (const auto& path : work_tree_folders(folders)) {
         auto listed = run_git_capture(path, {"remote"});
         if (!listed) continue;
         auto remotes = split_lines(listed.value());
@@ -294,13 +308,13 @@ void run_auto_fetch_thread(Sender<FetchedRepo> sender, std::vector<fs::path> pat
 
 }  // namespace
 
-Receiver<FetchedRepo> start_auto_fetch(std::function<void()> request_redraw, std::vector<fs::path> paths, bool prune,
+Receiver<FetchedRepo> start_auto_fetch(std::function<void()> request_redraw, std::vector<PathText> folders, bool prune,
                                        bool tags) {
     auto [sender, receiver] = make_channel<FetchedRepo>();
     // Without a thread the sender is gone with the work: the receiver sees the channel closed.
-    (void)platform::start_worker([sender = std::move(sender), paths = std::move(paths),
+    (void)platform::start_worker([sender = std::move(sender), folders = std::move(folders),
                                   request_redraw = std::move(request_redraw), prune, tags]() mutable {
-        run_auto_fetch_thread(std::move(sender), std::move(paths), std::move(request_redraw), prune, tags);
+        run_auto_fetch_thread(std::move(sender), folders, std::move(request_redraw), prune, tags);
     });
     return std::move(receiver);
 }

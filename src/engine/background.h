@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/paths.h"
 
 namespace quorvane {
 
@@ -87,9 +88,10 @@ std::vector<std::pair<std::string, std::string>> noninteractive_environment(cons
 // Runs one git command for background network work and waits for it; true on exit code 0.
 bool run_git_noninteractive(const std::filesystem::path& repo, const std::vector<std::string>& args);
 
-// Fetches every remote of each repository in turn on a thread of its own; one message per
-// repository that has remotes. Dropping the receiver stops the batch after the current one.
-Receiver<FetchedRepo> start_auto_fetch(std::function<void()> request_redraw, std::vector<std::filesystem::path> paths,
-                                       bool prune, bool tags);
+// Fetches every remote of each repository in turn on a thread of its own: the folders of `folders`
+// that hold a work tree of their own (a .git entry), each once; one message per repository that
+// has remotes. Dropping the receiver stops the batch after the current one.
+Receiver<FetchedRepo> start_auto_fetch(std::function<void()> request_redraw, std::vector<PathText> folders, bool prune,
+                                       bool tags);
 
 }  // namespace quorvane

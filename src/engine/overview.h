@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/paths.h"
 
 namespace quorvane {
 
@@ -23,9 +24,6 @@ struct RepoOverview {
 
     bool operator==(const RepoOverview&) const = default;
 };
-
-// A path as its native text: a long list of them is cheap to copy and to look up.
-using PathText = std::filesystem::path::string_type;
 
 struct OverviewResult {
     PathText path;  // unchanged from the list

@@ -17,7 +17,7 @@ void mark_lists_edited(Config& config) { config.lists_mark = ListEditMark{}; }
 
 void add_bookmark(Config& config, const fs::path& path) {
     for (const Bookmark& bookmark : config.bookmarks)
-        if (paths_equal(bookmark.path, path)) return;
+        if (paths_equal(bookmark.path.native(), path)) return;
     mark_lists_edited(config);
     config.bookmarks.push_back(Bookmark{path_display_name(path), path, ""});
     sort_bookmarks_by_name(config);
@@ -36,7 +36,7 @@ bool bookmark_matches_filter(std::string_view needle, const Bookmark& bookmark) 
     if (needle.empty()) return true;
     std::string hay = bookmark.name;
     hay += ' ';
-    hay += path_lossy_text(bookmark.path);
+    hay += path_lossy_text(bookmark.path.to_path());
     return to_lower(hay).find(needle) != std::string::npos;
 }
 
@@ -55,7 +55,7 @@ bool add_bookmark_folder(Config& config, std::string_view name) {
 void set_bookmark_name_and_folder(Config& config, const fs::path& path, const std::string& name,
                                   const std::string& folder) {
     for (Bookmark& bookmark : config.bookmarks) {
-        if (!paths_equal(bookmark.path, path)) continue;
+        if (!paths_equal(bookmark.path.native(), path)) continue;
         if (!name.empty()) bookmark.name = name;
         bookmark.folder = folder;
         mark_lists_edited(config);
@@ -67,10 +67,10 @@ void apply_bookmark_events(Config& config, const std::vector<BookmarkListEvent>&
     if (!events.empty()) mark_lists_edited(config);
     for (const BookmarkListEvent& event : events) {
         if (const auto* remove = std::get_if<BookmarkListEvent::RemoveBookmark>(&event.value)) {
-            std::erase_if(config.bookmarks, [&](const Bookmark& b) { return paths_equal(b.path, remove->path); });
+            std::erase_if(config.bookmarks, [&](const Bookmark& b) { return paths_equal(b.path.native(), remove->path); });
         } else if (const auto* move = std::get_if<BookmarkListEvent::MoveBookmark>(&event.value)) {
             for (Bookmark& b : config.bookmarks)
-                if (paths_equal(b.path, move->path)) b.folder = move->folder;
+                if (paths_equal(b.path.native(), move->path)) b.folder = move->folder;
         } else if (const auto* del = std::get_if<BookmarkListEvent::DeleteFolder>(&event.value)) {
             std::erase(config.folders, del->name);
             for (Bookmark& b : config.bookmarks)

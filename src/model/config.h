@@ -17,7 +17,8 @@ namespace quorvane {
 // A repository in the user's list.
 struct Bookmark {
     std::string name;
-    std::filesystem::path path;
+    StoredPath path;
+
     std::string folder;  // one of Config::folders; the empty text is the root of the list
 
     bool operator==(const Bookmark&) const = default;

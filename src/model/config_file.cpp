@@ -133,7 +133,7 @@ const ConfigLists& ConfigOrigin::lists() const {
 void merge_config_lists(const ConfigOrigin& origin, const Config& theirs, Config& mine) {
     const ConfigLists& base = origin.lists();
     auto bookmarks = merge_list(base.bookmarks, mine.bookmarks, theirs.bookmarks,
-                                [](const Bookmark& a, const Bookmark& b) { return paths_equal(a.path, b.path); });
+                                [](const Bookmark& a, const Bookmark& b) { return paths_equal(a.path.native(), b.path.native()); });
     auto folders = merge_list(base.folders, mine.folders, theirs.folders, std::equal_to<std::string>());
     auto accounts = merge_list(base.accounts, mine.accounts, theirs.accounts, [](const Account& a, const Account& b) {
         return format_account_key(a) == format_account_key(b);

@@ -330,7 +330,7 @@ bool ConfigReader::string(string_t& value) {
         case Slot::Folder: config.folders.push_back(std::move(value)); return true;
         case Slot::GithubUser: config.github_users.push_back(std::move(value)); return true;
         case Slot::BookmarkName: bookmark_.name = std::move(value); return true;
-        case Slot::BookmarkPath: bookmark_.path = path_from_utf8(value); return true;
+        case Slot::BookmarkPath: bookmark_.path = path_text_from_utf8(std::move(value)); return true;
         case Slot::BookmarkFolder: bookmark_.folder = std::move(value); return true;
         case Slot::AccountUrl: account_.url = std::move(value); return true;
         case Slot::AccountUsername: account_.username = std::move(value); return true;
@@ -643,7 +643,7 @@ Result<std::string> format_config(const Config& c) {
         w.key("name");
         string_value(b.name);
         w.key("path");
-        path_value(b.path);
+        path_value(b.path.to_path());
         w.key("folder");
         string_value(b.folder);
         w.end_object();

@@ -277,8 +277,8 @@ TEST(AppSaving, TwoInstancesKeepEachOthersBookmarks) {
     first->on_exit();
     const Config saved = load_config();
     ASSERT_EQ(saved.bookmarks.size(), 2u);
-    EXPECT_TRUE(paths_equal(saved.bookmarks[0].path, first_repo.path()) || paths_equal(saved.bookmarks[1].path, first_repo.path()));
-    EXPECT_TRUE(paths_equal(saved.bookmarks[0].path, second_repo.path()) || paths_equal(saved.bookmarks[1].path, second_repo.path()));
+    EXPECT_TRUE(paths_equal(saved.bookmarks[0].path.native(), first_repo.path()) || paths_equal(saved.bookmarks[1].path.native(), first_repo.path()));
+    EXPECT_TRUE(paths_equal(saved.bookmarks[0].path.native(), second_repo.path()) || paths_equal(saved.bookmarks[1].path.native(), second_repo.path()));
 }
 
 // Every write to config.tmp fails as on a full disk: the save says so and the old file stays;

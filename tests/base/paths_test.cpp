@@ -54,8 +54,11 @@ TEST(Paths, EqualityComparesComponents) {
     };
     for (const auto& [a, b, equal] : cases) {
         SCOPED_TRACE(std::string(a) + " vs " + b);
-        EXPECT_EQ(paths_equal(a, b), equal);
-        EXPECT_EQ(paths_equal(b, a), equal);
+        EXPECT_EQ(paths_equal(std::filesystem::path(a), std::filesystem::path(b)), equal);
+        EXPECT_EQ(paths_equal(std::filesystem::path(b), std::filesystem::path(a)), equal);
+        EXPECT_EQ(paths_equal(std::filesystem::path(a).native(), std::filesystem::path(b)), equal) << "kept as text";
+        EXPECT_EQ(paths_equal(std::filesystem::path(b).native(), std::filesystem::path(a)), equal) << "kept as text";
+        EXPECT_EQ(paths_equal(std::filesystem::path(a).native(), std::filesystem::path(b).native()), equal);
     }
 }
 

@@ -44,8 +44,11 @@ TEST(WindowsPaths, EqualityIgnoresTheCaseOfDriveLettersOnly) {
         {L"C:\\a", L"D:\\a", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(paths_equal(c.a, c.b), c.equal) << path_lossy_text(c.a) << " vs " << path_lossy_text(c.b);
-        EXPECT_EQ(paths_equal(c.b, c.a), c.equal);
+        const std::filesystem::path a(c.a), b(c.b);
+        EXPECT_EQ(paths_equal(a, b), c.equal) << path_lossy_text(a) << " vs " << path_lossy_text(b);
+        EXPECT_EQ(paths_equal(b, a), c.equal);
+        EXPECT_EQ(paths_equal(a.native(), b), c.equal) << "kept as text";
+        EXPECT_EQ(paths_equal(a.native(), b.native()), c.equal) << "kept as text";
     }
 }
 

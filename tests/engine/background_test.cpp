@@ -249,7 +249,11 @@ TEST(BackgroundFetch, FetchesEveryRepositoryWithRemotesAndSkipsTheRest) {
     quorvane::testing::TempDir not_a_repo;
     ScopedEnv unset("GIT_SSH_COMMAND", nullptr);
 
-    auto fetched = start_auto_fetch([] {}, {first.path(), without_remotes.path(), not_a_repo.path(), third.path()},
+    // A folder inside a repository is none of its own, and a repository named twice is fetched once.
+    fs::create_directories(first.path() / "sub");
+    auto fetched = start_auto_fetch([] {},
+                                    {first.path().native(), without_remotes.path().native(), not_a_repo.path().native(),
+                                     (first.path() / "sub").native(), (first.path() / "").native(), third.path().native()},
                                     false, false);
     EXPECT_EQ(collect_fetched(fetched), (std::vector<fs::path>{first.path(), third.path()}));
     EXPECT_EQ(first.git_line({"rev-parse", "origin/main"}), upstream.head());
@@ -276,7 +280,7 @@ TEST(BackgroundFetch, PrunesAndFetchesTagsAsChosen) {
         upstream.tag("v1");
         upstream.git({"push", "-q", "origin", "v1"});
 
-        auto fetched = start_auto_fetch([] {}, {clone.path()}, c.prune, c.tags);
+        auto fetched = start_auto_fetch([] {}, {clone.path().native()}, c.prune, c.tags);
         EXPECT_EQ(collect_fetched(fetched).size(), 1u);
         EXPECT_EQ(clone.try_git({"rev-parse", "--verify", "-q", "refs/remotes/origin/gone"}).ok(), !c.prune);
         EXPECT_EQ(clone.try_git({"rev-parse", "--verify", "-q", "refs/tags/v1"}).ok(), c.tags);

@@ -63,7 +63,7 @@ TEST(ConfigSharingEndToEnd, TheWindowClosedLastKeepsTheOthersBookmark) {
     const Config saved = load_config_file(file);
     const auto has = [&](const GitRepo& repo) {
         for (const Bookmark& bookmark : saved.bookmarks)
-            if (paths_equal(bookmark.path, normalize_path_lexically(repo.path()))) return true;
+            if (paths_equal(bookmark.path.native(), normalize_path_lexically(repo.path()))) return true;
         return false;
     };
     EXPECT_EQ(saved.bookmarks.size(), 2u);

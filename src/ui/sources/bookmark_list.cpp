@@ -153,9 +153,10 @@ void show_folder_row(const Rect& row, const std::string& name, BookmarkListState
 void show_bookmark_row(const Rect& row, float indent, const Bookmark& bookmark, const BookmarkRowContext& context,
                        BookmarkListState& state, std::vector<Action>& actions) {
     ImDrawList* list = ImGui::GetWindowDrawList();
-    const std::string path_text = path_lossy_text(bookmark.path);
+    const fs::path path = bookmark.path.to_path();
+    const std::string path_text = path_lossy_text(path);
     const Hit hit = interact(row, id_of("bookmark-row" + path_text));
-    if (hit.visible && probing()) probe_item("bookmark/" + path_lossy_text(bookmark.path.filename()));
+    if (hit.visible && probing()) probe_item("bookmark/" + path_lossy_text(path.filename()));
     if (hit.hovered) fill_rect(list, row, kHoverFill);
     const float x0 = row.min.x + indent, y0 = row.min.y, cy = row.center().y, x1 = row.max.x;
 
@@ -169,7 +170,7 @@ void show_bookmark_row(const Rect& row, float indent, const Bookmark& bookmark, 
     shell::add_shape(list, paint::Shape{std::move(diamond)});
     fill_circle(list, d, 1.8f, paint::Srgba8::white());
 
-    const bool open = is_open(bookmark.path, context.open_repo_paths);
+    const bool open = is_open(path, context.open_repo_paths);
     float name_end = 0.0f;
     if (open) {
         stroke_path(list, {{x0 + 51, y0 + 16}, {x0 + 53, y0 + 11}, {x0 + 60, y0 + 11}}, 1.6f, kSidebarIcon);
@@ -193,7 +194,7 @@ void show_bookmark_row(const Rect& row, float indent, const Bookmark& bookmark, 
 
     float x = x0 + kSecondLineLeft;
     std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(bookmark.path, ec))) {
+    if (fs::is_directory(fs::symlink_status(path, ec))) {
         if (overview && !overview->branch.empty()) paint_branch_pill(list, x, y0, *overview);
         paint_text(list, x, y0 + kSecondLineMiddle, x1 - kRowRightMargin - x, path_text, body_font(kDetailTextSize),
                    kPathText);
@@ -203,16 +204,16 @@ void show_bookmark_row(const Rect& row, float indent, const Bookmark& bookmark, 
     }
 
     if (hit.hovered) show_tooltip("Clique duas vezes para abrir");
-    if (hit.double_clicked) actions.push_back(Action::OpenRepository{bookmark.path});
+    if (hit.double_clicked) actions.push_back(Action::OpenRepository{path});
     if (hit.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
-        state.menu_bookmark = bookmark.path;
+        state.menu_bookmark = path;
         ImGui::OpenPopup(kBookmarkMenu);
     }
 }
 
 const Bookmark* find_bookmark(const Config& config, const fs::path& path) {
     for (const Bookmark& b : config.bookmarks)
-        if (paths_equal(b.path, path)) return &b;
+        if (paths_equal(b.path.native(), path)) return &b;
     return nullptr;
 }
 
@@ -221,7 +222,7 @@ void show_move_to_menu(const Bookmark& bookmark, const Config& config, std::vect
     const auto entries = repo_folder_entries(bookmark.folder, config.folders);
     if (const auto clicked = show_combo_entries(entries)) {
         const std::string folder = *clicked == 0 ? std::string() : config.folders[*clicked - 1];
-        events.push_back({BookmarkListEvent::MoveBookmark{bookmark.path, folder}});
+        events.push_back({BookmarkListEvent::MoveBookmark{bookmark.path.to_path(), folder}});
     }
 }
 
@@ -234,7 +235,7 @@ void show_bookmark_context_menu(BookmarkListState& state, const Config& config, 
         if (!bookmark) {
             ImGui::CloseCurrentPopup();
         } else {
-            const fs::path path = bookmark->path;
+            const fs::path path = bookmark->path.to_path();
             if (ImGui::Selectable("Abrir")) actions.push_back(Action::OpenRepository{path});
             if (ImGui::Selectable("Mostrar na pasta")) actions.push_back(Action::OpenPath{path});
             if (!config.folders.empty() && ImGui::BeginMenu("Mover para")) {
