@@ -1,6 +1,7 @@
 #include "model/bookmarks.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <unordered_map>
 #include <utility>
@@ -82,15 +83,24 @@ void apply_bookmark_events(Config& config, const std::vector<BookmarkListEvent>&
 std::vector<BookmarkRow> build_bookmark_rows(const Config& config, std::string_view needle,
                                              const std::set<std::string>& collapsed_folders) {
     struct Entry {
-        std::string key;
+        std::string_view key;
         BookmarkRow::Kind kind;
         std::size_t index;
     };
     const auto by_key = [](const Entry& x, const Entry& y) { return x.key < y.key; };
+    // A name in lower-case ASCII is its own key; the others' lower case is kept here (a deque
+    // does not move what it holds).
+    std::deque<std::string> lowered;
+    const auto key_of = [&](const std::string& name) -> std::string_view {
+        if (std::none_of(name.begin(), name.end(), [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch & 0x80); }))
+            return name;
+        return lowered.emplace_back(to_lower(name));
+    };
     // The matching bookmarks of each folder name, in list order; the rest are root entries.
     std::unordered_map<std::string_view, std::vector<std::size_t>> members;
     for (const std::string& folder : config.folders) members.try_emplace(folder);
     std::vector<Entry> loose;
+    loose.reserve(config.bookmarks.size());
     for (std::size_t i = 0; i < config.bookmarks.size(); ++i) {
         const Bookmark& b = config.bookmarks[i];
         if (!bookmark_matches_filter(needle, b)) continue;
@@ -98,20 +108,18 @@ std::vector<BookmarkRow> build_bookmark_rows(const Config& config, std::string_v
         if (folder != members.end())
             folder->second.push_back(i);
         else
-            loose.push_back({to_lower(b.name), BookmarkRow::Kind::Bookmark, i});
+            loose.push_back({key_of(b.name), BookmarkRow::Kind::Bookmark, i});
     }
     std::vector<Entry> folders;
     for (std::size_t i = 0; i < config.folders.size(); ++i)
-        folders.push_back({to_lower(config.folders[i]), BookmarkRow::Kind::Folder, i});
+        folders.push_back({key_of(config.folders[i]), BookmarkRow::Kind::Folder, i});
     // One stable order with bookmarks first among equal keys. The list is kept sorted by name, so
     // the loose bookmarks are usually in order already and only the folders need sorting.
     if (!std::is_sorted(loose.begin(), loose.end(), by_key)) std::stable_sort(loose.begin(), loose.end(), by_key);
     std::stable_sort(folders.begin(), folders.end(), by_key);
     std::vector<Entry> roots;
     roots.reserve(loose.size() + folders.size());
-    std::merge(std::make_move_iterator(loose.begin()), std::make_move_iterator(loose.end()),
-               std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()),
-               std::back_inserter(roots), by_key);
+    std::merge(loose.begin(), loose.end(), folders.begin(), folders.end(), std::back_inserter(roots), by_key);
 
     std::vector<BookmarkRow> rows;
     rows.reserve(roots.size());
