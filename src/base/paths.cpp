@@ -134,6 +134,15 @@ fs::path path_from_utf8(std::string_view text) {
 #endif
 }
 
+std::optional<std::string> path_text_utf8(const PathText& text) {
+#ifndef _WIN32
+    if (!is_valid_utf8(text)) return std::nullopt;
+    return text;
+#else
+    return path_utf8(fs::path(text));
+#endif
+}
+
 PathText path_text_from_utf8(std::string text) {
 #ifndef _WIN32
     return text;  // the native bytes

@@ -17,6 +17,7 @@
 #endif
 
 #include "base/paths.h"
+#include "base/text.h"
 
 namespace quorvane {
 
@@ -516,8 +517,37 @@ bool replay(simdjson::dom::element value, ConfigReader& reader) {
 // Writing
 
 
-std::string json_string(std::string_view text) {
-    return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+// Appends the text as a JSON string, as the JSON library writes it: control characters escaped,
+// the rest of valid UTF-8 as it is; invalid UTF-8 goes through the library, which replaces it.
+void append_json_string(std::string& out, std::string_view text) {
+    if (!is_valid_utf8(text)) {
+        out += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+        return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t run = 0;  // start of the bytes not yet appended
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        if (ch >= 0x20 && ch != '"' && ch != '\\') continue;
+        out.append(text, run, i - run);
+        run = i + 1;
+        switch (ch) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                out += "\\u00";
+                out += kHex[ch >> 4];
+                out += kHex[ch & 15];
+        }
+    }
+    out.append(text, run, text.size() - run);
+    out += '"';
 }
 
 Result<std::string> json_float(float value, std::string_view key) {
@@ -540,7 +570,7 @@ public:
     // Starts a member of the object being written: the line, the key and ": ".
     void key(std::string_view name) {
         next_line();
-        out += json_string(name);
+        append_json_string(out, name);
         out += ": ";
     }
     // Starts an element of the list being written.
@@ -616,15 +646,13 @@ Result<Config> parse_config(std::string_view bytes) {
 Result<std::string> format_config(const Config& c) {
     Writer w;
     std::optional<std::string> error;
-    auto path_value = [&](const fs::path& path) {
-        auto text = path_utf8(path);
-        if (!text) {
-            error = std::string(invalid_path_error);
-            return;
-        }
-        w.out += json_string(*text);
+    // A path's UTF-8 text, none when it has none.
+    auto path_text = [&](const std::optional<std::string>& text) {
+        if (!text) error = std::string(invalid_path_error);
+        else append_json_string(w.out, *text);
     };
-    auto string_value = [&](const std::string& text) { w.out += json_string(text); };
+    auto path_value = [&](const fs::path& path) { path_text(path_utf8(path)); };
+    auto string_value = [&](const std::string& text) { append_json_string(w.out, text); };
     auto bool_value = [&](bool value) { w.out += value ? "true" : "false"; };
     auto float_value = [&](float value, std::string_view key) {
         auto text = json_float(value, key);
@@ -643,7 +671,7 @@ Result<std::string> format_config(const Config& c) {
         w.key("name");
         string_value(b.name);
         w.key("path");
-        path_value(b.path.to_path());
+        path_text(path_text_utf8(b.path.native()));
         w.key("folder");
         string_value(b.folder);
         w.end_object();
