@@ -350,25 +350,25 @@ void Bridge::convert_draw_data(ImDrawData* data) {
             mesh->texture = painting_texture(cmd.TextureId);
             bool on_atlas = cmd.TextureId == atlas_id;
             const ImDrawVert* vertices = list->VtxBuffer.Data + cmd.VtxOffset;
-            mesh->vertices.resize(static_cast<std::size_t>(high - low) + 1);
-            paint::Vertex* out = mesh->vertices.data();
-            for (unsigned v = low; v <= high; ++v, ++out) {
+            // Appended, not resized and then written: each vertex and index is written once.
+            mesh->vertices.reserve(static_cast<std::size_t>(high - low) + 1);
+            for (unsigned v = low; v <= high; ++v) {
                 const ImDrawVert& in = vertices[v];
                 if (on_atlas && in.uv.x < 0) {
                     // A placeholder: nothing shows, its group comes in for the next frame.
                     const auto group = static_cast<std::size_t>(-in.uv.x) - 1;
                     if (group < missing_groups_.size()) missing_groups_[group] = true;
                     any_missing_ = true;
-                    *out = {{in.pos.x - origin.x, in.pos.y - origin.y}, {}, {}};
+                    mesh->vertices.push_back({{in.pos.x - origin.x, in.pos.y - origin.y}, {}, {}});
                     continue;
                 }
                 const paint::Point2 uv = on_atlas ? paint::Point2{in.uv.x * inv_w, in.uv.y * inv_h}
                                                   : paint::Point2{in.uv.x, in.uv.y};
-                *out = {{in.pos.x - origin.x, in.pos.y - origin.y}, uv, premultiplied(in.col)};
+                mesh->vertices.push_back({{in.pos.x - origin.x, in.pos.y - origin.y}, uv, premultiplied(in.col)});
             }
-            mesh->indices.resize(cmd.ElemCount);
-            std::uint32_t* rebased = mesh->indices.data();
-            for (unsigned i = 0; i < cmd.ElemCount; ++i) rebased[i] = static_cast<std::uint32_t>(indices[i] - low);
+            mesh->indices.reserve(cmd.ElemCount);
+            for (unsigned i = 0; i < cmd.ElemCount; ++i)
+                mesh->indices.push_back(static_cast<std::uint32_t>(indices[i] - low));
             shapes_.push_back({clip, paint::Shape::Mesh{mesh}});
         }
     }
