@@ -18,7 +18,6 @@ namespace quorvane {
 struct Bookmark {
     std::string name;
     StoredPath path;
-
     std::string folder;  // one of Config::folders; the empty text is the root of the list
 
     bool operator==(const Bookmark&) const = default;
