@@ -232,7 +232,9 @@ Result<Config> save_config_file(const Config& config, const fs::path& file) {
     }
     // The copy made when this record was read is enough while the file stays as it was then.
     const bool copied = origin && origin->copy && stamp == origin->stamp && bytes == origin->bytes;
-    if (!copied && needs_copy(target, bytes)) {
+    // The bytes this record was read from, or written as, need no second reading to be known good.
+    const bool readable = origin && !origin->unreadable && bytes && bytes == origin->bytes;
+    if (!copied && !readable && needs_copy(target, bytes)) {
         if (auto kept = keep_copy(target, bytes); !kept) return make_error(kept.error());
     }
     std::error_code ec;
