@@ -143,6 +143,14 @@ std::optional<std::string> path_text_utf8(const PathText& text) {
 #endif
 }
 
+std::string path_text_lossy(const PathText& text) {
+#ifndef _WIN32
+    return decode_utf8_lossy(std::string_view(text));
+#else
+    return path_lossy_text(fs::path(text));
+#endif
+}
+
 PathText path_text_from_utf8(std::string text) {
 #ifndef _WIN32
     return text;  // the native bytes

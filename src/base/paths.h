@@ -45,8 +45,9 @@ std::string path_lossy_text(const std::filesystem::path& path);
 std::filesystem::path path_from_utf8(std::string_view text);
 // The same as the path's native text, without making a path.
 PathText path_text_from_utf8(std::string text);
-// path_utf8 of a path kept as its native text.
+// path_utf8 and path_lossy_text of a path kept as its native text.
 std::optional<std::string> path_text_utf8(const PathText& text);
+std::string path_text_lossy(const PathText& text);
 
 // Component-wise path equality: "/" and "\" both separate, repeated and trailing separators and
 // "." are ignored, ".." is kept, drive letters compare without case; no disk access.

@@ -37,7 +37,7 @@ bool bookmark_matches_filter(std::string_view needle, const Bookmark& bookmark) 
     if (needle.empty()) return true;
     std::string hay = bookmark.name;
     hay += ' ';
-    hay += path_lossy_text(bookmark.path.to_path());
+    hay += path_text_lossy(bookmark.path.native());
     return to_lower(hay).find(needle) != std::string::npos;
 }
 
