@@ -252,9 +252,12 @@ namespace {
 // Whether two path texts can have equal components: the same characters once separators and
 // dots are left out, ASCII letters without case. Costs no allocation, and most different paths
 // differ within their first characters.
+bool skipped_in_identity(char ch) { return ch == '/' || ch == '\\' || ch == '.'; }
+char lower_in_identity(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; }
+
 bool may_be_equal_paths(std::string_view a, std::string_view b) {
-    auto skipped = [](char ch) { return ch == '/' || ch == '\\' || ch == '.'; };
-    auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; };
+    const auto skipped = skipped_in_identity;
+    const auto lower = lower_in_identity;
     std::size_t i = 0, j = 0;
     while (true) {
         while (i < a.size() && skipped(a[i])) ++i;
@@ -298,6 +301,22 @@ bool paths_equal(const PathText& a, const PathText& b) {
 #else
     return paths_equal(fs::path(a), fs::path(b));
 #endif
+}
+
+std::string path_identity_text(const PathText& path) {
+#ifndef _WIN32
+    const std::string_view text = path;
+#else
+    // Paths without a UTF-8 form compare as path objects: they share one text here.
+    const std::optional<std::string> bytes = path_bytes(fs::path(path));
+    if (!bytes) return std::string(1, '\0');
+    const std::string_view text = *bytes;
+#endif
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text)
+        if (!skipped_in_identity(ch)) out += lower_in_identity(ch);
+    return out;
 }
 
 std::string path_display_name(const fs::path& path) {

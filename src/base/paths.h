@@ -55,6 +55,9 @@ bool paths_equal(const std::filesystem::path& a, const std::filesystem::path& b)
 // The same for a path kept as its text, without making a path of it.
 bool paths_equal(const PathText& a, const std::filesystem::path& b);
 bool paths_equal(const PathText& a, const PathText& b);
+// A text that any two paths paths_equal takes as equal share (others may share it too): the
+// path's characters without separators and dots, ASCII letters in lower case.
+std::string path_identity_text(const PathText& path);
 // The path's last component as text, else the whole path (a root, or one ending in "..").
 std::string path_display_name(const std::filesystem::path& path);
 

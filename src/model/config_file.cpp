@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <system_error>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -90,24 +92,55 @@ std::optional<std::string> read_bytes(const fs::path& file) {
     return std::move(bytes).value();
 }
 
+// The items of a list by a key that any two of the same identity share, to be told apart by
+// their identity: a long list is merged without comparing each item with every other.
+template <class T, class Key, class Same>
+class ListIndex {
+public:
+    ListIndex(const std::vector<T>& list, Key key, Same same) : list_(list), key_(key), same_(same) {
+        at_.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) at_.emplace(key_(list[i]), i);
+    }
+    // The first item of the list of the same identity as `item`; list.size() when none is.
+    std::size_t find(const T& item) const {
+        std::size_t first = list_.size();
+        const auto [begin, end] = at_.equal_range(key_(item));
+        for (auto it = begin; it != end; ++it)
+            if (it->second < first && same_(item, list_[it->second])) first = it->second;
+        return first;
+    }
+    // After the list grew by one item at its end.
+    void added() { at_.emplace(key_(list_.back()), list_.size() - 1); }
+
+private:
+    const std::vector<T>& list_;
+    Key key_;
+    Same same_;
+    std::unordered_multimap<std::invoke_result_t<Key, const T&>, std::size_t> at_;
+};
+
 // The three-way merge of one list: `theirs` without what mine removed since `base`, with what
-// mine added or changed put in (in place of theirs of the same identity, else at the end).
-template <class T, class Same>
+// mine added or changed put in (in place of theirs of the same identity, else at the end). `key`
+// is the same for any two items of the same identity.
+template <class T, class Key, class Same>
 std::vector<T> merge_list(const std::vector<T>& base, const std::vector<T>& mine, const std::vector<T>& theirs,
-                          Same same) {
-    const auto find_in = [&](const std::vector<T>& list, const T& item) {
-        return std::find_if(list.begin(), list.end(), [&](const T& other) { return same(item, other); });
-    };
-    std::vector<T> out = theirs;
+                          Key key, Same same) {
+    const ListIndex in_mine(mine, key, same), in_base(base, key, same);
+    std::vector<T> removed;
     for (const T& was : base)
-        if (find_in(mine, was) == mine.end()) std::erase_if(out, [&](const T& item) { return same(item, was); });
+        if (in_mine.find(was) == mine.size()) removed.push_back(was);
+    const ListIndex in_removed(removed, key, same);
+    std::vector<T> out = theirs;
+    std::erase_if(out, [&](const T& item) { return in_removed.find(item) != removed.size(); });
+    ListIndex in_out(out, key, same);
     for (const T& item : mine) {
-        if (auto was = find_in(base, item); was != base.end() && *was == item) continue;
-        if (auto at = std::find_if(out.begin(), out.end(), [&](const T& other) { return same(item, other); });
-            at != out.end())
-            *at = item;
-        else
+        if (const std::size_t was = in_base.find(item); was != base.size() && base[was] == item) continue;
+        if (const std::size_t at = in_out.find(item); at != out.size()) {
+            out[at] = item;
+        } else {
             out.push_back(item);
+            in_out.added();
+        }
     }
     return out;
 }
@@ -132,12 +165,15 @@ const ConfigLists& ConfigOrigin::lists() const {
 
 void merge_config_lists(const ConfigOrigin& origin, const Config& theirs, Config& mine) {
     const ConfigLists& base = origin.lists();
-    auto bookmarks = merge_list(base.bookmarks, mine.bookmarks, theirs.bookmarks,
-                                [](const Bookmark& a, const Bookmark& b) { return paths_equal(a.path.native(), b.path.native()); });
-    auto folders = merge_list(base.folders, mine.folders, theirs.folders, std::equal_to<std::string>());
-    auto accounts = merge_list(base.accounts, mine.accounts, theirs.accounts, [](const Account& a, const Account& b) {
-        return format_account_key(a) == format_account_key(b);
-    });
+    auto bookmarks = merge_list(
+        base.bookmarks, mine.bookmarks, theirs.bookmarks,
+        [](const Bookmark& b) { return path_identity_text(b.path.native()); },
+        [](const Bookmark& a, const Bookmark& b) { return paths_equal(a.path.native(), b.path.native()); });
+    auto folders = merge_list(
+        base.folders, mine.folders, theirs.folders, [](const std::string& f) { return f; }, std::equal_to<std::string>());
+    auto accounts = merge_list(
+        base.accounts, mine.accounts, theirs.accounts, [](const Account& a) { return format_account_key(a); },
+        [](const Account& a, const Account& b) { return format_account_key(a) == format_account_key(b); });
     for (Bookmark& bookmark : bookmarks)
         if (!bookmark.folder.empty() && std::find(folders.begin(), folders.end(), bookmark.folder) == folders.end())
             bookmark.folder.clear();

@@ -59,6 +59,10 @@ TEST(Paths, EqualityComparesComponents) {
         EXPECT_EQ(paths_equal(std::filesystem::path(a).native(), std::filesystem::path(b)), equal) << "kept as text";
         EXPECT_EQ(paths_equal(std::filesystem::path(b).native(), std::filesystem::path(a)), equal) << "kept as text";
         EXPECT_EQ(paths_equal(std::filesystem::path(a).native(), std::filesystem::path(b).native()), equal);
+        if (equal) {
+            EXPECT_EQ(path_identity_text(std::filesystem::path(a).native()),
+                      path_identity_text(std::filesystem::path(b).native()));
+        }
     }
 }
 

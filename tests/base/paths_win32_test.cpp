@@ -49,6 +49,9 @@ TEST(WindowsPaths, EqualityIgnoresTheCaseOfDriveLettersOnly) {
         EXPECT_EQ(paths_equal(b, a), c.equal);
         EXPECT_EQ(paths_equal(a.native(), b), c.equal) << "kept as text";
         EXPECT_EQ(paths_equal(a.native(), b.native()), c.equal) << "kept as text";
+        if (c.equal) {
+            EXPECT_EQ(path_identity_text(a.native()), path_identity_text(b.native()));
+        }
     }
 }
 
