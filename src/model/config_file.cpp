@@ -241,8 +241,10 @@ Result<Config> save_config_file(const Config& config, const fs::path& file) {
     if (origin && origin->file != file) origin = nullptr;  // read from another file: nothing to merge
     const FileStamp stamp = stamp_of(target);
     const std::optional<std::string> bytes = read_bytes(target);
+    // Whether the file holds the bytes this record was read from or written as.
+    const bool as_read = origin && bytes == origin->bytes;
     Config out = config;
-    if (origin && bytes && bytes != origin->bytes) {
+    if (origin && bytes && !as_read) {
         // Another instance wrote since this record was read: its list edits stay.
         if (auto theirs = parse_config(*bytes)) {
             migrate_legacy_github_users(*theirs);
@@ -267,9 +269,9 @@ Result<Config> save_config_file(const Config& config, const fs::path& file) {
         return make_error(written.error());
     }
     // The copy made when this record was read is enough while the file stays as it was then.
-    const bool copied = origin && origin->copy && stamp == origin->stamp && bytes == origin->bytes;
-    // The bytes this record was read from, or written as, need no second reading to be known good.
-    const bool readable = origin && !origin->unreadable && bytes && bytes == origin->bytes;
+    const bool copied = as_read && origin->copy && stamp == origin->stamp;
+    // Those bytes need no second reading to be known good.
+    const bool readable = as_read && bytes && !origin->unreadable;
     if (!copied && !readable && needs_copy(target, bytes)) {
         if (auto kept = keep_copy(target, bytes); !kept) return make_error(kept.error());
     }

@@ -21,7 +21,7 @@ std::optional<std::filesystem::path> known_folder(REFKNOWNFOLDERID id) {
 
 std::optional<std::filesystem::path> user_config_folder() { return known_folder(FOLDERID_RoamingAppData); }
 std::optional<std::filesystem::path> local_app_data_folder() { return known_folder(FOLDERID_LocalAppData); }
-std::optional<std::filesystem::path> user_cache_folder() { return known_folder(FOLDERID_LocalAppData); }
+std::optional<std::filesystem::path> user_cache_folder() { return local_app_data_folder(); }
 std::optional<std::filesystem::path> user_profile_folder() { return known_folder(FOLDERID_Profile); }
 
 std::optional<std::filesystem::path> environment_path(const char* name) {
