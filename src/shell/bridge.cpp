@@ -339,6 +339,14 @@ void Bridge::convert_draw_data(ImDrawData* data) {
                 low = std::min(low, indices[i]);
                 high = std::max(high, indices[i]);
             }
+            const ImDrawVert* vertices = list->VtxBuffer.Data + cmd.VtxOffset;
+            // Nothing but fully transparent corners (the quad after each shape's marker) paints
+            // nothing; a placeholder glyph still has to be seen.
+            const bool on_atlas = cmd.TextureId == atlas_id;
+            bool visible = false;
+            for (unsigned v = low; v <= high && !visible; ++v)
+                visible = (vertices[v].col >> 24) != 0 || (on_atlas && vertices[v].uv.x < 0);
+            if (!visible) continue;
             if (pool_used_ == mesh_pool_.size() || mesh_pool_[pool_used_].use_count() > 1) {
                 if (pool_used_ == mesh_pool_.size())
                     mesh_pool_.push_back(std::make_shared<paint::Mesh>());
@@ -348,8 +356,6 @@ void Bridge::convert_draw_data(ImDrawData* data) {
             std::shared_ptr<paint::Mesh>& mesh = mesh_pool_[pool_used_++];
             mesh->clear();
             mesh->texture = painting_texture(cmd.TextureId);
-            bool on_atlas = cmd.TextureId == atlas_id;
-            const ImDrawVert* vertices = list->VtxBuffer.Data + cmd.VtxOffset;
             // Appended, not resized and then written: each vertex and index is written once.
             mesh->vertices.reserve(static_cast<std::size_t>(high - low) + 1);
             for (unsigned v = low; v <= high; ++v) {

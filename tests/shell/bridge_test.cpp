@@ -135,6 +135,26 @@ TEST(Bridge, ShapesEndingATableCellAreKept) {
     ImGui::EndFrame();
 }
 
+// Each marker is followed by an invisible quad that keeps the toolkit's command; it paints
+// nothing and must not reach the frame as a mesh of its own.
+TEST(Bridge, ShapesInARowComeWithoutMeshesBetweenThem) {
+    Bridge bridge(4096, 1.0f);
+    bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
+    open_window("janela", {0, 0}, {400, 300}, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoTitleBar);
+    for (int i = 0; i < 3; ++i) add_shape(red_square({{10.0f + 30 * i, 10}, {20.0f + 30 * i, 20}}));
+    ImGui::End();
+    const std::vector<paint::ClippedShape>& shapes = bridge.collect_shapes();
+    std::size_t squares = 0, meshes = 0;
+    for (const auto& s : shapes) {
+        squares += std::holds_alternative<Shape::Rectangle>(s.shape.value);
+        meshes += std::holds_alternative<Shape::Mesh>(s.shape.value);
+    }
+    EXPECT_EQ(squares, 3u);
+    EXPECT_EQ(meshes, 0u);
+    ImGui::NewFrame();
+    ImGui::EndFrame();
+}
+
 TEST(Bridge, OwnShapesLandBetweenToolkitMeshesInDrawOrder) {
     Bridge bridge(4096, 1.0f);
     bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
