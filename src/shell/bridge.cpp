@@ -18,18 +18,28 @@ namespace quorvane::shell {
 
 namespace {
 
-// FNV-1a over the meshes' bytes, eight at a time: equal digests, equal pictures.
+// FNV-1a over the meshes' bytes, eight at a time in four independent lanes (one multiply
+// chain waits on each step): equal digests, equal pictures.
 std::uint64_t digest_of(std::span<const paint::ClippedMesh> meshes) {
-    std::uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](const void* data, std::size_t size) {
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::uint64_t lanes[4] = {1469598103934665603ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
+                              0x165667b19e3779f9ull};
+    const auto mix = [&lanes](const void* data, std::size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
         std::size_t i = 0;
+        for (; i + 32 <= size; i += 32) {
+            std::uint64_t words[4];
+            std::memcpy(words, bytes + i, 32);
+            for (int k = 0; k < 4; ++k) lanes[k] = (lanes[k] ^ words[k]) * kPrime;
+        }
         for (; i + 8 <= size; i += 8) {
             std::uint64_t word;
             std::memcpy(&word, bytes + i, 8);
-            h = (h ^ word) * 1099511628211ull;
+            lanes[0] = (lanes[0] ^ word) * kPrime;
         }
-        for (; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+        for (; i < size; ++i) lanes[0] = (lanes[0] ^ bytes[i]) * kPrime;
+        // The length ends each piece, so that bytes moved between lanes do not give the same lanes.
+        lanes[1] = (lanes[1] ^ size) * kPrime;
     };
     for (const paint::ClippedMesh& m : meshes) {
         mix(&m.clip, sizeof m.clip);
@@ -45,6 +55,8 @@ std::uint64_t digest_of(std::span<const paint::ClippedMesh> meshes) {
             mix(&callbacks, sizeof callbacks);
         }
     }
+    std::uint64_t h = lanes[0];
+    for (int k = 1; k < 4; ++k) h = (h ^ (lanes[k] >> 29) ^ lanes[k]) * kPrime;
     return h;
 }
 
