@@ -40,6 +40,19 @@ std::uint64_t triangle_digest(const Vertex& a, const Vertex& b, const Vertex& c)
     return h;
 }
 
+// A triangle's corners with their rows counted from `top`.
+std::uint64_t relative_digest(const Vertex& a, const Vertex& b, const Vertex& c, float top) {
+    Vertex corners[3] = {a, b, c};
+    for (Vertex& v : corners) v.pos.y -= top;
+    return triangle_digest(corners[0], corners[1], corners[2]);
+}
+
+std::uint64_t float_bits(float v) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     h *= 0xff51afd7ed558ccdull;
@@ -230,7 +243,7 @@ bool DamageTracker::same_mesh(const Entry& old, const ClippedMesh& m) const {
            std::memcmp(indices_.data() + old.index, mesh->indices.data(), old.index_count * sizeof(std::uint32_t)) == 0;
 }
 
-void DamageTracker::summarise(std::span<const ClippedMesh> meshes) {
+void DamageTracker::summarise(std::span<const ClippedMesh> meshes, float p) {
     std::vector<Entry>& entries = next_entries_;
     std::vector<Triangle>& triangles = next_triangles_;
     entries.clear();
@@ -254,10 +267,13 @@ void DamageTracker::summarise(std::span<const ClippedMesh> meshes) {
             next_vertices_.insert(next_vertices_.end(), v.begin(), v.end());
             next_indices_.insert(next_indices_.end(), ix.begin(), ix.end());
             const Entry* same = nullptr;
-            if (i < old_n && same_mesh(entries_[i], m))
-                same = &entries_[i];
-            else if (old_n >= new_n - i && same_mesh(entries_[old_n - (new_n - i)], m))
-                same = &entries_[old_n - (new_n - i)];
+            // The last frame's pixel boxes hold at its own scale only.
+            if (pixels_per_point_ == p) {
+                if (i < old_n && same_mesh(entries_[i], m))
+                    same = &entries_[i];
+                else if (old_n >= new_n - i && same_mesh(entries_[old_n - (new_n - i)], m))
+                    same = &entries_[old_n - (new_n - i)];
+            }
             entry.same = same;
             if (same) {
                 triangles.insert(triangles.end(), triangles_.begin() + static_cast<std::ptrdiff_t>(same->first),
@@ -269,7 +285,7 @@ void DamageTracker::summarise(std::span<const ClippedMesh> meshes) {
                     const Vertex& c = v[ix[k + 2]];
                     Rect bounds{{std::min({a.pos.x, b.pos.x, c.pos.x}), std::min({a.pos.y, b.pos.y, c.pos.y})},
                                 {std::max({a.pos.x, b.pos.x, c.pos.x}), std::max({a.pos.y, b.pos.y, c.pos.y})}};
-                    triangles.push_back({0, bounds, false});
+                    triangles.push_back({0, bounds, pixel_box_around(bounds, p), false});
                 }
             }
         } else {
@@ -285,10 +301,15 @@ std::uint64_t DamageTracker::digest_of(bool last, const Entry& e, std::size_t k)
     if (!t.digested) {
         const std::vector<Vertex>& v = last ? vertices_ : next_vertices_;
         const std::uint32_t* ix = (last ? indices_ : next_indices_).data() + e.index + 3 * k;
-        t.digest = triangle_digest(v[e.vertex + ix[0]], v[e.vertex + ix[1]], v[e.vertex + ix[2]]);
+        t.digest = relative_digest(v[e.vertex + ix[0]], v[e.vertex + ix[1]], v[e.vertex + ix[2]], t.bounds.min.y);
         t.digested = true;
     }
     return t.digest;
+}
+
+bool DamageTracker::same_triangle(const Entry& last, std::size_t k, const Entry& next, std::size_t j) const {
+    return digest_of(true, last, k) == digest_of(false, next, j) &&
+           triangles_[last.first + k].bounds.min.y == next_triangles_[next.first + j].bounds.min.y;
 }
 
 void DamageTracker::key_triangles(const PixelMove& m, float p, bool last, std::vector<Keyed>& out) const {
@@ -313,8 +334,9 @@ void DamageTracker::key_triangles(const PixelMove& m, float p, bool last, std::v
             return vertices[e.vertex + indices[e.index + 3 * triangle + k]];
         };
         for (std::size_t t = 0; t < n; ++t) {
-            const Rect& b = triangles[e.first + t].bounds;
-            const PixelBox box = shifted(pixel_box_around(b, p), shift).intersection(cut);
+            const Triangle& triangle = triangles[e.first + t];
+            const Rect& b = triangle.bounds;
+            const PixelBox box = shifted(triangle.pixels, shift).intersection(cut);
             // A rectangle alike in every row that stays where it is while what is in it scrolls
             // (a pane's background, a column's rule, their soft edges), keyed without its rows.
             if (t + 1 < n && (b.max.y - b.min.y) * p * 2 >= area_height) {
@@ -331,7 +353,7 @@ void DamageTracker::key_triangles(const PixelMove& m, float p, bool last, std::v
                         flattened[k] = *corners[k];
                         flattened[k].pos.y = 0;
                     }
-                    const PixelBox second = shifted(pixel_box_around(triangles[e.first + t + 1].bounds, p), shift);
+                    const PixelBox second = shifted(triangles[e.first + t + 1].pixels, shift);
                     const PixelBox both = box.united(second.intersection(cut));
                     if (!both.is_empty()) {
                         const std::uint64_t digest = mix(triangle_digest(flattened[0], flattened[1], flattened[2]),
@@ -345,14 +367,8 @@ void DamageTracker::key_triangles(const PixelMove& m, float p, bool last, std::v
                 }
             }
             if (box.is_empty()) continue;
-            std::uint64_t digest = 0;
-            if (!last) {
-                digest = digest_of(false, e, t);
-            } else {
-                Vertex moved[3] = {corner(t, 0), corner(t, 1), corner(t, 2)};
-                for (Vertex& v : moved) v.pos.y += shift_points;
-                digest = triangle_digest(moved[0], moved[1], moved[2]);
-            }
+            // Its shape and where its top is once moved.
+            const std::uint64_t digest = mix(digest_of(last, e, t), float_bits(b.min.y + shift_points));
             out.push_back({mix(entry_key, digest), box});
         }
     }
@@ -442,7 +458,7 @@ std::optional<std::vector<PixelBox>> DamageTracker::update(std::span<const Clipp
                                                            bool textures_changed,
                                                            const std::optional<ScrollHint>& scroll) {
     move_.reset();
-    summarise(meshes);
+    summarise(meshes, p);
     const PixelBox screen_box{0, 0, static_cast<std::int32_t>(screen[0]), static_cast<std::int32_t>(screen[1])};
 
     // Each entry's pixels: its triangles' bounds within its clip.
@@ -482,14 +498,10 @@ std::optional<std::vector<PixelBox>> DamageTracker::update(std::span<const Clipp
             if (b.same == &a) return;
             const std::size_t na = a.end - a.first, nb = b.end - b.first;
             std::size_t head = 0;
-            while (head < na && head < nb &&
-                   digest_of(true, a, head) == digest_of(false, b, head))
-                ++head;
+            while (head < na && head < nb && same_triangle(a, head, b, head)) ++head;
             if (head == na && head == nb) return;
             std::size_t tail = 0;
-            while (tail < na - head && tail < nb - head &&
-                   digest_of(true, a, na - 1 - tail) == digest_of(false, b, nb - 1 - tail))
-                ++tail;
+            while (tail < na - head && tail < nb - head && same_triangle(a, na - 1 - tail, b, nb - 1 - tail)) ++tail;
             damage(a, triangles_, a.first + head, a.end - tail);
             damage(b, next_triangles_, b.first + head, b.end - tail);
         };

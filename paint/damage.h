@@ -80,8 +80,11 @@ public:
     const std::vector<PixelBox>& entry_boxes() const { return entry_boxes_; }
 
     struct Triangle {
-        std::uint64_t digest = 0;  // of its corners, once asked for
-        Rect bounds{};             // of its corners, points
+        // Of its corners with their rows counted from its top, once asked for: the same for the
+        // same triangle anywhere above or below (with its top it tells the triangle).
+        std::uint64_t digest = 0;
+        Rect bounds{};      // of its corners, points
+        PixelBox pixels{};  // the pixels its bounds may touch
         bool digested = false;
     };
     // After update: the triangles of the frame's entry `entry`, in their order.
@@ -104,11 +107,14 @@ private:
     // Each entry's triangles into next_entries_ and next_triangles_; those of a mesh the same to
     // the byte as one of the last frame's at the same place, from the front or the back, are
     // copied from it.
-    void summarise(std::span<const ClippedMesh> meshes);
+    void summarise(std::span<const ClippedMesh> meshes, float pixels_per_point);
     bool same_mesh(const Entry& old, const ClippedMesh& m) const;
     // The digest of triangle `k` of an entry of the last frame or of this one, made when first
-    // asked for (most triangles of a changed mesh are never compared one by one).
+    // asked for (most triangles of a changed mesh are never compared one by one); a triangle of
+    // the last frame keeps the digest it was given when that frame was new.
     std::uint64_t digest_of(bool last, const Entry& entry, std::size_t k) const;
+    // Triangle `k` of the two entries is the same, corners and all.
+    bool same_triangle(const Entry& last, std::size_t k, const Entry& next, std::size_t j) const;
     // Within the move's destination, the boxes where this frame differs from the last one moved;
     // whether at least half of this frame's triangles there were in the last one.
     bool moved_damage(const PixelMove& move, float pixels_per_point, std::vector<PixelBox>& boxes);
