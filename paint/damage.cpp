@@ -234,6 +234,55 @@ std::optional<Rect> quad_rectangle(const std::array<const Vertex*, 6>& corners) 
     return bounds;
 }
 
+std::optional<QuadBand> quad_band(const std::array<const Vertex*, 6>& corners) {
+    // The quad's four corners: those of the first triangle and the one the second adds.
+    std::array<Point2, 4> points{corners[0]->pos, corners[1]->pos, corners[2]->pos, {}};
+    int added = -1;
+    for (int k = 3; k < 6; ++k) {
+        const Point2 c = corners[k]->pos;
+        const bool known = (c.x == points[0].x && c.y == points[0].y) || (c.x == points[1].x && c.y == points[1].y) ||
+                           (c.x == points[2].x && c.y == points[2].y);
+        if (known) continue;
+        if (added >= 0) return std::nullopt;
+        added = k;
+        points[3] = c;
+    }
+    if (added < 0) return std::nullopt;
+    // The corner the second triangle leaves out is opposite its added one: they share a diagonal.
+    int left_out = -1;
+    for (int k = 0; k < 3; ++k) {
+        bool used = false;
+        for (int j = 3; j < 6; ++j) used = used || (corners[j]->pos.x == points[k].x && corners[j]->pos.y == points[k].y);
+        if (!used) {
+            if (left_out >= 0) return std::nullopt;
+            left_out = k;
+        }
+    }
+    if (left_out < 0) return std::nullopt;
+    const float left = std::min({points[0].x, points[1].x, points[2].x, points[3].x});
+    const float right = std::max({points[0].x, points[1].x, points[2].x, points[3].x});
+    if (!(left < right)) return std::nullopt;
+    float ys[2][2];
+    int count[2] = {0, 0};
+    for (const Point2& c : points) {
+        const int side = c.x == left ? 0 : c.x == right ? 1 : -1;
+        if (side < 0 || count[side] == 2) return std::nullopt;
+        ys[side][count[side]++] = c.y;
+    }
+    for (auto& side : ys)
+        if (side[0] > side[1]) std::swap(side[0], side[1]);
+    if (!(ys[0][0] < ys[0][1] && ys[1][0] < ys[1][1])) return std::nullopt;
+    // Opposite corners: one side's top with the other's bottom.
+    const Point2 out = points[static_cast<std::size_t>(left_out)], in = points[3];
+    const auto corner_side = [&](const Point2& c) { return c.x == left ? 0 : 1; };
+    const auto corner_end = [&](const Point2& c) { return c.y == ys[corner_side(c)][0] ? 0 : 1; };
+    if (corner_side(out) == corner_side(in) || corner_end(out) == corner_end(in)) return std::nullopt;
+    QuadBand band{left, right, std::min(ys[0][0], ys[1][0]), std::max(ys[0][0], ys[1][0]),
+                  std::min(ys[0][1], ys[1][1]), std::max(ys[0][1], ys[1][1])};
+    if (!(band.top_last < band.bottom_first)) return std::nullopt;
+    return band;
+}
+
 bool DamageTracker::same_mesh(const Entry& old, const ClippedMesh& m) const {
     const auto* mesh = std::get_if<Mesh>(&m.content);
     if (old.callback || !mesh || !(old.clip == m.clip) || old.texture != mesh->texture ||
@@ -347,7 +396,7 @@ void DamageTracker::key_triangles(const PixelMove& m, float p, bool last, std::v
                 for (const Vertex* c : corners)
                     for (const Vertex* d : corners)
                         flat = flat && (c->pos.x != d->pos.x || (c->colour == d->colour && c->uv == d->uv));
-                if (const std::optional<Rect> rect = flat ? quad_rectangle(corners) : std::nullopt) {
+                if (const std::optional<QuadBand> band = flat ? quad_band(corners) : std::nullopt) {
                     Vertex flattened[6];
                     for (std::size_t k = 0; k < 6; ++k) {
                         flattened[k] = *corners[k];
@@ -359,8 +408,9 @@ void DamageTracker::key_triangles(const PixelMove& m, float p, bool last, std::v
                         const std::uint64_t digest = mix(triangle_digest(flattened[0], flattened[1], flattened[2]),
                                                          triangle_digest(flattened[3], flattened[4], flattened[5]));
                         const float moved = static_cast<float>(shift);
-                        out.push_back(
-                            {mix(entry_key, digest), both, cut, rect->min.y * p + moved, rect->max.y * p + moved});
+                        out.push_back({mix(entry_key, digest), both, cut, band->top_first * p + moved,
+                                       band->top_last * p + moved, band->bottom_first * p + moved,
+                                       band->bottom_last * p + moved});
                     }
                     ++t;
                     continue;
@@ -420,10 +470,12 @@ bool DamageTracker::moved_damage(const PixelMove& m, float p, std::vector<PixelB
         const Keyed& now = keyed_next_[i];
         const Keyed& then = keyed_last_[at];
         if (now.cut.is_empty()) continue;
-        for (const auto& [y, z] : {std::pair{now.top, then.top}, std::pair{now.bottom, then.bottom}}) {
-            if (y == z) continue;
-            const auto low = static_cast<std::int32_t>(std::floor(std::min(y, z))) - 1;
-            const auto high = static_cast<std::int32_t>(std::ceil(std::max(y, z))) + 1;
+        const std::array<float, 4> ends[2] = {{now.top_first, now.top_last, then.top_first, then.top_last},
+                                              {now.bottom_first, now.bottom_last, then.bottom_first, then.bottom_last}};
+        for (const auto& [first, last, then_first, then_last] : ends) {
+            if (first == then_first && last == then_last) continue;
+            const auto low = static_cast<std::int32_t>(std::floor(std::min(first, then_first))) - 1;
+            const auto high = static_cast<std::int32_t>(std::ceil(std::max(last, then_last))) + 1;
             boxes.push_back(PixelBox{now.box.x0, low, now.box.x1, high}.intersection(now.cut));
         }
     }

@@ -119,15 +119,16 @@ private:
     // whether at least half of this frame's triangles there were in the last one.
     bool moved_damage(const PixelMove& move, float pixels_per_point, std::vector<PixelBox>& boxes);
     // The triangles of one frame that reach into the move's destination, each with what decides
-    // its pixels there (the last frame's moved); a rectangle alike in every row and at least half
-    // as tall as the area paints the same there moved or not but for its edges, and is keyed
-    // without its rows.
+    // its pixels there (the last frame's moved); a quad alike in every row (a rectangle, or the
+    // soft edge along a pane's side, slanted at its ends) and at least half as tall as the area
+    // paints the same there moved or not but for its ends, and is keyed without its rows.
     struct Keyed {
         std::uint64_t key = 0;
         PixelBox box{};
-        // A rectangle keyed without its rows: its clip there and its top and bottom, pixels.
+        // A quad keyed without its rows: its clip there and the rows of its top and bottom ends,
+        // pixels (from the first to the last row each end reaches).
         PixelBox cut{};
-        float top = 0, bottom = 0;
+        float top_first = 0, top_last = 0, bottom_first = 0, bottom_last = 0;
     };
     void key_triangles(const PixelMove& move, float pixels_per_point, bool last, std::vector<Keyed>& out) const;
 
@@ -152,5 +153,16 @@ void merge_boxes(std::vector<PixelBox>& boxes, std::size_t limit);
 // The rectangle that two triangles (their six corners) make, each with three of its corners and
 // leaving out the corner opposite the other's; none when they make no such rectangle.
 std::optional<Rect> quad_rectangle(const std::array<const Vertex*, 6>& corners);
+
+// A quad with two upright sides, at x = left and x = right, whose top end runs from top_first to
+// top_last and bottom end from bottom_first to bottom_last (a rectangle's ends are level): every
+// row between top_last and bottom_first crosses it whole.
+struct QuadBand {
+    float left = 0, right = 0;
+    float top_first = 0, top_last = 0, bottom_first = 0, bottom_last = 0;
+};
+// The quad that two triangles make, as quad_rectangle takes them, when its sides are upright and
+// some rows cross it whole; none otherwise.
+std::optional<QuadBand> quad_band(const std::array<const Vertex*, 6>& corners);
 
 }  // namespace quorvane::paint

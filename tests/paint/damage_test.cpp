@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace quorvane::paint {
@@ -29,6 +31,44 @@ TEST(PixelBoxAround, RoundsEdgesOutwards) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(pixel_box_around(c.rect, c.p), c.expected);
+    }
+}
+
+// Two triangles as a mesh gives them: which quads some rows cross whole, and where their ends are.
+TEST(QuadBand, TellsTheRowsThatCrossAQuadWhole) {
+    struct Case {
+        const char* what;
+        std::array<Point2, 6> corners;
+        std::optional<QuadBand> expected;
+    };
+    const Case cases[] = {
+        {"a rectangle", {{{0, 0}, {10, 0}, {10, 20}, {0, 0}, {10, 20}, {0, 20}}}, QuadBand{0, 10, 0, 0, 20, 20}},
+        {"a pane's soft left edge",
+         {{{211.5f, 139.5f}, {211.5f, 431.5f}, {210.5f, 432.5f}, {210.5f, 432.5f}, {210.5f, 138.5f}, {211.5f, 139.5f}}},
+         QuadBand{210.5f, 211.5f, 138.5f, 139.5f, 431.5f, 432.5f}},
+        {"a slanted side", {{{0, 0}, {10, 0}, {12, 20}, {0, 0}, {12, 20}, {0, 20}}}, std::nullopt},
+        {"sharing a side, not a diagonal", {{{0, 0}, {0, 20}, {10, 0}, {0, 0}, {0, 20}, {10, 20}}}, std::nullopt},
+        {"ends that meet", {{{0, 0}, {0, 5}, {1, 12}, {1, 12}, {1, 6}, {0, 0}}}, std::nullopt},
+        {"a corner twice", {{{0, 0}, {0, 0}, {10, 20}, {0, 0}, {10, 20}, {0, 20}}}, std::nullopt},
+        {"one triangle twice", {{{0, 0}, {10, 0}, {10, 20}, {10, 20}, {0, 0}, {10, 0}}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::array<Vertex, 6> vertices{};
+        std::array<const Vertex*, 6> corners{};
+        for (std::size_t k = 0; k < 6; ++k) {
+            vertices[k].pos = c.corners[k];
+            corners[k] = &vertices[k];
+        }
+        const std::optional<QuadBand> band = quad_band(corners);
+        ASSERT_EQ(band.has_value(), c.expected.has_value());
+        if (!band) continue;
+        EXPECT_EQ(band->left, c.expected->left);
+        EXPECT_EQ(band->right, c.expected->right);
+        EXPECT_EQ(band->top_first, c.expected->top_first);
+        EXPECT_EQ(band->top_last, c.expected->top_last);
+        EXPECT_EQ(band->bottom_first, c.expected->bottom_first);
+        EXPECT_EQ(band->bottom_last, c.expected->bottom_last);
     }
 }
 

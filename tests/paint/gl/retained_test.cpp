@@ -23,8 +23,8 @@ constexpr std::array<float, 4> kBackground{0.9f, 0.9f, 0.9f, 1.0f};
 
 // What changes between the frames of a list view: its scroll, the row under the pointer, a popup
 // over it, the colour of a status bar, a ring that moves (from under a shaded opaque panel). The
-// list's pane has a white background on half pixels and a column rule; one of its columns shows
-// only in its upper half.
+// list's pane has a white background on half pixels, a column rule and a track that does not
+// scroll; one of its columns shows only in its upper half.
 struct Scene {
     float scroll = 0;
     int hovered = -1;
@@ -65,6 +65,8 @@ std::vector<ClippedShape> scene_shapes(Fonts& fonts, const Scene& s) {
         // A column shown only in the pane's upper half.
         shapes.push_back({Rect{{200, 20}, {250, 120}}, text({205, y + 2}, "#" + std::to_string(row), Srgba8::black())});
     }
+    // A track beside the rows that stays while they scroll, its soft ends within the pane.
+    shapes.push_back({pane, rect({{240.5f, 50.5f}, {246.5f, 190.5f}}, {120, 120, 130, 200})});
     // A column's rule, a mesh of its own that ends on half pixels.
     auto rule = std::make_shared<Mesh>();
     for (const auto& [x, y] : {std::pair{196.0f, 24.5f}, {197.0f, 24.5f}, {197.0f, 215.5f}, {196.0f, 215.5f}})
