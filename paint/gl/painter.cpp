@@ -263,6 +263,9 @@ namespace {
 // points: a smaller run saves less than the extra draw call costs.
 constexpr float kOpaqueRunArea = 400.0f;
 
+// The side of the square cells, in pixels, in which a partial frame's stretches find overlaps.
+constexpr std::int32_t kStretchCell = 4;
+
 // The two triangles of six indices are one rectangle, which holds every pixel of `box`: each has
 // three of its corners and leaves out the corner opposite the other's.
 bool fills_box(const std::vector<Vertex>& vertices, const std::uint32_t* indices, float p, const PixelBox& box) {
@@ -494,6 +497,40 @@ bool Painter::cull_to_boxes(float p, std::span<const ClippedMesh> meshes, std::s
                                      PixelBox{box.x0, c.y0, c.x0, c.y1}, PixelBox{c.x1, c.y0, box.x1, c.y1}})
             if (!part.is_empty()) part_boxes_.push_back(part);
     }
+    // Over the atlas, the triangles over its white texel only are drawn by the program that
+    // samples nothing, those that sample it by the other. Within an entry they are taken in
+    // stretches: in each, the first kind before the second, which changes nothing where no
+    // triangle of the second kind comes before one of the first that it overlaps; a triangle
+    // over the white texel that would overlap one sampling before it starts a new stretch.
+    const float white_u = atlas_size_[0] ? 0.5f / static_cast<float>(atlas_size_[0]) : -1.0f;
+    const float white_v = atlas_size_[1] ? 0.5f / static_cast<float>(atlas_size_[1]) : -1.0f;
+    const auto white_vertex = [&](std::uint32_t i) {
+        const Vertex& v = frame_vertices_[i];
+        return v.uv.x <= white_u && v.uv.y <= white_v && v.uv.x >= 0 && v.uv.y >= 0;
+    };
+    std::int32_t right = 0, bottom = 0;
+    for (const PixelBox& box : part_boxes_) {
+        right = std::max(right, box.x1);
+        bottom = std::max(bottom, box.y1);
+    }
+    const std::int32_t columns = (right + kStretchCell - 1) / kStretchCell;
+    const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>((bottom + kStretchCell - 1) / kStretchCell);
+    if (stretch_cells_.size() < cells) stretch_cells_.resize(cells, 0);
+    // A cell holds the stretch that last sampled in it.
+    const auto cells_of = [&](const PixelBox& b, auto&& visit) {
+        for (std::int32_t y = b.y0 / kStretchCell; y <= (b.y1 - 1) / kStretchCell; ++y)
+            for (std::int32_t x = b.x0 / kStretchCell; x <= (b.x1 - 1) / kStretchCell; ++x)
+                if (visit(stretch_cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) +
+                                         static_cast<std::size_t>(x)]))
+                    return true;
+        return false;
+    };
+    const auto next_stretch = [&] {
+        if (++stretch_ == 0) {
+            std::fill(stretch_cells_.begin(), stretch_cells_.end(), 0);
+            stretch_ = 1;
+        }
+    };
     for (const PixelBox& box : part_boxes_) {
         Part part;
         part.box = box;
@@ -509,10 +546,53 @@ bool Painter::cull_to_boxes(float p, std::span<const ClippedMesh> meshes, std::s
             const std::span<const DamageTracker::Triangle> triangles = damage_.triangles_of(e);
             const bool whole_box = cut == box;
             const TextureId mesh_texture = std::get<Mesh>(meshes[e].content).texture;
+            // Entries cut by the scissor to the same pixels and drawn from the same texture go in
+            // one call.
+            const auto add_draw = [&](RunKind kind, std::size_t offset) {
+                if (culled_indices_.size() == offset) return;
+                if (draws_.size() > part.first_draw && draws_.back().kind == kind &&
+                    draws_.back().offset + draws_.back().count == offset &&
+                    (draws_.back().entry == e || (draws_.back().cut == cut && draws_.back().texture == mesh_texture))) {
+                    draws_.back().count += culled_indices_.size() - offset;
+                } else {
+                    draws_.push_back({e, offset, culled_indices_.size() - offset, kind, cut, mesh_texture});
+                }
+            };
+            const auto end_stretch = [&] {
+                for (auto [kind, list] : {std::pair{RunKind::White, &stretch_white_}, std::pair{RunKind::Textured, &stretch_textured_}}) {
+                    const std::size_t offset = culled_indices_.size();
+                    culled_indices_.insert(culled_indices_.end(), list->begin(), list->end());
+                    add_draw(kind, offset);
+                    list->clear();
+                }
+                next_stretch();
+            };
+            const bool in_stretches = mesh_texture == TextureId::managed(0) && white_u >= 0 && white_program_ != 0;
             for (std::size_t r = entry_runs_[e][0]; r < entry_runs_[e][1]; ++r) {
                 const Run& run = runs_[r];
-                std::size_t offset = culled_indices_.size();
                 const std::size_t first = (run.offset - entry_offsets_[e]) / 3, end = first + run.count / 3;
+                if (in_stretches && run.kind != RunKind::Opaque) {
+                    for (std::size_t t = first; t < end; ++t) {
+                        const PixelBox reach = triangles[t].pixels.intersection(cut);
+                        if (reach.is_empty()) continue;
+                        const std::uint32_t* at = frame_indices_.data() + run.offset + 3 * (t - first);
+                        if (white_vertex(at[0]) && white_vertex(at[1]) && white_vertex(at[2])) {
+                            if (!stretch_textured_.empty() &&
+                                cells_of(reach, [&](std::uint32_t cell) { return cell == stretch_; }))
+                                end_stretch();
+                            stretch_white_.insert(stretch_white_.end(), at, at + 3);
+                        } else {
+                            stretch_textured_.insert(stretch_textured_.end(), at, at + 3);
+                            cells_of(reach, [&](std::uint32_t& cell) {
+                                cell = stretch_;
+                                return false;
+                            });
+                        }
+                    }
+                    continue;
+                }
+                end_stretch();
+                std::size_t offset = culled_indices_.size();
                 for (std::size_t t = first; t < end; ++t) {
                     // Its pixels lie within the floor and ceiling of its corners' bounds.
                     const Rect& b = triangles[t].bounds;
@@ -541,17 +621,9 @@ bool Painter::cull_to_boxes(float p, std::span<const ClippedMesh> meshes, std::s
                     }
                     culled_indices_.insert(culled_indices_.end(), at, at + 3);
                 }
-                if (culled_indices_.size() == offset) continue;
-                // Entries cut by the scissor to the same pixels and drawn from the same texture
-                // go in one call.
-                if (draws_.size() > part.first_draw && draws_.back().kind == run.kind &&
-                    draws_.back().offset + draws_.back().count == offset &&
-                    (draws_.back().entry == e || (draws_.back().cut == cut && draws_.back().texture == mesh_texture))) {
-                    draws_.back().count += culled_indices_.size() - offset;
-                } else {
-                    draws_.push_back({e, offset, culled_indices_.size() - offset, run.kind, cut, mesh_texture});
-                }
+                add_draw(run.kind, offset);
             }
+            end_stretch();
         }
         part.end_draw = draws_.size();
         parts_.push_back(part);

@@ -231,6 +231,10 @@ private:
     std::vector<Draw> draws_;
     std::vector<Part> parts_;
     std::vector<PixelBox> part_boxes_;
+    // The stretch of an entry being gathered: its triangles over the white texel only, those that
+    // sample the atlas, and the cells of the screen where the current stretch sampled.
+    std::vector<std::uint32_t> stretch_white_, stretch_textured_, stretch_cells_;
+    std::uint32_t stretch_ = 1;
     std::array<std::size_t, 2> atlas_size_{};  // of Managed(0), whose texel (0, 0) is white
     bool blending_ = true;
     // A second program for triangles over the white texel only: it samples no texture.

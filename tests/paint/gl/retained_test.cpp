@@ -23,8 +23,8 @@ constexpr std::array<float, 4> kBackground{0.9f, 0.9f, 0.9f, 1.0f};
 
 // What changes between the frames of a list view: its scroll, the row under the pointer, a popup
 // over it, the colour of a status bar, a ring that moves (from under a shaded opaque panel). The
-// list's pane has a white background on half pixels, a column rule and a track that does not
-// scroll; one of its columns shows only in its upper half.
+// list's pane has a white background on half pixels, a column rule, a track that does not scroll
+// and a mark over one row's text; one of its columns shows only in its upper half.
 struct Scene {
     float scroll = 0;
     int hovered = -1;
@@ -62,6 +62,8 @@ std::vector<ClippedShape> scene_shapes(Fonts& fonts, const Scene& s) {
         if (row % 2) shapes.push_back({pane, rect({{70, y}, {250, y + 18}}, {232, 236, 240, 255})});
         if (row == s.hovered) shapes.push_back({pane, rect({{70, y}, {250, y + 18}}, {80, 140, 220, 90})});
         shapes.push_back({pane, text({74, y + 2}, "Commit número " + std::to_string(row), Srgba8::black())});
+        // A translucent mark over a row's text, drawn after it.
+        if (row == 3) shapes.push_back({pane, rect({{72, y + 1}, {140, y + 17}}, {255, 210, 0, 110})});
         // A column shown only in the pane's upper half.
         shapes.push_back({Rect{{200, 20}, {250, 120}}, text({205, y + 2}, "#" + std::to_string(row), Srgba8::black())});
     }
