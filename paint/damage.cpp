@@ -235,33 +235,33 @@ std::optional<Rect> quad_rectangle(const std::array<const Vertex*, 6>& corners) 
 }
 
 std::optional<QuadBand> quad_band(const std::array<const Vertex*, 6>& corners) {
+    const auto same = [](const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; };
     // The quad's four corners: those of the first triangle and the one the second adds.
     std::array<Point2, 4> points{corners[0]->pos, corners[1]->pos, corners[2]->pos, {}};
-    int added = -1;
-    for (int k = 3; k < 6; ++k) {
+    bool added = false;
+    for (std::size_t k = 3; k < 6; ++k) {
         const Point2 c = corners[k]->pos;
-        const bool known = (c.x == points[0].x && c.y == points[0].y) || (c.x == points[1].x && c.y == points[1].y) ||
-                           (c.x == points[2].x && c.y == points[2].y);
-        if (known) continue;
-        if (added >= 0) return std::nullopt;
-        added = k;
+        if (same(c, points[0]) || same(c, points[1]) || same(c, points[2])) continue;
+        if (added) return std::nullopt;
+        added = true;
         points[3] = c;
     }
-    if (added < 0) return std::nullopt;
-    // The corner the second triangle leaves out is opposite its added one: they share a diagonal.
-    int left_out = -1;
-    for (int k = 0; k < 3; ++k) {
+    if (!added) return std::nullopt;
+    // The corner of the first that the second leaves out; it must be opposite the added one, so
+    // that the two share a diagonal.
+    std::optional<Point2> left_out;
+    for (std::size_t k = 0; k < 3; ++k) {
         bool used = false;
-        for (int j = 3; j < 6; ++j) used = used || (corners[j]->pos.x == points[k].x && corners[j]->pos.y == points[k].y);
-        if (!used) {
-            if (left_out >= 0) return std::nullopt;
-            left_out = k;
-        }
+        for (std::size_t j = 3; j < 6; ++j) used = used || same(corners[j]->pos, points[k]);
+        if (used) continue;
+        if (left_out) return std::nullopt;
+        left_out = points[k];
     }
-    if (left_out < 0) return std::nullopt;
+    if (!left_out) return std::nullopt;
     const float left = std::min({points[0].x, points[1].x, points[2].x, points[3].x});
     const float right = std::max({points[0].x, points[1].x, points[2].x, points[3].x});
     if (!(left < right)) return std::nullopt;
+    // Two corners on each upright side, top first.
     float ys[2][2];
     int count[2] = {0, 0};
     for (const Point2& c : points) {
@@ -272,11 +272,9 @@ std::optional<QuadBand> quad_band(const std::array<const Vertex*, 6>& corners) {
     for (auto& side : ys)
         if (side[0] > side[1]) std::swap(side[0], side[1]);
     if (!(ys[0][0] < ys[0][1] && ys[1][0] < ys[1][1])) return std::nullopt;
-    // Opposite corners: one side's top with the other's bottom.
-    const Point2 out = points[static_cast<std::size_t>(left_out)], in = points[3];
-    const auto corner_side = [&](const Point2& c) { return c.x == left ? 0 : 1; };
-    const auto corner_end = [&](const Point2& c) { return c.y == ys[corner_side(c)][0] ? 0 : 1; };
-    if (corner_side(out) == corner_side(in) || corner_end(out) == corner_end(in)) return std::nullopt;
+    const auto side_of = [&](const Point2& c) { return c.x == left ? 0 : 1; };
+    const auto end_of = [&](const Point2& c) { return c.y == ys[side_of(c)][0] ? 0 : 1; };
+    if (side_of(*left_out) == side_of(points[3]) || end_of(*left_out) == end_of(points[3])) return std::nullopt;
     QuadBand band{left, right, std::min(ys[0][0], ys[1][0]), std::max(ys[0][0], ys[1][0]),
                   std::min(ys[0][1], ys[1][1]), std::max(ys[0][1], ys[1][1])};
     if (!(band.top_last < band.bottom_first)) return std::nullopt;

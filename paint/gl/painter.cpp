@@ -514,7 +514,8 @@ bool Painter::cull_to_boxes(float p, std::span<const ClippedMesh> meshes, std::s
         bottom = std::max(bottom, box.y1);
     }
     const std::int32_t columns = (right + kStretchCell - 1) / kStretchCell;
-    const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>((bottom + kStretchCell - 1) / kStretchCell);
+    const std::int32_t rows = (bottom + kStretchCell - 1) / kStretchCell;
+    const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
     if (stretch_cells_.size() < cells) stretch_cells_.resize(cells, 0);
     // A cell holds the stretch that last sampled in it.
     const auto cells_of = [&](const PixelBox& b, auto&& visit) {
@@ -559,7 +560,8 @@ bool Painter::cull_to_boxes(float p, std::span<const ClippedMesh> meshes, std::s
                 }
             };
             const auto end_stretch = [&] {
-                for (auto [kind, list] : {std::pair{RunKind::White, &stretch_white_}, std::pair{RunKind::Textured, &stretch_textured_}}) {
+                for (auto [kind, list] :
+                     {std::pair{RunKind::White, &stretch_white_}, std::pair{RunKind::Textured, &stretch_textured_}}) {
                     const std::size_t offset = culled_indices_.size();
                     culled_indices_.insert(culled_indices_.end(), list->begin(), list->end());
                     add_draw(kind, offset);
