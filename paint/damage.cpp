@@ -101,18 +101,6 @@ std::optional<PixelMove> plan_move(const ScrollHint& s, float p, const PixelBox&
 
 }  // namespace
 
-PixelBox PixelBox::intersection(const PixelBox& o) const {
-    PixelBox r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-    if (r.is_empty()) return {};
-    return r;
-}
-
-PixelBox PixelBox::united(const PixelBox& o) const {
-    if (is_empty()) return o;
-    if (o.is_empty()) return *this;
-    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
-}
-
 PixelBox pixel_box_around(const Rect& rect, float p) {
     if (!(rect.max.x > rect.min.x && rect.max.y > rect.min.y)) return {};
     return {whole_pixel(rect.min.x * p, false), whole_pixel(rect.min.y * p, false), whole_pixel(rect.max.x * p, true),

@@ -20,8 +20,15 @@ struct PixelBox {
     bool is_empty() const { return x1 <= x0 || y1 <= y0; }
     std::int64_t area() const { return is_empty() ? 0 : std::int64_t{x1 - x0} * (y1 - y0); }
     bool intersects(const PixelBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-    PixelBox intersection(const PixelBox& o) const;
-    PixelBox united(const PixelBox& o) const;
+    PixelBox intersection(const PixelBox& o) const {
+        const PixelBox r{x0 > o.x0 ? x0 : o.x0, y0 > o.y0 ? y0 : o.y0, x1 < o.x1 ? x1 : o.x1, y1 < o.y1 ? y1 : o.y1};
+        return r.is_empty() ? PixelBox{} : r;
+    }
+    PixelBox united(const PixelBox& o) const {
+        if (is_empty()) return o;
+        if (o.is_empty()) return *this;
+        return {x0 < o.x0 ? x0 : o.x0, y0 < o.y0 ? y0 : o.y0, x1 > o.x1 ? x1 : o.x1, y1 > o.y1 ? y1 : o.y1};
+    }
 };
 
 // A part of the screen whose content may have moved down by `dy` points since the last frame (up
