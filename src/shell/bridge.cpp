@@ -303,12 +303,21 @@ void Bridge::begin_frame(float pixels_per_point, float width, float height, floa
     io.DisplaySize = ImVec2(width, height);
     io.DisplayFramebufferScale = ImVec2(pixels_per_point, pixels_per_point);
     io.DeltaTime = std::max(delta_seconds, 1e-4f);
+    open_group_.reset();
     ImGui::NewFrame();
 }
 
 void Bridge::add_shape(ImDrawList* list, paint::Shape shape) {
     recorded_.push_back(std::move(shape));
-    list->AddCallback(shape_marker, reinterpret_cast<void*>(static_cast<std::uintptr_t>(recorded_.size())));
+    if (open_group_ && open_group_->list == list && open_group_->commands == list->CmdBuffer.Data &&
+        open_group_->command_count == list->CmdBuffer.Size && open_group_->vertex_count == list->VtxBuffer.Size &&
+        open_group_->index_count == list->IdxBuffer.Size &&
+        std::memcmp(&open_group_->header, &list->_CmdHeader, sizeof(ImDrawCmdHeader)) == 0) {
+        groups_.back()[1] = recorded_.size();
+        return;
+    }
+    groups_.push_back({recorded_.size() - 1, recorded_.size()});
+    list->AddCallback(shape_marker, reinterpret_cast<void*>(static_cast<std::uintptr_t>(groups_.size())));
     // The toolkit drops an empty command that ends a table's drawing channel, which would leave
     // the marker last, and then refuses the next clip change; an invisible quad keeps the command.
     const ImVec2 at = list->_CmdHeader.ClipRect.x < list->_CmdHeader.ClipRect.z
@@ -316,6 +325,8 @@ void Bridge::add_shape(ImDrawList* list, paint::Shape shape) {
                           : ImVec2(0, 0);
     list->PrimReserve(6, 4);
     list->PrimRect(at, at, 0);
+    open_group_ = OpenGroup{list, list->CmdBuffer.Data, list->CmdBuffer.Size, list->VtxBuffer.Size,
+                            list->IdxBuffer.Size, list->_CmdHeader};
 }
 
 const std::vector<paint::ClippedShape>& Bridge::collect_shapes() {
@@ -339,8 +350,10 @@ void Bridge::convert_draw_data(ImDrawData* data) {
             paint::Rect clip{{cmd.ClipRect.x - origin.x, cmd.ClipRect.y - origin.y},
                              {cmd.ClipRect.z - origin.x, cmd.ClipRect.w - origin.y}};
             if (cmd.UserCallback == shape_marker) {
-                auto index = reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData) - 1;
-                if (index < recorded_.size()) shapes_.push_back({clip, std::move(recorded_[index])});
+                const auto group = reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData) - 1;
+                if (group < groups_.size())
+                    for (std::size_t i = groups_[group][0]; i < groups_[group][1] && i < recorded_.size(); ++i)
+                        shapes_.push_back({clip, std::move(recorded_[i])});
                 continue;
             }
             if (cmd.UserCallback || cmd.ElemCount == 0) continue;
@@ -391,6 +404,8 @@ void Bridge::convert_draw_data(ImDrawData* data) {
         }
     }
     recorded_.clear();
+    groups_.clear();
+    open_group_.reset();
     add_missing_groups();
 }
 

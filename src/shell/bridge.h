@@ -127,8 +127,19 @@ private:
     // Those of a store prepared ahead, until fonts are first installed: the same definitions keep it.
     std::optional<paint::FontDefinitions> prepared_definitions_;
 
-    // Per frame; kept to reuse their memory.
+    // Per frame; kept to reuse their memory. Shapes recorded one after another with nothing
+    // drawn between them go under one marker: each marker's shapes are a group of recorded_.
     std::vector<paint::Shape> recorded_;
+    std::vector<std::array<std::size_t, 2>> groups_;
+    // Where the toolkit stood after the last marker and its quad; while it still stands there,
+    // the next shape joins that marker's group.
+    struct OpenGroup {
+        const ImDrawList* list = nullptr;
+        const ImDrawCmd* commands = nullptr;
+        int command_count = 0, vertex_count = 0, index_count = 0;
+        ImDrawCmdHeader header{};
+    };
+    std::optional<OpenGroup> open_group_;
     std::vector<paint::ClippedShape> shapes_;
     std::vector<std::shared_ptr<paint::Mesh>> mesh_pool_;
     std::size_t pool_used_ = 0;

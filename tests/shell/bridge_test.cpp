@@ -155,6 +155,34 @@ TEST(Bridge, ShapesInARowComeWithoutMeshesBetweenThem) {
     ImGui::EndFrame();
 }
 
+// Shapes in a row share a marker only while the clip stays: one under another clip keeps it, and
+// the order holds.
+TEST(Bridge, ShapesInARowKeepTheirClipsAndOrder) {
+    Bridge bridge(4096, 1.0f);
+    bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
+    open_window("janela", {0, 0}, {400, 300}, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoTitleBar);
+    add_shape(red_square({{10, 10}, {20, 20}}));
+    ImGui::PushClipRect({0, 0}, {50, 50}, true);
+    add_shape(red_square({{30, 10}, {40, 20}}));
+    ImGui::PopClipRect();
+    add_shape(red_square({{50, 10}, {60, 20}}));
+    add_shape(red_square({{70, 10}, {80, 20}}));
+    ImGui::End();
+    const std::vector<paint::ClippedShape>& shapes = bridge.collect_shapes();
+    std::vector<std::pair<float, paint::Rect>> squares;
+    for (const auto& s : shapes)
+        if (const auto* r = std::get_if<Shape::Rectangle>(&s.shape.value)) squares.push_back({r->rect.min.x, s.clip});
+    ASSERT_EQ(squares.size(), 4u);
+    const float lefts[] = {10, 30, 50, 70};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(squares[i].first, lefts[i]);
+    EXPECT_EQ(squares[1].second.max.x, 50.0f);
+    EXPECT_EQ(squares[0].second, squares[2].second);
+    EXPECT_EQ(squares[2].second, squares[3].second);
+    EXPECT_GT(squares[0].second.max.x, 50.0f);
+    ImGui::NewFrame();
+    ImGui::EndFrame();
+}
+
 TEST(Bridge, OwnShapesLandBetweenToolkitMeshesInDrawOrder) {
     Bridge bridge(4096, 1.0f);
     bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
