@@ -135,29 +135,10 @@ TEST(Bridge, ShapesEndingATableCellAreKept) {
     ImGui::EndFrame();
 }
 
-// Each marker is followed by an invisible quad that keeps the toolkit's command; it paints
-// nothing and must not reach the frame as a mesh of its own.
-TEST(Bridge, ShapesInARowComeWithoutMeshesBetweenThem) {
-    Bridge bridge(4096, 1.0f);
-    bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
-    open_window("janela", {0, 0}, {400, 300}, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoTitleBar);
-    for (int i = 0; i < 3; ++i) add_shape(red_square({{10.0f + 30 * i, 10}, {20.0f + 30 * i, 20}}));
-    ImGui::End();
-    const std::vector<paint::ClippedShape>& shapes = bridge.collect_shapes();
-    std::size_t squares = 0, meshes = 0;
-    for (const auto& s : shapes) {
-        squares += std::holds_alternative<Shape::Rectangle>(s.shape.value);
-        meshes += std::holds_alternative<Shape::Mesh>(s.shape.value);
-    }
-    EXPECT_EQ(squares, 3u);
-    EXPECT_EQ(meshes, 0u);
-    ImGui::NewFrame();
-    ImGui::EndFrame();
-}
-
-// Shapes in a row share a marker only while the clip stays: one under another clip keeps it, and
-// the order holds.
-TEST(Bridge, ShapesInARowKeepTheirClipsAndOrder) {
+// Shapes recorded one after another come out in their order, each with its clip, and with no mesh
+// between them: the invisible quad after each marker keeps the toolkit's command, paints nothing
+// and must not reach the frame.
+TEST(Bridge, ShapesInARowComeInOrderWithTheirClipsAndNoMeshes) {
     Bridge bridge(4096, 1.0f);
     bridge.begin_frame(1.0f, 400, 300, 1.0f / 60);
     open_window("janela", {0, 0}, {400, 300}, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoTitleBar);
@@ -170,8 +151,12 @@ TEST(Bridge, ShapesInARowKeepTheirClipsAndOrder) {
     ImGui::End();
     const std::vector<paint::ClippedShape>& shapes = bridge.collect_shapes();
     std::vector<std::pair<float, paint::Rect>> squares;
-    for (const auto& s : shapes)
+    std::size_t meshes = 0;
+    for (const auto& s : shapes) {
         if (const auto* r = std::get_if<Shape::Rectangle>(&s.shape.value)) squares.push_back({r->rect.min.x, s.clip});
+        meshes += std::holds_alternative<Shape::Mesh>(s.shape.value);
+    }
+    EXPECT_EQ(meshes, 0u);
     ASSERT_EQ(squares.size(), 4u);
     const float lefts[] = {10, 30, 50, 70};
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(squares[i].first, lefts[i]);
