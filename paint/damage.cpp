@@ -372,8 +372,9 @@ void DamageTracker::key_triangles(const PixelMove& m, float p, bool last, std::v
             const Triangle& triangle = triangles[e.first + t];
             const Rect& b = triangle.bounds;
             const PixelBox box = shifted(triangle.pixels, shift).intersection(cut);
-            // A rectangle alike in every row that stays where it is while what is in it scrolls
-            // (a pane's background, a column's rule, their soft edges), keyed without its rows.
+            // A quad alike in every row that stays where it is while what is in it scrolls (a
+            // pane's background, a column's rule, their soft edges, slanted at their ends), keyed
+            // without its rows.
             if (t + 1 < n && (b.max.y - b.min.y) * p * 2 >= area_height) {
                 std::array<const Vertex*, 6> corners;
                 for (std::size_t k = 0; k < 6; ++k) corners[k] = &corner(t + k / 3, k % 3);
