@@ -60,6 +60,11 @@ std::uint64_t digest_of(std::span<const paint::ClippedMesh> meshes) {
     return h;
 }
 
+bool same_header(const ImDrawCmdHeader& a, const ImDrawCmdHeader& b) {
+    return a.ClipRect.x == b.ClipRect.x && a.ClipRect.y == b.ClipRect.y && a.ClipRect.z == b.ClipRect.z &&
+           a.ClipRect.w == b.ClipRect.w && a.TextureId == b.TextureId && a.VtxOffset == b.VtxOffset;
+}
+
 // Marks where a recorded shape goes in a draw list; never called.
 void shape_marker(const ImDrawList*, const ImDrawCmd*) {}
 
@@ -311,8 +316,7 @@ void Bridge::add_shape(ImDrawList* list, paint::Shape shape) {
     recorded_.push_back(std::move(shape));
     if (open_group_ && open_group_->list == list && open_group_->commands == list->CmdBuffer.Data &&
         open_group_->command_count == list->CmdBuffer.Size && open_group_->vertex_count == list->VtxBuffer.Size &&
-        open_group_->index_count == list->IdxBuffer.Size &&
-        std::memcmp(&open_group_->header, &list->_CmdHeader, sizeof(ImDrawCmdHeader)) == 0) {
+        open_group_->index_count == list->IdxBuffer.Size && same_header(open_group_->header, list->_CmdHeader)) {
         groups_.back()[1] = recorded_.size();
         return;
     }
