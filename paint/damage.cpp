@@ -195,33 +195,6 @@ void merge_boxes(std::vector<PixelBox>& boxes, std::size_t limit) {
     }
 }
 
-std::optional<Rect> quad_rectangle(const std::array<const Vertex*, 6>& corners) {
-    Rect bounds{corners[0]->pos, corners[0]->pos};
-    for (const Vertex* c : corners) {
-        bounds.min = {std::min(bounds.min.x, c->pos.x), std::min(bounds.min.y, c->pos.y)};
-        bounds.max = {std::max(bounds.max.x, c->pos.x), std::max(bounds.max.y, c->pos.y)};
-    }
-    const auto corner_of = [&](const Vertex* c) {
-        const bool right = c->pos.x == bounds.max.x, bottom = c->pos.y == bounds.max.y;
-        if (!right && c->pos.x != bounds.min.x) return -1;
-        if (!bottom && c->pos.y != bounds.min.y) return -1;
-        return (bottom ? 2 : 0) + (right ? 1 : 0);
-    };
-    int missing[2];
-    for (int t = 0; t < 2; ++t) {
-        int seen = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int c = corner_of(corners[3 * t + k]);
-            if (c < 0 || (seen & (1 << c))) return std::nullopt;
-            seen |= 1 << c;
-        }
-        missing[t] = 0;
-        while (seen & (1 << missing[t])) ++missing[t];
-    }
-    if (missing[0] != 3 - missing[1]) return std::nullopt;
-    return bounds;
-}
-
 std::optional<QuadBand> quad_band(const std::array<const Vertex*, 6>& corners) {
     const auto same = [](const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; };
     // The quad's four corners: those of the first triangle and the one the second adds.
@@ -267,6 +240,12 @@ std::optional<QuadBand> quad_band(const std::array<const Vertex*, 6>& corners) {
                   std::min(ys[0][1], ys[1][1]), std::max(ys[0][1], ys[1][1])};
     if (!(band.top_last < band.bottom_first)) return std::nullopt;
     return band;
+}
+
+std::optional<Rect> quad_rectangle(const std::array<const Vertex*, 6>& corners) {
+    const std::optional<QuadBand> band = quad_band(corners);
+    if (!band || band->top_first != band->top_last || band->bottom_first != band->bottom_last) return std::nullopt;
+    return Rect{{band->left, band->top_first}, {band->right, band->bottom_last}};
 }
 
 bool DamageTracker::same_mesh(const Entry& old, const ClippedMesh& m) const {

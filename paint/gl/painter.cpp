@@ -289,9 +289,7 @@ void Painter::gather_frame(std::span<const ClippedMesh> meshes, const std::vecto
     runs_.clear();
     entry_runs_.clear();
     entry_offsets_.clear();
-    // Texel coordinates within the white texel's first half sample it alone.
-    const float white_u = atlas_size_[0] ? 0.5f / static_cast<float>(atlas_size_[0]) : -1.0f;
-    const float white_v = atlas_size_[1] ? 0.5f / static_cast<float>(atlas_size_[1]) : -1.0f;
+    const WhiteTexel white = white_texel();
     for (const ClippedMesh& entry : meshes) {
         const std::size_t first_run = runs_.size();
         entry_offsets_.push_back(frame_indices_.size());
@@ -313,7 +311,7 @@ void Painter::gather_frame(std::span<const ClippedMesh> meshes, const std::vecto
         frame_vertices_.insert(frame_vertices_.end(), mesh->vertices.begin(), mesh->vertices.end());
         for (std::uint32_t i : mesh->indices) frame_indices_.push_back(i + base);
         const std::size_t triangles = mesh->indices.size() / 3;
-        if (mesh->texture != TextureId::managed(0) || white_u < 0) {
+        if (mesh->texture != TextureId::managed(0) || !white.known()) {
             runs_.push_back({offset, mesh->indices.size(), RunKind::Textured});
             entry_runs_.push_back({first_run, runs_.size()});
             continue;
@@ -321,9 +319,6 @@ void Painter::gather_frame(std::span<const ClippedMesh> meshes, const std::vecto
         // Runs of triangles of one kind: sampling more of the atlas than its white texel, over the
         // white texel only, or over it at full alpha (opaque). A run of the last two kinds too small
         // to pay for its draw call joins the first kind, which draws anything correctly.
-        const auto white_vertex = [&](const Vertex& v) {
-            return v.uv.x <= white_u && v.uv.y <= white_v && v.uv.x >= 0 && v.uv.y >= 0;
-        };
         const auto& v = mesh->vertices;
         const auto& ix = mesh->indices;
         const auto kind_at = [&](std::size_t k) {
@@ -332,7 +327,7 @@ void Painter::gather_frame(std::span<const ClippedMesh> meshes, const std::vecto
             const Vertex& c = v[ix[3 * k + 2]];
             if (!white_program_ && !(a.colour.a == 255 && b.colour.a == 255 && c.colour.a == 255))
                 return RunKind::Textured;
-            if (!white_vertex(a) || !white_vertex(b) || !white_vertex(c)) return RunKind::Textured;
+            if (!white.holds(a) || !white.holds(b) || !white.holds(c)) return RunKind::Textured;
             if (a.colour.a == 255 && b.colour.a == 255 && c.colour.a == 255) return RunKind::Opaque;
             return RunKind::White;
         };
@@ -497,17 +492,12 @@ bool Painter::cull_to_boxes(float p, std::span<const ClippedMesh> meshes, std::s
                                      PixelBox{box.x0, c.y0, c.x0, c.y1}, PixelBox{c.x1, c.y0, box.x1, c.y1}})
             if (!part.is_empty()) part_boxes_.push_back(part);
     }
+    const WhiteTexel white = white_texel();
     // Over the atlas, the triangles over its white texel only are drawn by the program that
     // samples nothing, those that sample it by the other. Within an entry they are taken in
     // stretches: in each, the first kind before the second, which changes nothing where no
     // triangle of the second kind comes before one of the first that it overlaps; a triangle
     // over the white texel that would overlap one sampling before it starts a new stretch.
-    const float white_u = atlas_size_[0] ? 0.5f / static_cast<float>(atlas_size_[0]) : -1.0f;
-    const float white_v = atlas_size_[1] ? 0.5f / static_cast<float>(atlas_size_[1]) : -1.0f;
-    const auto white_vertex = [&](std::uint32_t i) {
-        const Vertex& v = frame_vertices_[i];
-        return v.uv.x <= white_u && v.uv.y <= white_v && v.uv.x >= 0 && v.uv.y >= 0;
-    };
     std::int32_t right = 0, bottom = 0;
     for (const PixelBox& box : part_boxes_) {
         right = std::max(right, box.x1);
@@ -569,16 +559,18 @@ bool Painter::cull_to_boxes(float p, std::span<const ClippedMesh> meshes, std::s
                 }
                 next_stretch();
             };
-            const bool in_stretches = mesh_texture == TextureId::managed(0) && white_u >= 0 && white_program_ != 0;
+            const bool in_stretches = mesh_texture == TextureId::managed(0) && white.known() && white_program_ != 0;
             for (std::size_t r = entry_runs_[e][0]; r < entry_runs_[e][1]; ++r) {
                 const Run& run = runs_[r];
                 const std::size_t first = (run.offset - entry_offsets_[e]) / 3, end = first + run.count / 3;
                 if (in_stretches && run.kind != RunKind::Opaque) {
                     for (std::size_t t = first; t < end; ++t) {
+                        // Its pixels lie within the floor and ceiling of its corners' bounds.
                         const PixelBox reach = triangles[t].pixels.intersection(cut);
                         if (reach.is_empty()) continue;
                         const std::uint32_t* at = frame_indices_.data() + run.offset + 3 * (t - first);
-                        if (white_vertex(at[0]) && white_vertex(at[1]) && white_vertex(at[2])) {
+                        if (white.holds(frame_vertices_[at[0]]) && white.holds(frame_vertices_[at[1]]) &&
+                            white.holds(frame_vertices_[at[2]])) {
                             if (!stretch_textured_.empty() &&
                                 cells_of(reach, [&](std::uint32_t cell) { return cell == stretch_; }))
                                 end_stretch();
@@ -596,9 +588,8 @@ bool Painter::cull_to_boxes(float p, std::span<const ClippedMesh> meshes, std::s
                 end_stretch();
                 std::size_t offset = culled_indices_.size();
                 for (std::size_t t = first; t < end; ++t) {
-                    // Its pixels lie within the floor and ceiling of its corners' bounds.
+                    if (!triangles[t].pixels.intersects(cut)) continue;
                     const Rect& b = triangles[t].bounds;
-                    if (!(b.min.x * p < x1 && b.max.x * p > x0 && b.min.y * p < y1 && b.max.y * p > y0)) continue;
                     const std::uint32_t* at = frame_indices_.data() + run.offset + 3 * (t - first);
                     // An opaque rectangle over all of the box hides what came before it there. Of
                     // one colour, it is a clear of the box: its pixels leave the shader as that

@@ -236,6 +236,17 @@ private:
     std::vector<std::uint32_t> stretch_white_, stretch_textured_, stretch_cells_;
     std::uint32_t stretch_ = 1;
     std::array<std::size_t, 2> atlas_size_{};  // of Managed(0), whose texel (0, 0) is white
+    // Texel coordinates within the white texel's first half sample it alone; none while the
+    // atlas's size is not known.
+    struct WhiteTexel {
+        float u = -1, v = -1;
+        bool known() const { return u >= 0 && v >= 0; }
+        bool holds(const Vertex& c) const { return c.uv.x <= u && c.uv.y <= v && c.uv.x >= 0 && c.uv.y >= 0; }
+    };
+    WhiteTexel white_texel() const {
+        if (!atlas_size_[0] || !atlas_size_[1]) return {};
+        return {0.5f / static_cast<float>(atlas_size_[0]), 0.5f / static_cast<float>(atlas_size_[1])};
+    }
     bool blending_ = true;
     // A second program for triangles over the white texel only: it samples no texture.
     GLuint white_program_ = 0;

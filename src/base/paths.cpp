@@ -249,21 +249,20 @@ PathComponents split_path(std::string_view text) {
 
 namespace {
 
-// Whether two path texts can have equal components: the same characters once separators and
-// dots are left out, ASCII letters without case. Costs no allocation, and most different paths
-// differ within their first characters.
+// What a path's identity leaves out and how it compares letters (see path_identity_text).
 bool skipped_in_identity(char ch) { return ch == '/' || ch == '\\' || ch == '.'; }
 char lower_in_identity(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; }
 
+// Whether two path texts can have equal components: the same characters once separators and
+// dots are left out, ASCII letters without case. Costs no allocation, and most different paths
+// differ within their first characters.
 bool may_be_equal_paths(std::string_view a, std::string_view b) {
-    const auto skipped = skipped_in_identity;
-    const auto lower = lower_in_identity;
     std::size_t i = 0, j = 0;
     while (true) {
-        while (i < a.size() && skipped(a[i])) ++i;
-        while (j < b.size() && skipped(b[j])) ++j;
+        while (i < a.size() && skipped_in_identity(a[i])) ++i;
+        while (j < b.size() && skipped_in_identity(b[j])) ++j;
         if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
-        if (lower(a[i]) != lower(b[j])) return false;
+        if (lower_in_identity(a[i]) != lower_in_identity(b[j])) return false;
         ++i;
         ++j;
     }
