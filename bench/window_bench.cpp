@@ -2,7 +2,7 @@
 // a configuration folder of its own and REPO on its command line.
 // quorvane-bench first-rows REPO [--runs N]: from the process's start to the first frame on the
 // screen (painted and presented; the program's probe report follows it) that shows history rows
-// (first_rows_ms, median of N runs, 7).
+// (first_rows_ms, median of N runs, 7, each a moment after the last one ended).
 // quorvane-bench scroll REPO [--seconds S]: once the rows are in, the wheel turned down at 20
 // notches a second for S seconds (10) over the history; the processor time of the whole program
 // over that time, in percent of one core (scroll_cpu_percent).
@@ -165,6 +165,9 @@ int first_rows_bench(const std::vector<std::string>& args) {
     if (!options) return 2;
     std::vector<double> times;
     for (int run = 0; run < options->runs; ++run) {
+        // The display server takes the last run's window down for a while after it exits (about
+        // 10 ms of Xvfb's time); a fresh start does not wait for that.
+        if (run > 0) std::this_thread::sleep_for(300ms);
         Program program(options->repo, run);
         const auto ms = program.started() ? program.wait_for_rows(60s) : std::nullopt;
         if (!ms) {
