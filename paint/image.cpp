@@ -1,8 +1,9 @@
 #include "paint/image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <limits>
+#include <cstring>
 
 #include "paint/mesh.h"
 
@@ -26,10 +27,18 @@ CoverageImage CoverageImage::region(std::array<std::size_t, 2> position,
 
 namespace {
 
-std::uint32_t saturating_u32(float v) {
-    if (!(v > 0.0f)) return 0;  // negative and NaN
-    if (v >= 4294967295.0f) return std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(v);
+// A packed texel's bytes (R, G, B, their mean) in memory order; zero, NaN and anything above zero
+// give none. Worked on the bits without a branch: an atlas mixes empty and packed texels at every
+// glyph's edge, where branches would mostly be guessed wrong.
+std::uint32_t packed_texel_bytes(float v) {
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    // Below zero: the sign set, neither -0 nor a NaN.
+    const std::uint32_t keep = 0u - static_cast<std::uint32_t>(bits - 0x80000001u < 0x7f800000u);
+    const float magnitude = std::min(std::bit_cast<float>(bits & 0x7fffffffu & keep), 4294967296.0f);
+    const auto whole = std::min<std::int64_t>(static_cast<std::int64_t>(magnitude), 0xffffffff);
+    const std::uint32_t u = static_cast<std::uint32_t>(whole) - 1u;  // wraps for -1 < v < 0
+    const std::uint32_t r = u & 255u, g = (u >> 8) & 255u, b = (u >> 16) & 255u;
+    return (r | g << 8 | b << 16 | ((r + g + b + 1) / 3) << 24) & keep;
 }
 
 }  // namespace
@@ -38,23 +47,19 @@ void font_image_to_srgba(std::span<const float> texels, float exponent, std::vec
     out.resize(texels.size() * 4);
     std::uint8_t* dst = out.data();
     for (float v : texels) {
-        if (v < 0.0f) {
-            const std::uint32_t u = saturating_u32(-v) - 1u;  // wraps for -1 < v < 0
-            const std::uint32_t r = u & 255u, g = (u >> 8) & 255u, b = (u >> 16) & 255u;
-            dst[0] = static_cast<std::uint8_t>(r);
-            dst[1] = static_cast<std::uint8_t>(g);
-            dst[2] = static_cast<std::uint8_t>(b);
-            dst[3] = static_cast<std::uint8_t>((r + g + b + 1) / 3);
-        } else if (v == 0.0f || v >= 1.0f) {
-            // Most of an atlas is empty or fully covered: no power for those.
-            const std::uint8_t a = v == 0.0f ? 0 : 255;
-            dst[0] = dst[1] = dst[2] = dst[3] = a;
+        std::uint32_t bytes = 0;
+        if (v > 0.0f) {
+            // Grey coverage: four bytes of c^exponent; full coverage needs no power.
+            std::uint32_t a = 255;
+            if (v < 1.0f) {
+                const float scaled = std::pow(v, exponent) * 255.0f + 0.5f;
+                a = static_cast<std::uint32_t>(std::floor(std::clamp(scaled, 0.0f, 255.0f)));
+            }
+            bytes = a * 0x01010101u;
         } else {
-            const float scaled = std::pow(v, exponent) * 255.0f + 0.5f;
-            const float c = std::isnan(scaled) ? 0.0f : std::clamp(scaled, 0.0f, 255.0f);
-            const auto a = static_cast<std::uint8_t>(std::floor(c));
-            dst[0] = dst[1] = dst[2] = dst[3] = a;
+            bytes = packed_texel_bytes(v);
         }
+        std::memcpy(dst, &bytes, 4);
         dst += 4;
     }
 }

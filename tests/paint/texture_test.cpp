@@ -31,6 +31,10 @@ TEST(CoverageToRgba, PackedSubpixelTexels) {
     EXPECT_EQ(convert(-(10.0f + 20.0f * 256 + 30.0f * 65536) - 1), (Bytes{10, 20, 30, 20}));
     EXPECT_EQ(convert(-1.0f), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(convert(-16777216.0f), (Bytes{255, 255, 255, 255}));
+    // Zero with its sign set is empty; between -1 and 0 the packing wraps to full coverage.
+    EXPECT_EQ(convert(-0.0f), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(convert(-0.5f), (Bytes{255, 255, 255, 255}));
+    EXPECT_EQ(convert(-NAN), (Bytes{0, 0, 0, 0}));
 }
 
 TEST(CoverageToRgba, PackingRoundTripsEveryChannelValue) {
