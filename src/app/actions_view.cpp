@@ -35,6 +35,8 @@ void perform(App& app, Action::ShowView& action) {
     const Config& settings = app.config;
     RepoTab* tab = acting_tab(app);
     if (!tab) return;
+    // Switched to, the search view is there to be typed into.
+    if (action.view == ViewMode::Search && tab->view != ViewMode::Search) tab->search.focus_field = true;
     tab->view = action.view;
     if (action.view == ViewMode::Status) keep_status_selection(*tab, settings);
 }

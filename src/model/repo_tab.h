@@ -68,6 +68,7 @@ struct SearchState {
     std::string text;
     std::optional<std::string> selected;
     SearchMode mode = SearchMode::Messages;
+    bool focus_field = false;  // the field takes the keyboard when next drawn
 };
 
 using LoadResult = Result<RepoSnapshot>;

@@ -391,6 +391,22 @@ TEST(Revisions, OptionLikeRevisionIsRefusedAndOthersShown) {
     EXPECT_TRUE(app.message());  // git's own message
 }
 
+TEST(Views, SwitchingToTheSearchViewGivesItsFieldTheKeyboard) {
+    GitRepo repo;
+    repo.commit("first");
+    TestApp app;
+    ASSERT_TRUE(open_repository_path(*app, repo.path()));
+    app.settle();
+    handle_action(*app, Action::ShowView{ViewMode::Search});
+    EXPECT_TRUE(app.tab(0).search.focus_field);
+    // Asked again while it is shown (its shortcut), the field the person is in is left alone.
+    app.tab(0).search.focus_field = false;
+    handle_action(*app, Action::ShowView{ViewMode::Search});
+    EXPECT_FALSE(app.tab(0).search.focus_field);
+    handle_action(*app, Action::ShowView{ViewMode::History});
+    EXPECT_FALSE(app.tab(0).search.focus_field);
+}
+
 TEST(Commit, MessageFileCommitAndPushAfter) {
     GitRepo repo;
     repo.commit("base");

@@ -96,6 +96,7 @@ SearchColumns compute_search_columns(float view_width, float min_date, float min
 
 void show_search_bar(RepoTab& tab, float width, std::vector<Action>& actions) {
     SearchState& search = tab.search;
+    if (std::exchange(search.focus_field, false)) ImGui::SetKeyboardFocusHere();
     const WidgetResponse field =
         show_search_field(search.text, "Digite o que procurar e tecle Enter", std::max(width - kBarRightRoom, kMinFieldWidth));
     ImGui::SameLine();

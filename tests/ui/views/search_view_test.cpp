@@ -136,6 +136,16 @@ TEST_F(SearchFrames, EnterRunsTheSearchEvenWhenEmpty) {
     EXPECT_EQ(appended<Action::RunSearch>().size(), 1u);
 }
 
+TEST_F(SearchFrames, AFieldAskedToTakeTheKeyboardTakesTypingAtOnce) {
+    tab.search.focus_field = true;
+    frames.pause(body());
+    frames.type("Ana", body());
+    press_key(ImGuiKey_Enter, body());
+    EXPECT_EQ(tab.search.text, "Ana");
+    EXPECT_EQ(appended<Action::RunSearch>().size(), 1u);
+    EXPECT_FALSE(tab.search.focus_field);
+}
+
 // The results' split bar and the details' split bar drawn in one frame: each moves its own fraction.
 TEST_F(SearchFrames, EachSplitBarMovesItsOwnFraction) {
     run_search("Renomeia", SearchMode::Messages);
