@@ -1,8 +1,10 @@
 #pragma once
 // Whether the window's back buffer still holds the last frame's pixels when a frame begins, so that
 // the frame may be painted into it only where it changed. Known only for an X11 window with a
-// software renderer: its swap copies the back buffer out (it keeps its pixels), or GLX tells the
-// buffer's age.
+// software renderer: its swap copies the back buffer out (it keeps its pixels), or GLX or EGL,
+// whichever made the context, tells the buffer's age.
+#include <cstdint>
+
 namespace quorvane::shell {
 
 class BackBuffer {
@@ -15,13 +17,24 @@ public:
     bool holds_last_frame() const;
 
 private:
-    using CurrentDisplay = void* (*)();
-    using CurrentDrawable = unsigned long (*)();
-    using QueryDrawable = void (*)(void*, unsigned long, int, unsigned int*);
+    void find_glx_age();
+    void find_egl_age();
+
+    using GlxCurrentDisplay = void* (*)();
+    using GlxCurrentDrawable = unsigned long (*)();
+    using GlxQueryDrawable = void (*)(void*, unsigned long, int, unsigned int*);
+    using EglCurrentDisplay = void* (*)();
+    using EglCurrentSurface = void* (*)(std::int32_t);
+    using EglQuerySurface = unsigned (*)(void*, void*, std::int32_t, std::int32_t*);
     bool usable_ = false;
-    CurrentDisplay current_display_ = nullptr;
-    CurrentDrawable current_drawable_ = nullptr;
-    QueryDrawable query_drawable_ = nullptr;  // set when GLX reports buffer ages
+    // Set when GLX reports buffer ages.
+    GlxCurrentDisplay glx_display_ = nullptr;
+    GlxCurrentDrawable glx_drawable_ = nullptr;
+    GlxQueryDrawable glx_query_ = nullptr;
+    // Set when EGL reports them.
+    EglCurrentDisplay egl_display_ = nullptr;
+    EglCurrentSurface egl_surface_ = nullptr;
+    EglQuerySurface egl_query_ = nullptr;
 };
 
 }  // namespace quorvane::shell

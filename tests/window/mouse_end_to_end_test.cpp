@@ -96,36 +96,44 @@ TEST(MouseEndToEnd, ClickingTheOtherTabSwitchesToIt) {
 // The wheel over the history moves the rows it keeps on the screen and paints the rest: turned
 // down and back up, the window looks as it did, within the one level the dithering may differ by
 // where a row was painted.
+// Painted only where it changed, the window looks as painted whole: with the context made through
+// GLX (SDL's way on X11) and through EGL (asked for by SDL_VIDEO_X11_FORCE_EGL).
 TEST(MouseEndToEnd, TheHistoryScrolledDownAndBackLooksAsBefore) {
     GitRepo repo;
     repo.commit("Primeiro", {{"a.txt", "a\n"}});
     for (int i = 0; i < 120; ++i) repo.git({"commit", "-q", "--allow-empty", "-m", "Passo " + std::to_string(i)});
-    QUORVANE_START_WINDOW(window, {repo.path().string()});
-    ASSERT_TRUE(window.ready());
-    const Probe p = window.settled();
-    const auto* rows = p.window("history-rows");
-    ASSERT_TRUE(rows);
-    window.move(rows->rect.cx(), rows->rect.cy());
-    window.settled(600ms);
-    const testing::ScreenImage before = window.capture();
-    ASSERT_GT(before.width, 0);
-    window.wheel(3);
-    window.settled(600ms);
-    const testing::ScreenImage down = window.capture();
-    EXPECT_GT(down.differing(before, rows->rect), 1000u) << "the rows did not move";
-    window.wheel(-3);
-    window.settled(600ms);
-    const testing::ScreenImage back = window.capture();
-    ASSERT_EQ(back.width, before.width);
-    ASSERT_EQ(back.height, before.height);
-    int worst = 0;
-    for (std::size_t i = 0; i < before.pixels.size(); ++i)
-        for (int shift : {0, 8, 16}) {
-            const int a = static_cast<int>((before.pixels[i] >> shift) & 0xFF);
-            const int b = static_cast<int>((back.pixels[i] >> shift) & 0xFF);
-            worst = std::max(worst, std::abs(a - b));
-        }
-    EXPECT_LE(worst, 1);
+    for (const char* egl : {"0", "1"}) {
+        SCOPED_TRACE(std::string("SDL_VIDEO_X11_FORCE_EGL=") + egl);
+        testing::WindowDriver::Options options;
+        options.arguments = {repo.path().string()};
+        options.environment = {{"SDL_VIDEO_X11_FORCE_EGL", egl}};
+        QUORVANE_START_WINDOW(window, options);
+        ASSERT_TRUE(window.ready());
+        const Probe p = window.settled();
+        const auto* rows = p.window("history-rows");
+        ASSERT_TRUE(rows);
+        window.move(rows->rect.cx(), rows->rect.cy());
+        window.settled(600ms);
+        const testing::ScreenImage before = window.capture();
+        ASSERT_GT(before.width, 0);
+        window.wheel(3);
+        window.settled(600ms);
+        const testing::ScreenImage down = window.capture();
+        EXPECT_GT(down.differing(before, rows->rect), 1000u) << "the rows did not move";
+        window.wheel(-3);
+        window.settled(600ms);
+        const testing::ScreenImage back = window.capture();
+        ASSERT_EQ(back.width, before.width);
+        ASSERT_EQ(back.height, before.height);
+        int worst = 0;
+        for (std::size_t i = 0; i < before.pixels.size(); ++i)
+            for (int shift : {0, 8, 16}) {
+                const int a = static_cast<int>((before.pixels[i] >> shift) & 0xFF);
+                const int b = static_cast<int>((back.pixels[i] >> shift) & 0xFF);
+                worst = std::max(worst, std::abs(a - b));
+            }
+        EXPECT_LE(worst, 1);
+    }
 }
 
 TEST(MouseEndToEnd, DoubleClicksOnAStashAndABranchDoTheirCommands) {
