@@ -25,8 +25,8 @@ Function gl_function(const char* name) {
 BackBuffer::BackBuffer(bool software_renderer) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!software_renderer || !driver || std::strcmp(driver, "x11") != 0) return;
-    // SDL makes an X11 window's desktop GL context through EGL only when asked to; a GLX name looked
-    // up through EGL (or the other way round) may give a stub that is not that function.
+    // SDL makes an X11 window's desktop GL context through EGL only when asked to; a GLX name
+    // looked up through EGL (or the other way round) may give a stub that is not that function.
     if (SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE))
         find_egl_age();
     else

@@ -2,7 +2,8 @@
 // Whether the window's back buffer still holds the last frame's pixels when a frame begins, so that
 // the frame may be painted into it only where it changed. Known only for an X11 window with a
 // software renderer: GLX or EGL, whichever made the context, tells the buffer's age; without ages,
-// a GLX swap copies the back buffer out (it keeps its pixels) and an EGL surface is asked to keep them.
+// a GLX swap copies the back buffer out (it keeps its pixels) and an EGL surface is asked to keep
+// them.
 #include <cstdint>
 
 namespace quorvane::shell {
