@@ -327,7 +327,7 @@ void Painter::gather_frame(std::span<const ClippedMesh> meshes, const std::vecto
             const Vertex& c = v[ix[3 * k + 2]];
             if (!white_program_ && !(a.colour.a == 255 && b.colour.a == 255 && c.colour.a == 255))
                 return RunKind::Textured;
-            if (!white.holds(a) || !white.holds(b) || !white.holds(c)) return RunKind::Textured;
+            if (!white.holds(a, b, c)) return RunKind::Textured;
             if (a.colour.a == 255 && b.colour.a == 255 && c.colour.a == 255) return RunKind::Opaque;
             return RunKind::White;
         };
@@ -569,8 +569,7 @@ bool Painter::cull_to_boxes(float p, std::span<const ClippedMesh> meshes, std::s
                         const PixelBox reach = triangles[t].pixels.intersection(cut);
                         if (reach.is_empty()) continue;
                         const std::uint32_t* at = frame_indices_.data() + run.offset + 3 * (t - first);
-                        if (white.holds(frame_vertices_[at[0]]) && white.holds(frame_vertices_[at[1]]) &&
-                            white.holds(frame_vertices_[at[2]])) {
+                        if (white.holds(frame_vertices_[at[0]], frame_vertices_[at[1]], frame_vertices_[at[2]])) {
                             if (!stretch_textured_.empty() &&
                                 cells_of(reach, [&](std::uint32_t cell) { return cell == stretch_; }))
                                 end_stretch();

@@ -242,6 +242,7 @@ private:
         float u = -1, v = -1;
         bool known() const { return u >= 0 && v >= 0; }
         bool holds(const Vertex& c) const { return c.uv.x <= u && c.uv.y <= v && c.uv.x >= 0 && c.uv.y >= 0; }
+        bool holds(const Vertex& a, const Vertex& b, const Vertex& c) const { return holds(a) && holds(b) && holds(c); }
     };
     WhiteTexel white_texel() const {
         if (!atlas_size_[0] || !atlas_size_[1]) return {};
